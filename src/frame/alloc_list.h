@@ -1,0 +1,32 @@
+// AllocList: the blocks one module call has allocated. Every block (null results too)
+// is appended; on failure each listed block is released once, on success the blocks
+// that belong to the returned set are simply forgotten and temporaries are released
+// one by one. Routines that allocate for a caller take the list as (count, array),
+// the array always having kAllocListCapacity entries.
+#pragma once
+
+#include <cstddef>
+
+constexpr int kAllocListCapacity = 64;
+
+struct AllocList {
+  int count = 0;
+  void* blocks[kAllocListCapacity] = {};
+};
+
+// Appends `block` (null included). A full list cannot record it: the block is released
+// and null returned, so the caller fails as for an exhausted heap.
+void* AllocListAppend(int* allocCount, void** allocList, void* block);
+
+// VxAlloc(bytes) appended to the list; null when either fails.
+void* AllocListAlloc(int* allocCount, void** allocList, size_t bytes);
+
+// Releases every non-null entry once, first to last, and empties the list.
+void AllocListReleaseAll(int* allocCount, void** allocList);
+
+// Success path: frees `block` and clears its slot.
+void AllocListRelease(int* allocCount, void** allocList, void* block);
+
+// Resizes a listed block in place on the list. Returns the new block, or null when the
+// resize fails (the old block then stays listed and valid).
+void* AllocListResize(int* allocCount, void** allocList, void* block, size_t bytes);

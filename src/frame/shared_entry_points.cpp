@@ -1,0 +1,63 @@
+// Routines that several modules export under their own names: on Windows the aliases
+// stand in vexlar.def, on Linux they are symbol aliases defined below.
+#include "frame/data_set.h"
+#include "frame/entry_points.h"
+#include "frame/heap.h"
+
+void ReleaseSetupBlock(SetupBlock* block) {
+  if (block == nullptr) return;
+  VxFree(block->data);
+  VxFree(block);
+}
+
+extern "C" {
+
+int VX_CALL FreeNothing(void*) noexcept { return 1; }
+SetupBlock* VX_CALL NoSetup(SetupBlock*) noexcept { return nullptr; }
+int VX_CALL FreeFrequencySet(DataSet* set) noexcept {
+  ReleaseDataSet(set, DATA_FREQUENCY);
+  return 1;
+}
+int VX_CALL FreeLatticeSet(DataSet* set) noexcept {
+  ReleaseDataSet(set, DATA_LATTICE);
+  return 1;
+}
+int VX_CALL FreeSetupBlock(SetupBlock* block) noexcept {
+  ReleaseSetupBlock(block);
+  return 1;
+}
+
+}  // extern "C"
+
+#if !defined(_WIN32)
+// Aliases of one routine under another entry point's parameter type: the routines
+// ignore or only release their single pointer argument, so the types agree in use.
+#pragma GCC diagnostic ignored "-Wattribute-alias"
+#define VX_ALIAS(Name, Target, Ret, Param) \
+  VX_EXPORT Ret Name(Param) noexcept __attribute__((alias(#Target)));
+
+VX_ALIAS(ForwardTransform_FREE_STATE, FreeNothing, int, void*)
+VX_ALIAS(InverseTransform_FREE_STATE, FreeNothing, int, void*)
+VX_ALIAS(Filter_FREE_STATE, FreeNothing, int, void*)
+VX_ALIAS(LatticeLoader_FREE_STATE, FreeNothing, int, void*)
+VX_ALIAS(LatticeSaver_FREE_STATE, FreeNothing, int, void*)
+VX_ALIAS(Volume2Lattice_FREE_STATE, FreeNothing, int, void*)
+VX_ALIAS(Lattice2Volume_FREE_STATE, FreeNothing, int, void*)
+VX_ALIAS(InverseTransform_FREE_SETUP_DATA, FreeNothing, int, SetupBlock*)
+VX_ALIAS(Volume2Lattice_FREE_SETUP_DATA, FreeNothing, int, SetupBlock*)
+VX_ALIAS(Lattice2Volume_FREE_SETUP_DATA, FreeNothing, int, SetupBlock*)
+VX_ALIAS(LatticeSaver_FREE_DATA, FreeNothing, int, DataSet*)
+VX_ALIAS(InverseTransform_SETUP_FUNC, NoSetup, SetupBlock*, SetupBlock*)
+VX_ALIAS(Volume2Lattice_SETUP_FUNC, NoSetup, SetupBlock*, SetupBlock*)
+VX_ALIAS(Lattice2Volume_SETUP_FUNC, NoSetup, SetupBlock*, SetupBlock*)
+VX_ALIAS(ForwardTransform_FREE_DATA, FreeFrequencySet, int, DataSet*)
+VX_ALIAS(Filter_FREE_DATA, FreeFrequencySet, int, DataSet*)
+VX_ALIAS(InverseTransform_FREE_DATA, FreeLatticeSet, int, DataSet*)
+VX_ALIAS(LatticeLoader_FREE_DATA, FreeLatticeSet, int, DataSet*)
+VX_ALIAS(Volume2Lattice_FREE_DATA, FreeLatticeSet, int, DataSet*)
+// The file choosers' blocks carry a heap path buffer; they are released like the others.
+VX_ALIAS(ForwardTransform_FREE_SETUP_DATA, FreeSetupBlock, int, SetupBlock*)
+VX_ALIAS(Filter_FREE_SETUP_DATA, FreeSetupBlock, int, SetupBlock*)
+VX_ALIAS(LatticeLoader_FREE_SETUP_DATA, FreeSetupBlock, int, SetupBlock*)
+VX_ALIAS(LatticeSaver_FREE_SETUP_DATA, FreeSetupBlock, int, SetupBlock*)
+#endif

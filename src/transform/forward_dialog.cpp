@@ -1,0 +1,4 @@
+#include "frame/entry_points.h"
+
+// Not built yet: refuses every input, as the contract does for a refused input.
+SetupBlock* VX_CALL ForwardTransform_SETUP_FUNC(SetupBlock*) noexcept { return nullptr; }

@@ -1,0 +1,4 @@
+#include "frame/entry_points.h"
+
+// Not built yet: refuses every input, as the contract does for a refused input.
+DataSet* VX_CALL ForwardTransform_MAIN_MODULE_FUNC(SetupBlock*, DataSet*, void*) noexcept { return nullptr; }
