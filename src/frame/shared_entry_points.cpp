@@ -33,7 +33,9 @@ int VX_CALL FreeSetupBlock(SetupBlock* block) noexcept {
 // Aliases of one routine under another entry point's parameter type: the routines
 // ignore or only release their single pointer argument, so the types agree in use.
 // On 32-bit Windows the target is the decorated stdcall name (one pointer: 4 bytes).
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wattribute-alias"
+#endif
 #if defined(_WIN32) && !defined(_WIN64)
 #define VX_ALIAS_TARGET(Target) #Target "@4"
 #else
