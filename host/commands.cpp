@@ -1,0 +1,162 @@
+#include "commands.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "batch_runner.h"
+#include "host_setup.h"
+#include "job_planning.h"
+#include "setup_dialogs.h"
+#include "volume_pipeline.h"
+
+namespace cli {
+namespace {
+
+const char* KindName(int32_t kind) {
+  switch (kind) {
+    case MODULE_SOURCE: return "source";
+    case MODULE_PROCESS: return "process";
+    case MODULE_SINK: return "sink";
+    default: return "unknown";
+  }
+}
+
+const char* DataName(int32_t typeId) {
+  switch (typeId) {
+    case DATA_LATTICE: return "lattice";
+    case DATA_VOLUME: return "volume";
+    case DATA_FREQUENCY: return "frequency";
+    default: return "unknown";
+  }
+}
+
+void PrintPorts(const char* direction, const std::vector<PortInfo>& ports) {
+  if (ports.empty()) std::printf("    %-6s none\n", direction);
+  for (const PortInfo& port : ports)
+    std::printf("    %-6s %-9s (%d) \"%s\"\n", direction, DataName(port.typeId), static_cast<int>(port.typeId),
+                port.text.c_str());
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "vexlar: %s\n", message.c_str());
+  return kExitFailure;
+}
+
+// The settings blocks of one run: built from the options, or answered by the dialogs.
+class ChainBlocks {
+ public:
+  bool Prepare(const LibrarySession& session, const Options& options, std::string* error) {
+    forward_.settings = {options.layerMask, options.kind};
+    filter_.settings.low = options.band.low;
+    filter_.settings.high = options.band.high;
+    settings_.forward = &forward_.block;
+    settings_.filter = options.hasBand ? &filter_.block : nullptr;
+    settings_.spectrumStyle = options.spectrumStyle;
+    if (!options.ask) return true;
+    if (!DialogsAvailable()) {
+      *error = "--ask shows the modules' dialogs, which only the Windows build has";
+      return false;
+    }
+    if (!AskSetup(session, ModuleId::Forward, &forward_.block, &askedForward_, error) ||
+        !AskSetup(session, ModuleId::Filter, options.hasBand ? &filter_.block : nullptr, &askedFilter_, error))
+      return false;
+    settings_.forward = askedForward_->get();
+    settings_.filter = askedFilter_->get();
+    std::printf("ForwardTransform: %s\nFilter: %s\n", DescribeSetupBlock(ModuleId::Forward, settings_.forward).c_str(),
+                DescribeSetupBlock(ModuleId::Filter, settings_.filter).c_str());
+    return true;
+  }
+  const ChainSettings& settings() const { return settings_; }
+
+ private:
+  HostSetup<ForwardSetup> forward_;
+  HostSetup<FilterSetup> filter_;
+  std::unique_ptr<OwnedSetupBlock> askedForward_;
+  std::unique_ptr<OwnedSetupBlock> askedFilter_;
+  ChainSettings settings_;
+};
+
+std::string StripCarriageReturns(const char* text) {
+  std::string out;
+  for (const char* c = text; *c != '\0'; ++c)
+    if (*c != '\r') out += *c;
+  return out;
+}
+
+}  // namespace
+
+int ListModules(const LibrarySession& session) {
+  std::vector<ModuleInfo> modules;
+  std::string error;
+  if (!session.ReadRegistry(&modules, &error)) return Fail(error);
+  std::printf("%d modules in %s\n", static_cast<int>(modules.size()), session.path().c_str());
+  for (const ModuleInfo& module : modules) {
+    std::printf("%s (%s): \"%s\"\n", module.name.c_str(), KindName(module.kind), module.description.c_str());
+    PrintPorts("input", module.inputs);
+    PrintPorts("output", module.outputs);
+  }
+  return kExitOk;
+}
+
+int PrintModuleHelp(const LibrarySession& session, const std::string& name) {
+  ModuleId id;
+  if (!FindModule(name, &id)) return Fail("no module named '" + name + "' (see vexlar modules)");
+  const char* text = session.Module(id).help();
+  if (text == nullptr) return Fail(std::string(ModuleName(id)) + ": the module has no help text");
+  std::fputs(StripCarriageReturns(text).c_str(), stdout);
+  return kExitOk;
+}
+
+int RunPictures(const LibrarySession& session, const Options& options) {
+  std::vector<PictureJob> jobs;
+  std::string error;
+  if (!PlanPictureJobs(options.operands, {options.output, options.spectrum, options.inputSpectrum}, &jobs, &error))
+    return Fail(error);
+  ChainBlocks blocks;
+  if (!blocks.Prepare(session, options, &error)) return Fail(error);
+
+  std::mutex printing;
+  const int failures = RunBatch(jobs.size(), options.jobs, [&](size_t i, std::string* message) {
+    StepTimes times;
+    if (!RunPicturePipeline(session, jobs[i], blocks.settings(), &times, message)) return false;
+    if (options.verbose) {
+      std::lock_guard<std::mutex> lock(printing);
+      std::printf("%s -> %s: %s\n", jobs[i].input.c_str(), jobs[i].output.c_str(), times.Describe().c_str());
+    }
+    return true;
+  });
+  if (failures > 0 && jobs.size() > 1)
+    std::fprintf(stderr, "vexlar: %d of %d files failed\n", failures, static_cast<int>(jobs.size()));
+  return failures == 0 ? kExitOk : kExitFailure;
+}
+
+int RunVolume(const LibrarySession& session, const Options& options) {
+  VolumeJob job;
+  job.input = options.operands[0];
+  job.output = options.output;
+  job.raw = options.hasRawSize;
+  for (int axis = 0; axis < 3; ++axis) job.rawSizes[axis] = options.rawSizes[axis];
+  job.rawType = options.rawType;
+  job.spectra = {options.inputSpectrum, options.spectrum};
+  ChainBlocks blocks;
+  std::string error;
+  if (!blocks.Prepare(session, options, &error)) return Fail(error);
+  StepTimes times;
+  if (!RunVolumePipeline(session, job, blocks.settings(), &times, &error)) return Fail(error);
+  if (options.verbose) std::printf("%s -> %s: %s\n", job.input.c_str(), job.output.c_str(), times.Describe().c_str());
+  return kExitOk;
+}
+
+int ShowSetup(const LibrarySession& session, const std::string& name) {
+  ModuleId id;
+  if (!FindModule(name, &id)) return Fail("no module named '" + name + "' (see vexlar modules)");
+  if (!DialogsAvailable()) return Fail("setup shows the module's dialog, which only the Windows build has");
+  std::unique_ptr<OwnedSetupBlock> block;
+  std::string error;
+  if (!AskSetup(session, id, nullptr, &block, &error)) return Fail(error);
+  std::printf("%s: %s\n", ModuleName(id), DescribeSetupBlock(id, block->get()).c_str());
+  return kExitOk;
+}
+
+}  // namespace cli

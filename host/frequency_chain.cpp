@@ -1,0 +1,86 @@
+#include "frequency_chain.h"
+
+#include <cstring>
+
+namespace cli {
+namespace {
+
+const char* TypeName(int32_t typeId) {
+  switch (typeId) {
+    case DATA_LATTICE: return "lattice";
+    case DATA_VOLUME: return "volume";
+    case DATA_FREQUENCY: return "frequency";
+    default: return "unknown";
+  }
+}
+
+template <typename Settings>
+bool ReadSettings(const SetupBlock* block, Settings* settings) {
+  if (block == nullptr || block->data == nullptr || block->size != static_cast<int32_t>(sizeof(Settings)))
+    return false;
+  std::memcpy(settings, block->data, sizeof(Settings));
+  return true;
+}
+
+bool WriteSpectrumOf(const LibrarySession& session, const OwnedSet& frequency, const std::string& path,
+                     SpectrumStyle style, StepTimes* times, std::string* error) {
+  if (path.empty()) return true;
+  FrequencyRecord record;
+  std::memcpy(&record, frequency.FirstRecord(), sizeof record);
+  times->Start();
+  const bool written = WriteSpectrum(session, record, style, path, error);
+  times->Stop("spectrum");
+  return written;
+}
+
+}  // namespace
+
+bool ReadForwardSetup(const SetupBlock* block, ForwardSetup* setup) { return ReadSettings(block, setup); }
+bool ReadFilterSetup(const SetupBlock* block, FilterSetup* setup) { return ReadSettings(block, setup); }
+
+bool RunStep(const LibrarySession& session, ModuleId module, SetupBlock* setup, DataSet* input, int32_t typeId,
+             const std::string& subject, OwnedSet* output, std::string* error) {
+  *output = session.Run(module, setup, input);
+  if (!*output) {
+    *error = subject + ": " + ModuleName(module) + " refused its input";
+    return false;
+  }
+  if (output->FirstTypeId() != typeId) {
+    *error = subject + ": " + ModuleName(module) + " returned " + TypeName(output->FirstTypeId()) + " data, not " +
+             TypeName(typeId) + " data";
+    output->Reset();
+    return false;
+  }
+  return true;
+}
+
+bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const ChainSettings& settings,
+                       const SpectrumTargets& spectra, const std::string& subject, OwnedSet* result,
+                       StepTimes* times, std::string* error) {
+  OwnedSet transformed;
+  times->Start();
+  if (!RunStep(session, ModuleId::Forward, settings.forward, lattice, DATA_FREQUENCY, subject, &transformed, error))
+    return false;
+  times->Stop("forward");
+  if (!WriteSpectrumOf(session, transformed, spectra.transformed, settings.spectrumStyle, times, error)) return false;
+
+  OwnedSet filtered;
+  if (settings.filter != nullptr) {
+    times->Start();
+    if (!RunStep(session, ModuleId::Filter, settings.filter, transformed.get(), DATA_FREQUENCY, subject, &filtered,
+                 error))
+      return false;
+    times->Stop("filter");
+    transformed.Reset();
+  }
+  const OwnedSet& toInvert = filtered ? filtered : transformed;
+  if (!WriteSpectrumOf(session, toInvert, spectra.filtered, settings.spectrumStyle, times, error)) return false;
+
+  times->Start();
+  if (!RunStep(session, ModuleId::Inverse, nullptr, toInvert.get(), DATA_LATTICE, subject, result, error))
+    return false;
+  times->Stop("inverse");
+  return true;
+}
+
+}  // namespace cli

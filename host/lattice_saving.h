@@ -1,0 +1,20 @@
+// Writing pictures through the library's LatticeSaver. The saver reports nothing, so
+// the host removes the target first and checks the file it finds afterwards.
+#pragma once
+
+#include <string>
+
+#include "library_session.h"
+#include "picture.h"
+
+namespace cli {
+
+// Saves a picture lattice (imageFlag 1, three layers); false with a message naming the
+// file when no complete file was written.
+bool SaveLattice(const LibrarySession& session, const LatticeRecord& lattice, const std::string& path,
+                 std::string* error);
+// Saves a host picture as a lattice of three unsigned-byte layers.
+bool SavePicture(const LibrarySession& session, const Picture& picture, const std::string& path,
+                 std::string* error);
+
+}  // namespace cli

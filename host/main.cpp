@@ -1,0 +1,47 @@
+// vexlar: the command-line host of the Vexlar library.
+#include <cstdio>
+#include <string>
+
+#include "commands.h"
+#include "demo.h"
+#include "options.h"
+
+namespace {
+
+int Dispatch(const cli::LibrarySession& session, const cli::Options& options) {
+  switch (options.command) {
+    case cli::Command::Modules: return cli::ListModules(session);
+    case cli::Command::Help: return cli::PrintModuleHelp(session, options.operands[0]);
+    case cli::Command::Run: return cli::RunPictures(session, options);
+    case cli::Command::Volume: return cli::RunVolume(session, options);
+    case cli::Command::Demo: return cli::RunDemo(session, options.output.empty() ? "vexlar-demo" : options.output);
+    case cli::Command::Setup: return cli::ShowSetup(session, options.operands[0]);
+    default: return cli::kExitUsage;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cli::Options options;
+  std::string error;
+  if (!cli::ParseOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "vexlar: %s\n", error.c_str());
+    return cli::kExitUsage;
+  }
+  if (options.command == cli::Command::None) {
+    std::fputs(cli::UsageText(), stderr);
+    return cli::kExitUsage;
+  }
+  if (options.command == cli::Command::Usage) {
+    std::fputs(cli::UsageText(), stdout);
+    return cli::kExitOk;
+  }
+  cli::LibrarySession session;
+  const std::string library = options.library.empty() ? LibraryHandle::BesideExecutable() : options.library;
+  if (!session.Open(library, &error)) {
+    std::fprintf(stderr, "vexlar: %s\n", error.c_str());
+    return cli::kExitFailure;
+  }
+  return Dispatch(session, options);
+}

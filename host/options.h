@@ -1,0 +1,50 @@
+// The command line of `vexlar`: a command and its options.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "band_units.h"
+#include "spectrum_picture.h"
+#include "volume_io.h"
+
+namespace cli {
+
+enum class Command { None, Usage, Modules, Help, Run, Volume, Demo, Setup };
+
+struct Options {
+  Command command = Command::None;
+  std::string library;              // --library PATH; empty: beside the executable
+  std::vector<std::string> operands;  // input files, or the module name
+  std::string output;               // -o
+  int32_t kind = 0;                 // --transform (TRANSFORM_FFT)
+  uint32_t layerMask = 15;          // --layers
+  bool hasBand = false;             // --band, --pass or --stop given
+  Band band;
+  std::string spectrum;             // --spectrum: the data the inverse transform gets
+  std::string inputSpectrum;        // --input-spectrum: the forward transform's output
+  SpectrumStyle spectrumStyle = SpectrumStyle::Colour;
+  int jobs = 1;                     // -j
+  bool ask = false;                 // --ask
+  bool verbose = false;             // -v
+  bool hasRawSize = false;          // --size
+  int64_t rawSizes[3] = {0, 0, 0};
+  VoxelType rawType = VoxelType::Signed16;  // --type
+  bool hasRawType = false;
+};
+
+// Parses argv[1 ...]. False with a one-line message for any mistake.
+bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);
+
+// The text of `vexlar --help`.
+const char* UsageText();
+
+// "1,3" -> bits 0 and 2; "all" -> 15. False for anything else.
+bool ParseLayers(const std::string& text, uint32_t* mask);
+// "64,64,32" -> three sizes 1 ... 32767.
+bool ParseSizeTriple(const std::string& text, int64_t sizes[3]);
+// The layers of a mask, "1,2,3".
+std::string DescribeLayers(uint32_t mask);
+
+}  // namespace cli

@@ -1,0 +1,35 @@
+// How long each step of a pipeline took, for the demo's report and `run -v`.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cli {
+
+class StepTimes {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Starts timing the next step.
+  void Start() { started_ = Clock::now(); }
+  // Ends the step begun by Start() under `name`.
+  void Stop(const std::string& name) {
+    steps_.emplace_back(name, std::chrono::duration<double, std::milli>(Clock::now() - started_).count());
+  }
+  const std::vector<std::pair<std::string, double>>& steps() const { return steps_; }
+  double TotalMilliseconds() const {
+    double total = 0.0;
+    for (const auto& step : steps_) total += step.second;
+    return total;
+  }
+  // "load 2.1 ms, forward 5.3 ms, ..."
+  std::string Describe() const;
+
+ private:
+  Clock::time_point started_ = Clock::now();
+  std::vector<std::pair<std::string, double>> steps_;
+};
+
+}  // namespace cli

@@ -1,0 +1,25 @@
+// The grids a transform can take, checked before the forward transform runs so that a
+// size it cannot pad is reported as such rather than as a refused input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frame/setup_blocks.h"
+
+namespace cli {
+
+// Short name of a transform kind as the options spell it: fft, fft-complex, dct, dct8, fht.
+const char* TransformName(int32_t kind);
+// Parses one of those names; false when it is none.
+bool ParseTransformName(const std::string& name, int32_t* kind);
+
+// Size an axis is padded to by `kind` (power of two, or multiple of 8 for the block DCT).
+int64_t PaddedSize(int32_t kind, int64_t size);
+
+// True when every padded size fits the record's signed 16-bit sizes and the padded
+// element count, in 8-byte working elements, fits 32 bits; else a message such as
+// "fft pads 20000 to 32768, beyond the largest grid size 16384".
+bool CheckTransformSizes(int32_t kind, const int64_t sizes[3], std::string* error);
+
+}  // namespace cli

@@ -1,0 +1,162 @@
+#include "volume_pipeline.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "transform_sizes.h"
+
+namespace cli {
+namespace {
+
+constexpr int32_t kUnsignedOffset = 32768;
+
+std::string Shape(const int64_t sizes[3]) {
+  return std::to_string(sizes[0]) + " x " + std::to_string(sizes[1]) + " x " + std::to_string(sizes[2]);
+}
+
+bool CheckVolumeSizes(const VolumeJob& job, const Volume& volume, int32_t kind, std::string* error) {
+  std::string why;
+  const bool unitAxis = std::min({volume.sizes[0], volume.sizes[1], volume.sizes[2]}) < 2;
+  if (unitAxis) why = "every axis needs 2 voxels or more; Lattice2Volume takes no unit axis";
+  if (!unitAxis && CheckTransformSizes(kind, volume.sizes, &why)) return true;
+  *error = job.input + ": sizes the transform cannot take (" + Shape(volume.sizes) + " voxels: " + why + ")";
+  return false;
+}
+
+// The volume record as the host hands it in: the samples and header stay with the host.
+struct HostVolume {
+  VolumeRecord record{};
+  DataItem item{};
+  DataSet set{};
+  HostVolume(const Volume& volume, int16_t* samples) {
+    const int16_t sizes[3] = {static_cast<int16_t>(volume.sizes[0]), static_cast<int16_t>(volume.sizes[1]),
+                              static_cast<int16_t>(volume.sizes[2])};
+    std::memcpy(record.sizes, sizes, sizeof sizes);
+    const float scales[3] = {static_cast<float>(volume.spacings[0]), static_cast<float>(volume.spacings[1]),
+                             static_cast<float>(volume.spacings[2])};
+    std::memcpy(record.scales, scales, sizeof scales);
+    std::memcpy(record.text1, volume.content.c_str(), std::min<size_t>(volume.content.size(), kTextField - 1));
+    record.voxels = samples;
+    item.typeId = DATA_VOLUME;
+    item.record = &record;
+    item.recordSize = static_cast<int32_t>(sizeof record);
+    set.itemCount = 1;
+    set.items = &item;
+  }
+  HostVolume(const HostVolume&) = delete;
+  HostVolume& operator=(const HostVolume&) = delete;
+};
+
+bool ReadVolume(const VolumeJob& job, Volume* volume, std::string* error) {
+  if (job.raw) return ReadRaw(job.input, job.rawSizes, job.rawType, volume, error);
+  if (!LooksLikeNrrd(job.input)) {
+    std::error_code code;
+    if (!std::filesystem::exists(job.input, code)) {
+      *error = job.input + ": cannot open (no such file)";
+      return false;
+    }
+    *error = job.input + ": not an NRRD file (give --size X,Y,Z for headerless raw data)";
+    return false;
+  }
+  return ReadNrrd(job.input, volume, error);
+}
+
+// Takes the processed voxels and header fields out of Lattice2Volume's record.
+bool TakeResult(const OwnedSet& converted, const Volume& input, bool offset, Volume* output, std::string* error) {
+  VolumeRecord record;
+  std::memcpy(&record, converted.FirstRecord(), sizeof record);
+  int16_t sizes[3];
+  float scales[3];
+  std::memcpy(sizes, record.sizes, sizeof sizes);
+  std::memcpy(scales, record.scales, sizeof scales);
+  const int16_t* voxels = record.voxels;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (sizes[axis] != input.sizes[axis] || voxels == nullptr) {
+      *error = "Lattice2Volume returned a volume of another shape";
+      return false;
+    }
+    output->sizes[axis] = sizes[axis];
+    output->spacings[axis] = scales[axis];
+  }
+  record.text1[kTextField - 1] = '\0';
+  output->content = record.text1;
+  output->type = input.type;
+  FromLibrarySamples(voxels, input.samples.size(), offset, output);
+  return true;
+}
+
+}  // namespace
+
+std::vector<int16_t> ToLibrarySamples(const Volume& volume, bool* offset) {
+  const bool isUnsigned = volume.type == VoxelType::Unsigned16;
+  *offset = isUnsigned && std::any_of(volume.samples.begin(), volume.samples.end(),
+                                      [](uint16_t v) { return v > 32767; });
+  std::vector<int16_t> samples(volume.samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const int32_t value = isUnsigned ? volume.samples[i] - (*offset ? kUnsignedOffset : 0)
+                                     : static_cast<int16_t>(volume.samples[i]);
+    samples[i] = static_cast<int16_t>(value);
+  }
+  return samples;
+}
+
+void FromLibrarySamples(const int16_t* samples, size_t count, bool offset, Volume* volume) {
+  volume->samples.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    int32_t value = samples[i];
+    if (volume->type == VoxelType::Unsigned16) value = std::clamp(value + (offset ? kUnsignedOffset : 0), 0, 65535);
+    volume->samples[i] = static_cast<uint16_t>(value);
+  }
+}
+
+bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, const ChainSettings& settings,
+                       StepTimes* times, std::string* error) {
+  ForwardSetup forward;
+  if (!ReadForwardSetup(settings.forward, &forward)) {
+    *error = "the ForwardTransform settings block is not 8 bytes of settings";
+    return false;
+  }
+  if ((forward.layerMask & 1) == 0) {
+    *error = job.input + ": a volume's voxels are layer 1, which the layer choice leaves out";
+    return false;
+  }
+  Volume volume;
+  times->Start();
+  if (!ReadVolume(job, &volume, error) || !CheckVolumeSizes(job, volume, forward.kind, error)) return false;
+  times->Stop("read");
+
+  bool offset = false;
+  std::vector<int16_t> samples = ToLibrarySamples(volume, &offset);
+  HostVolume hostVolume(volume, samples.data());
+  OwnedSet lattice;
+  times->Start();
+  if (!RunStep(session, ModuleId::VolumeToLattice, nullptr, &hostVolume.set, DATA_LATTICE, job.input, &lattice,
+               error))
+    return false;
+  times->Stop("to lattice");
+
+  OwnedSet restored;
+  if (!RunFrequencyChain(session, lattice.get(), settings, job.spectra, job.input, &restored, times, error))
+    return false;
+  lattice.Reset();
+
+  OwnedSet converted;
+  times->Start();
+  if (!RunStep(session, ModuleId::LatticeToVolume, nullptr, restored.get(), DATA_VOLUME, job.input, &converted,
+               error))
+    return false;
+  times->Stop("to volume");
+
+  Volume result;
+  if (!TakeResult(converted, volume, offset, &result, error)) {
+    *error = job.input + ": " + *error;
+    return false;
+  }
+  times->Start();
+  const bool written = job.raw ? WriteRaw(job.output, result, error) : WriteNrrd(job.output, result, error);
+  times->Stop("write");
+  return written;
+}
+
+}  // namespace cli

@@ -1,0 +1,31 @@
+// A volume through Volume2Lattice, the frequency chain and Lattice2Volume, read from and
+// written back to the same kind of file.
+#pragma once
+
+#include <string>
+
+#include "frequency_chain.h"
+#include "volume_io.h"
+
+namespace cli {
+
+struct VolumeJob {
+  std::string input;
+  std::string output;
+  bool raw = false;  // headerless input of the sizes and type below; else NRRD
+  int64_t rawSizes[3] = {0, 0, 0};
+  VoxelType rawType = VoxelType::Signed16;
+  SpectrumTargets spectra;
+};
+
+bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, const ChainSettings& settings,
+                       StepTimes* times, std::string* error);
+
+// The signed samples the library works on. Unsigned volumes whose values all fit are
+// taken as they are; otherwise they are shifted down by 32768 (`offset` is then true),
+// so that every value stays exact.
+std::vector<int16_t> ToLibrarySamples(const Volume& volume, bool* offset);
+// The reverse, saturating where a result leaves the file type's range.
+void FromLibrarySamples(const int16_t* samples, size_t count, bool offset, Volume* volume);
+
+}  // namespace cli
