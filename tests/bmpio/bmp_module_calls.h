@@ -9,11 +9,23 @@
 
 #include "bmpio/bmp_builder.h"
 #include "frame/entry_points.h"
+#include "support/record_builders.h"
 
 struct PathSetup {
   char buffer[kFilePathBytes] = {};
   SetupBlock block{buffer, kFilePathBytes};
   explicit PathSetup(const std::string& path) { std::strncpy(buffer, path.c_str(), sizeof buffer - 1); }
+};
+
+// A picture lattice over the test's own channel buffers, as a host hands it to the saver.
+struct HostPicture : HostLattice {
+  std::vector<uint8_t> channels[3];
+  explicit HostPicture(const Picture& p) : HostLattice(int16_t(p.w), int16_t(p.h), 1) {
+    channels[0] = p.blue;
+    channels[1] = p.green;
+    channels[2] = p.red;
+    for (int k = 0; k < 3; ++k) SetLayer(k, ELEM_U8, channels[k]);
+  }
 };
 
 inline DataSet* LoadBmp(const std::string& path) {
