@@ -77,15 +77,19 @@ bool ParseBand(const std::string& text, BandForm form, Band* band, std::string* 
   const int32_t fromUnits = FractionToUnits(from);
   const int32_t toUnits = FractionToUnits(to);
   if (form == BandForm::Pass) {
-    if (fromUnits > toUnits) {
+    if (from > to) {
       *error = "pass band '" + text + "' ends before it starts";
       return false;
     }
     *band = {fromUnits, toUnits};
     return true;
   }
+  if (from > to) {
+    *error = "stop band '" + text + "' ends before it starts";
+    return false;
+  }
   // A band-stop is written with the upper bound first; equal bounds would mean a pass band.
-  if (fromUnits >= toUnits) {
+  if (fromUnits == toUnits) {
     *error = "stop band '" + text + "' is empty (its ends must differ by at least 1/1024)";
     return false;
   }

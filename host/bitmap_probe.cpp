@@ -45,15 +45,23 @@ BitmapProbe CheckHeader(const unsigned char* header, long long fileSize) {
   if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
     return Problem(BitmapProblem::Unsupported, std::to_string(width) + " x " + std::to_string(height) +
                                                    " pixels (each side must be 1 to 32767)");
-  const long long palette = bitCount == 24 ? 0 : 4LL << bitCount;
+  // What the loader needs: the whole palette (biClrUsed entries when that is 1 ... 2^bits)
+  // and, for 24 bits, every row from the pixel data on (bfOffBits when it lies beyond the
+  // headers and inside the file). Short palette-image data is read as far as it goes.
+  const uint32_t coloursUsed = ReadU32(header + 46);
+  const long long entries = bitCount == 24                                      ? 0
+                            : coloursUsed >= 1 && coloursUsed <= (1u << bitCount) ? coloursUsed
+                                                                                  : 1LL << bitCount;
+  const long long palette = 4 * entries;
+  const uint32_t pixelOffset = ReadU32(header + 10);
+  const long long dataStart =
+      pixelOffset > kHeaderBytes && pixelOffset < fileSize ? pixelOffset : kHeaderBytes + palette;
   const long long rowBytes = (static_cast<long long>(width) * bitCount + 31) / 32 * 4;
-  const long long needed = palette + (rle ? 0 : rowBytes * height);
-  const long long present = fileSize - kHeaderBytes;
-  if (present < needed)
-    return Problem(BitmapProblem::Truncated, std::to_string(needed) + " bytes of " +
-                                                 (rle ? std::string("palette") : std::string("palette and rows")) +
-                                                 " expected after the header, " +
-                                                 std::to_string(present) + " present");
+  const long long needed = bitCount == 24 ? dataStart + rowBytes * height : kHeaderBytes + palette;
+  if (fileSize < needed)
+    return Problem(BitmapProblem::Truncated, "the " + std::string(bitCount == 24 ? "pixel rows" : "palette") +
+                                                 " need " + std::to_string(needed) + " bytes, the file has " +
+                                                 std::to_string(fileSize));
   BitmapProbe probe;
   probe.info = {width, height, bitCount};
   return probe;

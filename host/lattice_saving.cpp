@@ -9,6 +9,8 @@
 namespace cli {
 namespace {
 
+constexpr char kPartialSuffix[] = ".part";
+
 int64_t ExpectedFileSize(int64_t width, int64_t height) {
   const int64_t rowBytes = (3 * width + 3) / 4 * 4;
   return 54 + rowBytes * height;
@@ -18,9 +20,13 @@ int64_t ExpectedFileSize(int64_t width, int64_t height) {
 
 bool SaveLattice(const LibrarySession& session, const LatticeRecord& lattice, const std::string& path,
                  std::string* error) {
+  // The saver writes a new file beside the target, which takes the target's place once
+  // it is complete: a refused lattice or a failed write leaves any old file as it was.
+  const std::string partial = path + kPartialSuffix;
   HostSetup<FilePathSetup> setup;
-  if (!SetPath(setup, path)) {
-    *error = path + ": cannot write (the path must be 1 to 255 characters)";
+  if (!SetPath(setup, partial)) {
+    *error = path + ": cannot write (the path must be 1 to " +
+             std::to_string(sizeof(FilePathSetup) - sizeof kPartialSuffix) + " characters)";
     return false;
   }
   std::error_code code;
@@ -28,7 +34,7 @@ bool SaveLattice(const LibrarySession& session, const LatticeRecord& lattice, co
     *error = path + ": cannot write (a directory)";
     return false;
   }
-  std::filesystem::remove(path, code);
+  std::filesystem::remove(partial, code);
 
   LatticeRecord record;
   std::memcpy(&record, &lattice, sizeof record);
@@ -43,14 +49,20 @@ bool SaveLattice(const LibrarySession& session, const LatticeRecord& lattice, co
 
   const int64_t width = record.sizes[0];
   const int64_t height = record.sizes[1];
-  const auto written = std::filesystem::file_size(path, code);
+  const auto written = std::filesystem::file_size(partial, code);
   if (code) {
     *error = path + ": cannot write (LatticeSaver wrote no file)";
     return false;
   }
   if (static_cast<int64_t>(written) != ExpectedFileSize(width, height)) {
-    *error = path + ": cannot write (LatticeSaver left an incomplete file of " + std::to_string(written) +
-             " bytes)";
+    std::filesystem::remove(partial, code);
+    *error = path + ": cannot write (LatticeSaver wrote an incomplete file)";
+    return false;
+  }
+  std::filesystem::rename(partial, path, code);
+  if (code) {
+    *error = path + ": cannot write (" + code.message() + ")";
+    std::filesystem::remove(partial, code);
     return false;
   }
   return true;

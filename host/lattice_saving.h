@@ -1,5 +1,6 @@
 // Writing pictures through the library's LatticeSaver. The saver reports nothing, so
-// the host removes the target first and checks the file it finds afterwards.
+// the host has it write a file of its own naming and checks that file before it takes
+// the target's place.
 #pragma once
 
 #include <string>
