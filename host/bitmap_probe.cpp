@@ -59,8 +59,8 @@ BitmapProbe CheckHeader(const unsigned char* header, long long fileSize) {
   const long long rowBytes = (static_cast<long long>(width) * bitCount + 31) / 32 * 4;
   const long long needed = bitCount == 24 ? dataStart + rowBytes * height : kHeaderBytes + palette;
   if (fileSize < needed)
-    return Problem(BitmapProblem::Truncated, "the " + std::string(bitCount == 24 ? "pixel rows" : "palette") +
-                                                 " need " + std::to_string(needed) + " bytes, the file has " +
+    return Problem(BitmapProblem::Truncated, std::string(bitCount == 24 ? "the pixel rows need " : "the palette needs ") +
+                                                 std::to_string(needed) + " bytes, the file has " +
                                                  std::to_string(fileSize));
   BitmapProbe probe;
   probe.info = {width, height, bitCount};

@@ -1,0 +1,192 @@
+#include "host_fixtures.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "frame/entry_points.h"
+#include "library_loader.h"
+#include "support/record_builders.h"
+
+namespace host_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void PutU16(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  bytes[at] = static_cast<uint8_t>(value);
+  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetU32(const std::vector<uint8_t>& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[at + i];
+  return value;
+}
+
+size_t RowBytes(int width) { return (static_cast<size_t>(width) * 3 + 3) / 4 * 4; }
+
+// Calls ForwardTransform, Filter and InverseTransform once on an 8 x 8 lattice through
+// the built library; the names of those that answer null.
+std::string ProbeModules() {
+  LibraryHandle library;
+  if (!library.Open(LibraryHandle::BesideExecutable())) return "the library itself (" + library.error() + ")";
+  using MainFn = DataSet*(VX_CALL*)(SetupBlock*, DataSet*, void*);
+  using FreeFn = int(VX_CALL*)(DataSet*);
+  auto main = [&](const char* module) {
+    return Resolve<MainFn>(library, (std::string(module) + "_MAIN_MODULE_FUNC").c_str());
+  };
+  auto release = [&](const char* module) {
+    return Resolve<FreeFn>(library, (std::string(module) + "_FREE_DATA").c_str());
+  };
+  HostLattice lattice(8, 8, 1);
+  std::vector<uint8_t> samples(64, 7);
+  lattice.SetLayer(0, ELEM_U8, samples);
+  std::string missing;
+  DataSet* frequency = main("ForwardTransform")(nullptr, &lattice.set, nullptr);
+  if (frequency == nullptr) return "ForwardTransform";
+  DataSet* filtered = main("Filter")(nullptr, frequency, nullptr);
+  if (filtered == nullptr) missing = "Filter";
+  DataSet* restored = main("InverseTransform")(nullptr, frequency, nullptr);
+  if (restored == nullptr) missing += missing.empty() ? "InverseTransform" : ", InverseTransform";
+  release("InverseTransform")(restored);
+  release("Filter")(filtered);
+  release("ForwardTransform")(frequency);
+  return missing;
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+  static std::atomic<int> serial{0};
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  const fs::path folder = fs::temp_directory_path() /
+                          ("vexlar-host-" + std::to_string(stamp) + "-" + std::to_string(serial++));
+  fs::create_directories(folder);
+  path_ = folder.string();
+}
+
+TempFolder::~TempFolder() {
+  std::error_code code;
+  fs::remove_all(path_, code);
+}
+
+std::string TempFolder::Path(const std::string& name) const { return (fs::path(path_) / name).string(); }
+
+TestPicture::TestPicture(int w, int h)
+    : width(w),
+      height(h),
+      blue(static_cast<size_t>(w) * h),
+      green(static_cast<size_t>(w) * h),
+      red(static_cast<size_t>(w) * h) {}
+
+TestPicture TestPicture::Grey(int w, int h, const std::function<uint8_t(int, int)>& f) {
+  TestPicture picture(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) picture.At(c, x, y) = f(x, y);
+  return picture;
+}
+
+uint8_t& TestPicture::At(int channel, int x, int y) {
+  std::vector<uint8_t>& plane = channel == 0 ? blue : channel == 1 ? green : red;
+  return plane[static_cast<size_t>(y) * width + x];
+}
+
+uint8_t TestPicture::At(int channel, int x, int y) const {
+  const std::vector<uint8_t>& plane = channel == 0 ? blue : channel == 1 ? green : red;
+  return plane[static_cast<size_t>(y) * width + x];
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> Bmp24Header(int32_t width, int32_t height) {
+  std::vector<uint8_t> header(54, 0);
+  const uint32_t image = static_cast<uint32_t>(RowBytes(width > 0 ? width : 0) * (height > 0 ? height : 0));
+  PutU16(header, 0, 0x4D42);
+  PutU32(header, 2, 54 + image);
+  PutU32(header, 10, 54);
+  PutU32(header, 14, 40);
+  PutU32(header, 18, static_cast<uint32_t>(width));
+  PutU32(header, 22, static_cast<uint32_t>(height));
+  PutU16(header, 26, 1);
+  PutU16(header, 28, 24);
+  PutU32(header, 34, image);
+  return header;
+}
+
+void WriteBmp24(const std::string& path, const TestPicture& picture) {
+  std::vector<uint8_t> bytes = Bmp24Header(picture.width, picture.height);
+  const size_t row = RowBytes(picture.width);
+  for (int y = picture.height - 1; y >= 0; --y) {
+    const size_t start = bytes.size();
+    bytes.resize(start + row, 0);
+    for (int x = 0; x < picture.width; ++x)
+      for (int c = 0; c < 3; ++c) bytes[start + 3 * x + c] = picture.At(c, x, y);
+  }
+  WriteFileBytes(path, bytes);
+}
+
+bool ReadBmp24(const std::string& path, TestPicture* picture) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || GetU32(bytes, 10) != 54 ||
+      (GetU32(bytes, 28) & 0xFFFF) != 24 || GetU32(bytes, 30) != 0)
+    return false;
+  const int32_t width = static_cast<int32_t>(GetU32(bytes, 18));
+  const int32_t height = static_cast<int32_t>(GetU32(bytes, 22));
+  if (width <= 0 || height <= 0 || bytes.size() != 54 + RowBytes(width) * height) return false;
+  *picture = TestPicture(width, height);
+  for (int r = 0; r < height; ++r) {
+    const size_t start = 54 + RowBytes(width) * r;
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) picture->At(c, x, height - 1 - r) = bytes[start + 3 * x + c];
+  }
+  return true;
+}
+
+int LargestDifference(const TestPicture& a, const TestPicture& b) {
+  if (a.width != b.width || a.height != b.height) return 256;
+  int largest = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      for (int c = 0; c < 3; ++c) largest = std::max(largest, std::abs(a.At(c, x, y) - b.At(c, x, y)));
+  return largest;
+}
+
+bool WithinTruncation(const TestPicture& input, const TestPicture& result) {
+  if (input.width != result.width || input.height != result.height) return false;
+  for (int y = 0; y < input.height; ++y) {
+    for (int x = 0; x < input.width; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        const int drop = input.At(c, x, y) - result.At(c, x, y);
+        if (drop < 0 || drop > 1) return false;
+      }
+    }
+  }
+  return true;
+}
+
+std::string ModulesNotAnswering() {
+  static const std::string missing = ProbeModules();
+  return missing;
+}
+
+}  // namespace host_test

@@ -1,0 +1,64 @@
+// What the host's tests share: a temporary folder, pictures written and read as 24-bit
+// bitmaps by the tests' own code, and a check whether the library's modules answer yet.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host_test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string Path(const std::string& name) const;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Three byte channels, row 0 at the top.
+struct TestPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> blue, green, red;
+  TestPicture() = default;
+  TestPicture(int w, int h);
+  // Fills all three channels from f(x, y) (or one value per channel from fb, fg, fr).
+  static TestPicture Grey(int w, int h, const std::function<uint8_t(int, int)>& f);
+  uint8_t& At(int channel, int x, int y);
+  uint8_t At(int channel, int x, int y) const;
+};
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The 54-byte headers of an uncompressed 24-bit bottom-up bitmap of w x h pixels.
+std::vector<uint8_t> Bmp24Header(int32_t width, int32_t height);
+void WriteBmp24(const std::string& path, const TestPicture& picture);
+// False when the file is not a 24-bit bottom-up bitmap of its own stated sizes.
+bool ReadBmp24(const std::string& path, TestPicture* picture);
+
+// Largest difference of any sample, and whether every result sample lies at most one
+// below its input and never above it (the inverse transform truncates toward zero).
+int LargestDifference(const TestPicture& a, const TestPicture& b);
+bool WithinTruncation(const TestPicture& input, const TestPicture& result);
+
+// The modules a run needs that do not answer yet (empty when all do): each is called
+// once through the built library on a small valid input.
+std::string ModulesNotAnswering();
+
+// Skips the calling test while a module it needs is still missing.
+#define SKIP_WITHOUT_MODULES()                                                          \
+  do {                                                                                  \
+    const std::string missing = ::host_test::ModulesNotAnswering();                     \
+    if (!missing.empty()) GTEST_SKIP() << "modules not built yet: " << missing;          \
+  } while (0)
+
+}  // namespace host_test

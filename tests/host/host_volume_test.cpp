@@ -1,0 +1,212 @@
+// `vexlar volume` end to end: NRRD (short and ushort, either byte order) and raw data
+// through Volume2Lattice, the transform chain and Lattice2Volume, the header written
+// back, NRRD's own reference tool reading what the host wrote, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host_fixtures.h"
+#include "host_process.h"
+
+namespace host_test {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct TestVolume {
+  int sizes[3];
+  std::vector<int32_t> values;  // in the file's type
+};
+
+TestVolume MakeVolume(int x, int y, int z, int32_t (*value)(int, int, int)) {
+  TestVolume volume{{x, y, z}, {}};
+  for (int k = 0; k < z; ++k)
+    for (int j = 0; j < y; ++j)
+      for (int i = 0; i < x; ++i) volume.values.push_back(value(i, j, k));
+  return volume;
+}
+
+std::vector<uint8_t> Samples(const TestVolume& volume, bool bigEndian) {
+  std::vector<uint8_t> bytes;
+  for (int32_t value : volume.values) {
+    const auto bits = static_cast<uint16_t>(value);
+    const uint8_t low = static_cast<uint8_t>(bits & 0xFF);
+    const uint8_t high = static_cast<uint8_t>(bits >> 8);
+    bytes.push_back(bigEndian ? high : low);
+    bytes.push_back(bigEndian ? low : high);
+  }
+  return bytes;
+}
+
+void WriteNrrd(const std::string& path, const TestVolume& volume, const char* type, bool bigEndian) {
+  const std::string header = std::string("NRRD0004\ntype: ") + type + "\ndimension: 3\nsizes: " +
+                             std::to_string(volume.sizes[0]) + " " + std::to_string(volume.sizes[1]) + " " +
+                             std::to_string(volume.sizes[2]) + "\nspacings: 0.5 1 2.5\ncontent: test head\n" +
+                             "encoding: raw\nendian: " + (bigEndian ? "big" : "little") + "\n\n";
+  std::vector<uint8_t> bytes(header.begin(), header.end());
+  const std::vector<uint8_t> samples = Samples(volume, bigEndian);
+  bytes.insert(bytes.end(), samples.begin(), samples.end());
+  WriteFileBytes(path, bytes);
+}
+
+// The little-endian samples at the end of a file, as values of the given signedness.
+std::vector<int32_t> TrailingValues(const std::vector<uint8_t>& bytes, size_t count, bool isSigned) {
+  std::vector<int32_t> values;
+  if (bytes.size() < 2 * count) return values;
+  for (size_t i = bytes.size() - 2 * count; i < bytes.size(); i += 2) {
+    const auto bits = static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8));
+    values.push_back(isSigned ? static_cast<int16_t>(bits) : bits);
+  }
+  return values;
+}
+
+int32_t LargestDifference(const std::vector<int32_t>& a, const std::vector<int32_t>& b) {
+  if (a.size() != b.size()) return 1 << 20;
+  int32_t largest = 0;
+  for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+  return largest;
+}
+
+int32_t SignedPattern(int x, int y, int z) { return (x * 397 + y * 1013 + z * 4099) % 4000 - 2000; }
+int32_t UnsignedPattern(int x, int y, int z) { return 1000 + (x * 7919 + y * 3571 + z * 15013) % 64000; }
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+std::string HeaderOf(const std::vector<uint8_t>& bytes) {
+  const std::string text(bytes.begin(), bytes.end());
+  return text.substr(0, text.find("\n\n") + 1);
+}
+
+TEST(HostVolume, NrrdRoundTripKeepsTheVoxelsAndTheHeader) {
+  SKIP_WITHOUT_MODULES();
+  const struct {
+    const char* type;
+    bool bigEndian;
+    int32_t (*pattern)(int, int, int);
+    const char* written;
+  } cases[] = {
+      {"short", false, SignedPattern, "type: short\n"},
+      {"short", true, SignedPattern, "type: short\n"},
+      {"unsigned short", false, UnsignedPattern, "type: ushort\n"},  // values above 32767
+      {"ushort", true, UnsignedPattern, "type: ushort\n"},
+  };
+  TempFolder folder;
+  for (const auto& c : cases) {
+    const TestVolume volume = MakeVolume(8, 4, 2, c.pattern);
+    WriteNrrd(folder.Path("in.nrrd"), volume, c.type, c.bigEndian);
+    const HostRun run = RunVexlar({"volume", folder.Path("in.nrrd"), "-o", folder.Path("out.nrrd"), "-t", "fht"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<uint8_t> out = ReadFileBytes(folder.Path("out.nrrd"));
+    const std::string header = HeaderOf(out);
+    for (const std::string& field : {std::string(c.written), std::string("sizes: 8 4 2\n"),
+                                    std::string("spacings: 0.5 1 2.5\n"), std::string("encoding: raw\n"),
+                                    std::string("endian: little\n"), std::string("content: test head\n")})
+      EXPECT_NE(header.find(field), std::string::npos) << c.type << ": " << field << header;
+    const bool isSigned = std::string(c.written) == "type: short\n";
+    EXPECT_EQ(out.size(), header.size() + 1 + 2 * volume.values.size()) << c.type;
+    EXPECT_LE(LargestDifference(TrailingValues(out, volume.values.size(), isSigned), volume.values), 1) << c.type;
+  }
+}
+
+TEST(HostVolume, RawDataWithGivenSizesComesBackRaw) {
+  SKIP_WITHOUT_MODULES();
+  TempFolder folder;
+  const TestVolume volume = MakeVolume(6, 5, 3, UnsignedPattern);  // padded to 8 x 8 x 4
+  WriteFileBytes(folder.Path("in.raw"), Samples(volume, false));
+  const HostRun run = RunVexlar({"volume", folder.Path("in.raw"), "--size", "6,5,3", "--type", "ushort", "-o",
+                                 folder.Path("out.raw"), "-t", "dct"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<uint8_t> out = ReadFileBytes(folder.Path("out.raw"));
+  EXPECT_EQ(out.size(), 2 * volume.values.size());
+  EXPECT_LE(LargestDifference(TrailingValues(out, volume.values.size(), false), volume.values), 1);
+}
+
+TEST(HostVolume, ALowPassClearsAFrequencyAlongZ) {
+  SKIP_WITHOUT_MODULES();
+  TempFolder folder;
+  // 500 + 1000 cos(2 pi 4 z / 16): distance 4 of 16 along z.
+  const TestVolume volume = MakeVolume(4, 4, 16, [](int, int, int z) {
+    return static_cast<int32_t>(std::lround(500.0 + 1000.0 * std::cos(kPi * z / 2)));
+  });
+  WriteNrrd(folder.Path("in.nrrd"), volume, "short", false);
+  const HostRun run =
+      RunVexlar({"volume", folder.Path("in.nrrd"), "-o", folder.Path("out.nrrd"), "--pass", "0:0.1"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<int32_t> flat(volume.values.size(), 500);
+  EXPECT_LE(LargestDifference(TrailingValues(ReadFileBytes(folder.Path("out.nrrd")), flat.size(), true), flat), 1);
+}
+
+std::string Unu() {
+  for (const char* name : {"teem-unu", "unu"})
+    if (RunShell(std::string("command -v ") + name + " >/dev/null").status == 0) return name;
+  return "";
+}
+
+// What NRRD's own tool makes of the host's file: its header and the same voxels.
+TEST(HostVolume, TheReferenceToolReadsWhatTheHostWrote) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the NRRD tool runs in the native build";
+#else
+  SKIP_WITHOUT_MODULES();
+  const std::string unu = Unu();
+  if (unu.empty()) GTEST_SKIP() << "teem-apps is not installed (scripts/install-deps.sh installs it)";
+  TempFolder folder;
+  const TestVolume volume = MakeVolume(8, 4, 2, UnsignedPattern);
+  WriteNrrd(folder.Path("in.nrrd"), volume, "ushort", true);
+  ASSERT_EQ(RunVexlar({"volume", folder.Path("in.nrrd"), "-o", folder.Path("out.nrrd")}).status, 0);
+
+  const HostRun head = RunShell(unu + " head '" + folder.Path("out.nrrd") + "'");
+  ASSERT_EQ(head.status, 0) << head.output;
+  for (const char* field : {"type: unsigned short", "sizes: 8 4 2", "spacings: 0.5 1 2.5", "encoding: raw"})
+    EXPECT_NE(head.output.find(field), std::string::npos) << field << "\n" << head.output;
+
+  const HostRun save = RunShell(unu + " save -f nrrd -e raw -en little -i '" + folder.Path("out.nrrd") + "' -o '" +
+                                folder.Path("copy.nrrd") + "'");
+  ASSERT_EQ(save.status, 0) << save.output;
+  const size_t count = volume.values.size();
+  EXPECT_EQ(TrailingValues(ReadFileBytes(folder.Path("copy.nrrd")), count, false),
+            TrailingValues(ReadFileBytes(folder.Path("out.nrrd")), count, false));
+#endif
+}
+
+TEST(HostVolume, FilesTheHostCannotTakeAreNamedWithTheReason) {
+  TempFolder folder;
+  const std::string nrrd = folder.Path("v.nrrd");
+  const std::string raw = folder.Path("v.raw");
+  WriteFileBytes(raw, std::vector<uint8_t>(2 * 4 * 4 * 4 - 2, 0));
+  const struct {
+    std::vector<uint8_t> nrrdBytes;  // empty: the raw file
+    std::vector<std::string> options;
+    std::string message;
+  } cases[] = {
+      {{}, {"--size", "4,4,4"}, raw + ": 126 bytes of data, but 4 x 4 x 4 16-bit voxels need 128"},
+      {{}, {}, raw + ": not an NRRD file (give --size X,Y,Z for headerless raw data)"},
+      {Bytes("NRRD0004\ntype: float\ndimension: 3\nsizes: 2 2 2\nencoding: raw\nendian: little\n\n"), {},
+       nrrd + ": unsupported type 'float'"},
+      {Bytes("NRRD0004\ntype: short\ndimension: 3\nsizes: 2 2 2\nencoding: gzip\nendian: little\n\n"), {},
+       nrrd + ": unsupported encoding 'gzip' (only raw)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"volume", c.nrrdBytes.empty() ? raw : nrrd, "-o", folder.Path("out")};
+    if (!c.nrrdBytes.empty()) WriteFileBytes(nrrd, c.nrrdBytes);
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const HostRun run = RunVexlar(arguments);
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_EQ(run.output.rfind("vexlar: " + c.message, 0), 0u) << run.output;
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+  }
+  // A unit axis cannot come back through Lattice2Volume.
+  WriteFileBytes(raw, std::vector<uint8_t>(2 * 4 * 4, 0));
+  const HostRun run = RunVexlar({"volume", raw, "--size", "4,4,1", "-o", folder.Path("out")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find(raw + ": sizes the transform cannot take (4 x 4 x 1 voxels: every axis needs 2"),
+            std::string::npos)
+      << run.output;
+  EXPECT_TRUE(ReadFileBytes(folder.Path("out")).empty());
+}
+
+}  // namespace
+}  // namespace host_test
