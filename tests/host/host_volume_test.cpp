@@ -160,15 +160,17 @@ TEST(HostVolume, TheReferenceToolReadsWhatTheHostWrote) {
 
   const HostRun head = RunShell(unu + " head '" + folder.Path("out.nrrd") + "'");
   ASSERT_EQ(head.status, 0) << head.output;
-  for (const char* field : {"type: unsigned short", "sizes: 8 4 2", "spacings: 0.5 1 2.5", "encoding: raw"})
-    EXPECT_NE(head.output.find(field), std::string::npos) << field << "\n" << head.output;
-
+  // The tool writes its own header from what it understood of ours.
   const HostRun save = RunShell(unu + " save -f nrrd -e raw -en little -i '" + folder.Path("out.nrrd") + "' -o '" +
                                 folder.Path("copy.nrrd") + "'");
   ASSERT_EQ(save.status, 0) << save.output;
+  const std::vector<uint8_t> copy = ReadFileBytes(folder.Path("copy.nrrd"));
+  const std::string header = HeaderOf(copy);
+  for (const char* field : {"type: unsigned short\n", "sizes: 8 4 2\n", "spacings: 0.5 1 2.5\n", "encoding: raw\n"})
+    EXPECT_NE(header.find(field), std::string::npos) << field << header;
   const size_t count = volume.values.size();
-  EXPECT_EQ(TrailingValues(ReadFileBytes(folder.Path("copy.nrrd")), count, false),
-            TrailingValues(ReadFileBytes(folder.Path("out.nrrd")), count, false));
+  EXPECT_EQ(copy.size(), header.size() + 1 + 2 * count);
+  EXPECT_EQ(TrailingValues(copy, count, false), TrailingValues(ReadFileBytes(folder.Path("out.nrrd")), count, false));
 #endif
 }
 
