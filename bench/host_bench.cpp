@@ -1,0 +1,225 @@
+// The command-line host's picture pipeline end to end on a 2048 x 2048 bitmap (load,
+// real FFT, low-pass, inverse, save), beside the same job written directly against
+// FFTW with a plain bitmap reader and writer; and `run -j N` over several files.
+// The host runs through the built library beside this program, as `vexlar run` does;
+// the process figure adds the program's start and the library's loading.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "band_units.h"
+#include "batch_runner.h"
+#include "host_setup.h"
+#include "picture_pipeline.h"
+
+#if VEXLAR_HAVE_FFTW
+#include <fftw3.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSide = 2048;
+constexpr int kBatchSide = 512;
+constexpr int kBatchFiles = 8;
+constexpr const char* kBand = "0:0.1";
+
+size_t RowBytes(int width) { return (static_cast<size_t>(width) * 3 + 3) / 4 * 4; }
+
+void PutU32(unsigned char* at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// Writes an uncompressed 24-bit bitmap of three planes (blue, green, red), row 0 first.
+bool WriteBitmap(const std::string& path, int width, int height, const std::vector<std::vector<uint8_t>>& planes) {
+  unsigned char header[54] = {'B', 'M'};
+  const size_t row = RowBytes(width);
+  PutU32(header + 2, static_cast<uint32_t>(54 + row * height));
+  PutU32(header + 10, 54);
+  PutU32(header + 14, 40);
+  PutU32(header + 18, static_cast<uint32_t>(width));
+  PutU32(header + 22, static_cast<uint32_t>(height));
+  header[26] = 1;
+  header[28] = 24;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header;
+  std::vector<unsigned char> line(row, 0);
+  for (int y = 0; y < height && ok; ++y) {
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) line[3 * x + c] = planes[c][static_cast<size_t>(y) * width + x];
+    ok = std::fwrite(line.data(), 1, row, file) == row;
+  }
+  return std::fclose(file) == 0 && ok;
+}
+
+// Reads what WriteBitmap writes (the plain reader of the FFTW pipeline).
+bool ReadBitmap(const std::string& path, int side, std::vector<std::vector<uint8_t>>* planes) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  unsigned char header[54];
+  bool ok = std::fread(header, 1, sizeof header, file) == sizeof header;
+  const size_t row = RowBytes(side);
+  std::vector<unsigned char> line(row);
+  planes->assign(3, std::vector<uint8_t>(static_cast<size_t>(side) * side));
+  for (int y = 0; y < side && ok; ++y) {
+    ok = std::fread(line.data(), 1, row, file) == row;
+    for (int x = 0; x < side; ++x)
+      for (int c = 0; c < 3; ++c) (*planes)[c][static_cast<size_t>(y) * side + x] = line[3 * x + c];
+  }
+  std::fclose(file);
+  return ok;
+}
+
+std::string Scratch(const std::string& name) {
+  const fs::path folder = fs::temp_directory_path() / "vexlar-host-bench";
+  fs::create_directories(folder);
+  return (folder / name).string();
+}
+
+// A test picture of the given side, written once.
+std::string PictureFile(int side, int index) {
+  const std::string path = Scratch("in-" + std::to_string(side) + "-" + std::to_string(index) + ".bmp");
+  if (fs::exists(path)) return path;
+  std::vector<std::vector<uint8_t>> planes(3, std::vector<uint8_t>(static_cast<size_t>(side) * side));
+  for (int c = 0; c < 3; ++c)
+    for (size_t i = 0; i < planes[c].size(); ++i)
+      planes[c][i] = static_cast<uint8_t>((i * (131 + index) + c * 7 + (i / side) * 3) >> 3);
+  WriteBitmap(path, side, side, planes);
+  return path;
+}
+
+// The library session and the FFT low-pass settings of every host run.
+struct HostChain {
+  cli::LibrarySession session;
+  cli::HostSetup<ForwardSetup> forward;
+  cli::HostSetup<FilterSetup> filter;
+  cli::ChainSettings settings;
+  std::string error;
+  bool open = false;
+  HostChain() {
+    open = session.Open(LibraryHandle::BesideExecutable(), &error);
+    forward.settings = {15, TRANSFORM_FFT};
+    cli::Band band;
+    cli::ParseBand(kBand, cli::BandForm::Pass, &band, &error);
+    filter.settings.low = band.low;
+    filter.settings.high = band.high;
+    settings.forward = &forward.block;
+    settings.filter = &filter.block;
+  }
+};
+
+HostChain& Chain() {
+  static HostChain chain;
+  return chain;
+}
+
+bool RunHostJob(const std::string& input, const std::string& output, std::string* error) {
+  cli::PictureJob job;
+  job.input = input;
+  job.output = output;
+  cli::StepTimes times;
+  return cli::RunPicturePipeline(Chain().session, job, Chain().settings, &times, error);
+}
+
+void HostPipeline(benchmark::State& state) {
+  if (!Chain().open) return state.SkipWithError(Chain().error.c_str());
+  const std::string input = PictureFile(kSide, 0);
+  const std::string output = Scratch("host-out.bmp");
+  std::string error;
+  for (auto _ : state)
+    if (!RunHostJob(input, output, &error)) return state.SkipWithError(error.c_str());
+}
+
+// The program itself: start, library loading, the pipeline, exit.
+void HostProcess(benchmark::State& state) {
+  const fs::path program = fs::path(LibraryHandle::BesideExecutable()).parent_path() / "vexlar";
+  const std::string command = "'" + program.string() + "' run '" + PictureFile(kSide, 0) + "' -o '" +
+                              Scratch("process-out.bmp") + "' --pass " + kBand;
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) return state.SkipWithError("vexlar run failed");
+}
+
+// Files per second through the host's own batch runner with N jobs.
+void HostBatch(benchmark::State& state) {
+  if (!Chain().open) return state.SkipWithError(Chain().error.c_str());
+  std::vector<std::string> inputs;
+  for (int i = 0; i < kBatchFiles; ++i) inputs.push_back(PictureFile(kBatchSide, i));
+  const int jobs = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const int failures = cli::RunBatch(inputs.size(), jobs, [&](size_t i, std::string* error) {
+      return RunHostJob(inputs[i], Scratch("batch-out-" + std::to_string(i) + ".bmp"), error);
+    });
+    if (failures != 0) return state.SkipWithError("a file of the batch failed");
+  }
+  state.counters["files/s"] = benchmark::Counter(kBatchFiles, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+#if VEXLAR_HAVE_FFTW
+
+// The same job against FFTW: per colour plane a real 2-D FFT, the half spectrum cleared
+// outside the radius, the inverse, scaling, truncation and saturation to bytes. Plans are
+// made once (FFTW_MEASURE), outside the timing, in FFTW's favour.
+void FftwPipeline(benchmark::State& state) {
+  const int n = kSide;
+  const int half = n / 2 + 1;
+  float* real = fftwf_alloc_real(static_cast<size_t>(n) * n);
+  fftwf_complex* spectrum = fftwf_alloc_complex(static_cast<size_t>(n) * half);
+  fftwf_plan forward = fftwf_plan_dft_r2c_2d(n, n, real, spectrum, FFTW_MEASURE);
+  fftwf_plan inverse = fftwf_plan_dft_c2r_2d(n, n, spectrum, real, FFTW_MEASURE);
+  cli::Band band;
+  std::string error;
+  cli::ParseBand(kBand, cli::BandForm::Pass, &band, &error);
+  const long radius = static_cast<long>(band.high - 1) * n / 1024;
+  const std::string input = PictureFile(kSide, 0);
+  const std::string output = Scratch("fftw-out.bmp");
+  std::vector<std::vector<uint8_t>> planes;
+  for (auto _ : state) {
+    if (!ReadBitmap(input, n, &planes)) return state.SkipWithError("cannot read the picture");
+    for (std::vector<uint8_t>& plane : planes) {
+      for (size_t i = 0; i < plane.size(); ++i) real[i] = plane[i];
+      fftwf_execute(forward);
+      for (long y = 0; y < n; ++y) {
+        const long dy = y <= n / 2 ? y : n - y;
+        for (long x = 0; x < half; ++x) {
+          if (x * x + dy * dy <= radius * radius) continue;
+          spectrum[y * half + x][0] = 0.0f;
+          spectrum[y * half + x][1] = 0.0f;
+        }
+      }
+      fftwf_execute(inverse);
+      const float scale = 1.0f / (static_cast<float>(n) * n);
+      for (size_t i = 0; i < plane.size(); ++i) {
+        const float value = real[i] * scale;
+        plane[i] = value >= 255.0f ? 255 : value <= 0.0f ? 0 : static_cast<uint8_t>(value);
+      }
+    }
+    if (!WriteBitmap(output, n, n, planes)) return state.SkipWithError("cannot write the picture");
+  }
+  fftwf_destroy_plan(forward);
+  fftwf_destroy_plan(inverse);
+  fftwf_free(real);
+  fftwf_free(spectrum);
+}
+
+BENCHMARK(FftwPipeline)->Name("Pipeline/2048/fftw")->Unit(benchmark::kMillisecond);
+
+#endif
+
+BENCHMARK(HostPipeline)->Name("Pipeline/2048/host")->Unit(benchmark::kMillisecond);
+BENCHMARK(HostProcess)->Name("Pipeline/2048/vexlar_run")->Unit(benchmark::kMillisecond);
+BENCHMARK(HostBatch)
+    ->Name("Batch/512x8/jobs")
+    ->Arg(1)
+    ->Arg(static_cast<int>(std::max(2u, std::thread::hardware_concurrency())))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
