@@ -218,7 +218,8 @@ BENCHMARK(HostProcess)->Name("Pipeline/2048/vexlar_run")->Unit(benchmark::kMilli
 BENCHMARK(HostBatch)
     ->Name("Batch/512x8/jobs")
     ->Arg(1)
-    ->Arg(static_cast<int>(std::max(2u, std::thread::hardware_concurrency())))
+    ->Arg(2)
+    ->Arg(static_cast<int>(std::max(3u, std::thread::hardware_concurrency())))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
