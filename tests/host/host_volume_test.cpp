@@ -139,11 +139,14 @@ TEST(HostVolume, ALowPassClearsAFrequencyAlongZ) {
   EXPECT_LE(LargestDifference(TrailingValues(ReadFileBytes(folder.Path("out.nrrd")), flat.size(), true), flat), 1);
 }
 
+#if !defined(_WIN32)
+// The name Debian gives NRRD's tool, or the plain one; empty when neither is there.
 std::string Unu() {
   for (const char* name : {"teem-unu", "unu"})
     if (RunShell(std::string("command -v ") + name + " >/dev/null").status == 0) return name;
   return "";
 }
+#endif
 
 // What NRRD's own tool makes of the host's file: its header and the same voxels.
 TEST(HostVolume, TheReferenceToolReadsWhatTheHostWrote) {
