@@ -19,10 +19,10 @@ const FrequencyRecord& Frequency(const DataSet* set) {
 }
 const LatticeRecord& Lattice(const DataSet* set) { return *static_cast<const LatticeRecord*>(set->items[0].record); }
 
-struct Setup {
+struct ForwardBlock {
   ForwardSetup settings;
   SetupBlock block;
-  Setup(uint32_t mask, int32_t kind) : settings{mask, kind}, block{&settings, sizeof settings} {}
+  ForwardBlock(uint32_t mask, int32_t kind) : settings{mask, kind}, block{&settings, sizeof settings} {}
 };
 
 // Samples of an element type, as bytes, from a seeded generator; values fit every type.
@@ -78,7 +78,7 @@ void ExpectRoundTrip(int16_t x, int16_t y, int16_t z, int16_t type, int32_t kind
   std::vector<unsigned char> samples[2] = {Samples(type, count, 1u + kind), Samples(type, count, 99u)};
   lattice.SetLayer(0, type, samples[0]);
   lattice.SetLayer(2, type, samples[1]);
-  Setup setup(0xF, kind);
+  ForwardBlock setup(0xF, kind);
   DataSet* frequency = ForwardTransform_MAIN_MODULE_FUNC(&setup.block, &lattice.set, nullptr);
   ASSERT_NE(frequency, nullptr);
   HostSet<FrequencyRecord> stored(DATA_FREQUENCY);
@@ -119,7 +119,9 @@ void ExpectRoundTrip(int16_t x, int16_t y, int16_t z, int16_t type, int32_t kind
       }
     }
     // Only rounding drops values; the block DCT's constants round more.
-    if (IsInteger(type) && kind != TRANSFORM_DCT8) EXPECT_LE(worst, count / 2) << "most integers come back exactly";
+    if (IsInteger(type) && kind != TRANSFORM_DCT8) {
+      EXPECT_LE(worst, count / 2) << "most integers come back exactly";
+    }
   }
   InverseTransform_FREE_DATA(back);
   ForwardTransform_FREE_DATA(frequency);
@@ -190,7 +192,7 @@ TEST(ForwardTransform, RecordShapesByKind) {
     HostLattice lattice(5, 3, 1);
     auto samples = Samples(c.type, 15, 7);
     lattice.SetLayer(1, c.type, samples);
-    Setup setup(0xF, c.kind);
+    ForwardBlock setup(0xF, c.kind);
     DataSet* out = ForwardTransform_MAIN_MODULE_FUNC(&setup.block, &lattice.set, nullptr);
     ASSERT_NE(out, nullptr) << c.kind;
     const FrequencyRecord& f = Frequency(out);
@@ -212,7 +214,7 @@ TEST(ForwardTransform, LayerSelection) {
   lattice.SetLayer(3, ELEM_S8, c);
   lattice.record.layerTypes[2] = ELEM_S16;  // a type without a buffer
   {
-    Setup none(0, TRANSFORM_FFT);
+    ForwardBlock none(0, TRANSFORM_FFT);
     DataSet* out = ForwardTransform_MAIN_MODULE_FUNC(&none.block, &lattice.set, nullptr);
     ASSERT_NE(out, nullptr);
     for (int k = 0; k < 4; ++k) EXPECT_TRUE(Frequency(out).coefs[k] == nullptr && Frequency(out).coefs2[k] == nullptr);
@@ -221,7 +223,7 @@ TEST(ForwardTransform, LayerSelection) {
     ForwardTransform_FREE_DATA(out);
   }
   {
-    Setup all(0xF, TRANSFORM_FFT);  // the complex layer goes through the complex FFT
+    ForwardBlock all(0xF, TRANSFORM_FFT);  // the complex layer goes through the complex FFT
     DataSet* out = ForwardTransform_MAIN_MODULE_FUNC(&all.block, &lattice.set, nullptr);
     ASSERT_NE(out, nullptr);
     const FrequencyRecord& f = Frequency(out);
@@ -232,7 +234,7 @@ TEST(ForwardTransform, LayerSelection) {
     ForwardTransform_FREE_DATA(out);
   }
   for (int32_t kind : {TRANSFORM_DCT, TRANSFORM_DCT8, TRANSFORM_FHT}) {
-    Setup real(0xF, kind);
+    ForwardBlock real(0xF, kind);
     lattice.item.pending = 1;
     EXPECT_EQ(ForwardTransform_MAIN_MODULE_FUNC(&real.block, &lattice.set, nullptr), nullptr) << kind;
     EXPECT_EQ(fault_heap::LiveBlocks(), 0);
@@ -264,7 +266,7 @@ TEST(ForwardTransform, Refusals) {
   HostLattice negative(-4, 4, 1);
   HostSet<VolumeRecord> volume(DATA_VOLUME);
   DataSet empty{0, nullptr, 0};
-  Setup badKind(0xF, 5), negativeKind(0xF, -1);
+  ForwardBlock badKind(0xF, 5), negativeKind(0xF, -1);
   SetupBlock noData{nullptr, 8};
   const struct { const char* what; SetupBlock* setup; DataSet* input; } cases[] = {
       {"null input", nullptr, nullptr},
@@ -374,7 +376,7 @@ TEST(TransformModules, EveryFailedAllocationReleasesEverything) {
     auto a = Samples(ELEM_U8, 90, 1), b = Samples(ELEM_F64, 90, 2);
     lattice.SetLayer(0, ELEM_U8, a);
     lattice.SetLayer(2, ELEM_F64, b);
-    Setup setup(0xF, kind);
+    ForwardBlock setup(0xF, kind);
     // The input is consumed once every output buffer exists; a later failure leaves it so.
     SweepAllocations(
         [&] {
