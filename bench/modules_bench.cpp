@@ -78,23 +78,16 @@ void Inverse(benchmark::State& state, Lattice& lattice, int32_t kind) {
 
 const char* const kKinds[] = {"fft", "fft_complex", "dct", "dct8", "fht"};
 
-void RegisterModules() {
-  for (int32_t kind = 0; kind <= 4; ++kind) {
-    benchmark::RegisterBenchmark((std::string("Forward/picture/") + kKinds[kind]).c_str(),
-                                 [kind](benchmark::State& s) { Forward(s, Picture(), kind); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("Inverse/picture/") + kKinds[kind]).c_str(),
-                                 [kind](benchmark::State& s) { Inverse(s, Picture(), kind); })
-        ->Unit(benchmark::kMillisecond);
-  }
-  for (int32_t kind : {0, 2}) {
-    benchmark::RegisterBenchmark((std::string("Forward/volume/") + kKinds[kind]).c_str(),
-                                 [kind](benchmark::State& s) { Forward(s, Volume(), kind); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("Inverse/volume/") + kKinds[kind]).c_str(),
-                                 [kind](benchmark::State& s) { Inverse(s, Volume(), kind); })
-        ->Unit(benchmark::kMillisecond);
-  }
+// Registers one job per kind on the picture (every kind) and on the volume (FFT, DCT).
+template <typename Job>
+void RegisterJobs(const std::string& prefix, Job job) {
+  for (int32_t kind = 0; kind <= 4; ++kind)
+    for (bool volume : {false, true}) {
+      if (volume && kind != 0 && kind != 2) continue;
+      const std::string name = prefix + (volume ? "/volume/" : "/picture/") + kKinds[kind];
+      benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) { job(s, volume ? Volume() : Picture(), kind, volume); })
+          ->Unit(benchmark::kMillisecond);
+    }
 }
 
 #if VEXLAR_HAVE_FFTW
@@ -119,99 +112,85 @@ void StoreBack(const float* in, size_t count, float scale, std::vector<unsigned 
   }
 }
 
-// Forward and inverse of one kind for all layers, as FFTW does it.
-void FftwForward(benchmark::State& state, Lattice& lattice, int32_t kind, bool volume) {
-  const int layers = static_cast<int>(lattice.layers.size());
-  const int rank = volume ? 3 : 2;
-  const int n0 = volume ? 256 : 2048;
-  const int dims[3] = {n0, n0, n0};
-  const size_t count = volume ? size_t(n0) * n0 * n0 : size_t(n0) * n0;
-  float* real = fftwf_alloc_real(count);
-  fftwf_complex* spectrum = fftwf_alloc_complex(count);
+struct FftwJob {
+  size_t count;
+  float* real;
+  fftwf_complex* spectrum;
   fftwf_plan plan;
-  const fftwf_r2r_kind dct[3] = {FFTW_REDFT10, FFTW_REDFT10, FFTW_REDFT10};
-  const fftwf_r2r_kind dht[3] = {FFTW_DHT, FFTW_DHT, FFTW_DHT};
-  if (kind == 0) plan = fftwf_plan_dft_r2c(rank, dims, real, spectrum, FFTW_ESTIMATE);
-  else if (kind == 1) plan = fftwf_plan_dft(rank, dims, spectrum, spectrum, FFTW_FORWARD, FFTW_ESTIMATE);
-  else if (kind == 2) plan = fftwf_plan_r2r(rank, dims, real, real, dct, FFTW_ESTIMATE);
-  else if (kind == 3) {
+  FftwJob(int32_t kind, bool forward, bool volume) {
+    const int rank = volume ? 3 : 2;
+    const int n = volume ? 256 : 2048;
+    const int dims[3] = {n, n, n};
+    count = volume ? size_t(n) * n * n : size_t(n) * n;
+    real = fftwf_alloc_real(count);
+    spectrum = fftwf_alloc_complex(count);
+    const fftwf_r2r_kind dct = forward ? FFTW_REDFT10 : FFTW_REDFT01;
+    const fftwf_r2r_kind cosines[3] = {dct, dct, dct};
+    const fftwf_r2r_kind hartley[3] = {FFTW_DHT, FFTW_DHT, FFTW_DHT};
     const int eight = 8;
-    plan = fftwf_plan_many_r2r(1, &eight, int(count / 8), real, nullptr, 1, 8, real, nullptr, 1, 8, dct, FFTW_ESTIMATE);
-  } else plan = fftwf_plan_r2r(rank, dims, real, real, dht, FFTW_ESTIMATE);
+    switch (kind) {
+      case 0:
+        plan = forward ? fftwf_plan_dft_r2c(rank, dims, real, spectrum, FFTW_ESTIMATE)
+                       : fftwf_plan_dft_c2r(rank, dims, spectrum, real, FFTW_ESTIMATE);
+        break;
+      case 1:
+        plan = fftwf_plan_dft(rank, dims, spectrum, spectrum, forward ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
+        break;
+      case 2: plan = fftwf_plan_r2r(rank, dims, real, real, cosines, FFTW_ESTIMATE); break;
+      case 3:  // 8-point transforms, the block DCT along the rows only
+        plan = fftwf_plan_many_r2r(1, &eight, int(count / 8), real, nullptr, 1, 8, real, nullptr, 1, 8, cosines,
+                                   FFTW_ESTIMATE);
+        break;
+      default: plan = fftwf_plan_r2r(rank, dims, real, real, hartley, FFTW_ESTIMATE); break;
+    }
+    std::memset(spectrum, 0, sizeof(fftwf_complex) * count);
+    for (size_t i = 0; i < count; ++i) real[i] = float(i & 255);
+  }
+  ~FftwJob() {
+    fftwf_destroy_plan(plan);
+    fftwf_free(real);
+    fftwf_free(spectrum);
+  }
+};
+
+// Conversion to float, transform, for every layer.
+void FftwForward(benchmark::State& state, Lattice& lattice, int32_t kind, bool volume) {
+  FftwJob job(kind, true, volume);
   for (auto _ : state) {
-    for (int k = 0; k < layers; ++k) {
-      LoadFloat(lattice, k, real, count, !volume);
+    for (size_t k = 0; k < lattice.layers.size(); ++k) {
+      LoadFloat(lattice, static_cast<int>(k), job.real, job.count, !volume);
       if (kind == 1)
-        for (size_t i = 0; i < count; ++i) spectrum[i][0] = real[i], spectrum[i][1] = 0;
-      fftwf_execute(plan);
-      benchmark::DoNotOptimize(spectrum);
+        for (size_t i = 0; i < job.count; ++i) job.spectrum[i][0] = job.real[i], job.spectrum[i][1] = 0;
+      fftwf_execute(job.plan);
+      benchmark::DoNotOptimize(job.spectrum);
     }
   }
-  fftwf_destroy_plan(plan);
-  fftwf_free(real);
-  fftwf_free(spectrum);
 }
 
+// Transform, scale and conversion back to the element type, for every layer.
 void FftwInverse(benchmark::State& state, Lattice& lattice, int32_t kind, bool volume) {
-  const int layers = static_cast<int>(lattice.layers.size());
-  const int rank = volume ? 3 : 2;
-  const int n0 = volume ? 256 : 2048;
-  const int dims[3] = {n0, n0, n0};
-  const size_t count = volume ? size_t(n0) * n0 * n0 : size_t(n0) * n0;
-  float* real = fftwf_alloc_real(count);
-  fftwf_complex* spectrum = fftwf_alloc_complex(count);
-  std::vector<unsigned char> out(count * (volume ? 2 : 1));
-  const fftwf_r2r_kind dct[3] = {FFTW_REDFT01, FFTW_REDFT01, FFTW_REDFT01};
-  const fftwf_r2r_kind dht[3] = {FFTW_DHT, FFTW_DHT, FFTW_DHT};
-  fftwf_plan plan;
-  if (kind == 0) plan = fftwf_plan_dft_c2r(rank, dims, spectrum, real, FFTW_ESTIMATE);
-  else if (kind == 1) plan = fftwf_plan_dft(rank, dims, spectrum, spectrum, FFTW_BACKWARD, FFTW_ESTIMATE);
-  else if (kind == 2) plan = fftwf_plan_r2r(rank, dims, real, real, dct, FFTW_ESTIMATE);
-  else if (kind == 3) {
-    const int eight = 8;
-    plan = fftwf_plan_many_r2r(1, &eight, int(count / 8), real, nullptr, 1, 8, real, nullptr, 1, 8, dct, FFTW_ESTIMATE);
-  } else plan = fftwf_plan_r2r(rank, dims, real, real, dht, FFTW_ESTIMATE);
-  std::memset(spectrum, 0, sizeof(fftwf_complex) * count);
-  for (size_t i = 0; i < count; ++i) real[i] = float(i & 255);
+  FftwJob job(kind, false, volume);
+  std::vector<unsigned char> out(job.count * (volume ? 2 : 1));
   for (auto _ : state) {
-    for (int k = 0; k < layers; ++k) {
-      fftwf_execute(plan);  // c2r destroys its input: the figure is the transform's cost
+    for (size_t k = 0; k < lattice.layers.size(); ++k) {
+      fftwf_execute(job.plan);  // c2r destroys its input: the figure is the transform's cost
       if (kind == 1)
-        for (size_t i = 0; i < count; ++i) real[i] = spectrum[i][0];
-      if (volume) StoreBack<int16_t>(real, count, float(count), out, -32768, 32767);
-      else StoreBack<uint8_t>(real, count, float(count), out, 0, 255);
+        for (size_t i = 0; i < job.count; ++i) job.real[i] = job.spectrum[i][0];
+      if (volume) StoreBack<int16_t>(job.real, job.count, float(job.count), out, -32768, 32767);
+      else StoreBack<uint8_t>(job.real, job.count, float(job.count), out, 0, 255);
       benchmark::DoNotOptimize(out.data());
     }
   }
-  fftwf_destroy_plan(plan);
-  fftwf_free(real);
-  fftwf_free(spectrum);
 }
 
-void RegisterFftw() {
-  for (int32_t kind = 0; kind <= 4; ++kind) {
-    benchmark::RegisterBenchmark((std::string("FFTW/Forward/picture/") + kKinds[kind]).c_str(),
-                                 [kind](benchmark::State& s) { FftwForward(s, Picture(), kind, false); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("FFTW/Inverse/picture/") + kKinds[kind]).c_str(),
-                                 [kind](benchmark::State& s) { FftwInverse(s, Picture(), kind, false); })
-        ->Unit(benchmark::kMillisecond);
-  }
-  for (int32_t kind : {0, 2}) {
-    benchmark::RegisterBenchmark((std::string("FFTW/Forward/volume/") + kKinds[kind]).c_str(),
-                                 [kind](benchmark::State& s) { FftwForward(s, Volume(), kind, true); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("FFTW/Inverse/volume/") + kKinds[kind]).c_str(),
-                                 [kind](benchmark::State& s) { FftwInverse(s, Volume(), kind, true); })
-        ->Unit(benchmark::kMillisecond);
-  }
-}
 #endif
 
 const bool registered = [] {
-  RegisterModules();
+  RegisterJobs("Forward", [](benchmark::State& s, Lattice& l, int32_t kind, bool) { Forward(s, l, kind); });
+  RegisterJobs("Inverse", [](benchmark::State& s, Lattice& l, int32_t kind, bool) { Inverse(s, l, kind); });
 #if VEXLAR_HAVE_FFTW
-  RegisterFftw();
+  RegisterJobs("FFTW/Forward", FftwForward);
+  RegisterJobs("FFTW/Inverse", FftwInverse);
 #endif
   return true;
 }();
