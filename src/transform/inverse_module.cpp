@@ -64,6 +64,7 @@ bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   const bool packed = record.coefs2[i] != nullptr && run.kind == 1;
   const bool complexSet = run.kind == 1 && record.coefs2[i] == nullptr;
   if (packed && g.dims == 0) return false;  // a one-element grid is never stored packed
+  if (ElementSize(record.origLayerTypes[i]) < 0) return false;  // no lattice layer of that type exists
   LayerSet& set = complexSet ? run.complex : run.real;
   const int m = set.count++;
   run.layerOf[complexSet ? 1 : 0][m] = i;
@@ -82,8 +83,7 @@ bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   if (WorkIsOutput(set.targetTypes[m], workBytes)) {
     set.targets[m] = work;
   } else {
-    const int size = ElementSize(set.targetTypes[m]);
-    const size_t bytes = static_cast<size_t>(run.origElementCount) * static_cast<size_t>(size > 0 ? size : 0);
+    const size_t bytes = static_cast<size_t>(run.origElementCount) * ElementSize(set.targetTypes[m]);
     set.targets[m] = AllocListAlloc(run.count(), run.blocks(), bytes);
     if (set.targets[m] == nullptr) return false;
   }

@@ -342,7 +342,7 @@ TEST(InverseTransform, MixedPackedAndComplexLayers) {
 
 TEST(InverseTransform, Refusals) {
   std::vector<float> coefs(256, 1.0f);
-  auto record = [&](int16_t kind, int16_t x, int16_t y, int16_t ox) {
+  auto record = [&](int16_t kind, int16_t x, int16_t y, int16_t ox, int16_t type) {
     auto* set = new HostSet<FrequencyRecord>(DATA_FREQUENCY);
     FrequencyRecord& r = set->record;
     r.transformKind = kind;
@@ -350,15 +350,21 @@ TEST(InverseTransform, Refusals) {
     std::memcpy(r.sizes, sizes, sizeof sizes);
     std::memcpy(r.origSizes, orig, sizeof orig);
     r.coefs[0] = coefs.data();
-    r.origLayerTypes[0] = ELEM_U8;
+    r.origLayerTypes[0] = type;
     return set;
   };
-  const struct { const char* what; int16_t kind, x, y, ox; } cases[] = {
-      {"block DCT on 12 x 8", 3, 12, 8, 12}, {"FFT on 8 x 6", 1, 8, 6, 8}, {"kind 0", 0, 8, 8, 8},
-      {"kind 5", 5, 8, 8, 8}, {"lattice larger than the grid", 2, 8, 8, 9}, {"negative lattice size", 4, 8, 8, -1},
+  const struct { const char* what; int16_t kind, x, y, ox, type; } cases[] = {
+      {"block DCT on 12 x 8", 3, 12, 8, 12, ELEM_U8},
+      {"FFT on 8 x 6", 1, 8, 6, 8, ELEM_U8},
+      {"kind 0", 0, 8, 8, 8, ELEM_U8},
+      {"kind 5", 5, 8, 8, 8, ELEM_U8},
+      {"lattice larger than the grid", 2, 8, 8, 9, ELEM_U8},
+      {"negative lattice size", 4, 8, 8, -1, ELEM_U8},
+      {"no element type", 4, 8, 8, 8, ELEM_NONE},
+      {"unknown element type", 2, 8, 8, 8, 7},
   };
   for (const auto& c : cases) {
-    HostSet<FrequencyRecord>* set = record(c.kind, c.x, c.y, c.ox);
+    HostSet<FrequencyRecord>* set = record(c.kind, c.x, c.y, c.ox, c.type);
     EXPECT_EQ(InverseTransform_MAIN_MODULE_FUNC(nullptr, &set->set, nullptr), nullptr) << c.what;
     EXPECT_EQ(+set->item.pending, 1u) << c.what;
     EXPECT_EQ(fault_heap::LiveBlocks(), 0) << c.what;
