@@ -2,6 +2,7 @@
 // Like the records, their layouts are part of the contract with the host.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #pragma pack(push, 1)
@@ -27,9 +28,9 @@ enum TransformKind : int32_t {
 
 // Filter: the band bounds in slider units.
 struct FilterSetup {
+  uint32_t reserved;  // belongs to the host
   int32_t low;
   int32_t high;
-  int32_t reserved;
 };
 
 // LatticeLoader and LatticeSaver: a NUL-terminated file path.
@@ -41,7 +42,7 @@ struct FilePathSetup {
 #pragma pack(pop)
 
 static_assert(sizeof(ForwardSetup) == 8);
-static_assert(sizeof(FilterSetup) == 12);
+static_assert(sizeof(FilterSetup) == 12 && offsetof(FilterSetup, low) == 4 && offsetof(FilterSetup, high) == 8);
 static_assert(sizeof(FilePathSetup) == 256);
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(sizeof(SetupBlock) == 8);

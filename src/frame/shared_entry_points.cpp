@@ -1,5 +1,6 @@
-// Routines that several modules export under their own names: on Windows the aliases
-// stand in vexlar.def, on Linux they are symbol aliases defined below.
+// Routines that several modules export under their own names. Each name is a symbol
+// alias of the shared routine, so the library, the export table and programs that link
+// the sources directly all see one routine.
 #include "frame/data_set.h"
 #include "frame/entry_points.h"
 #include "frame/heap.h"
@@ -29,12 +30,19 @@ int VX_CALL FreeSetupBlock(SetupBlock* block) noexcept {
 
 }  // extern "C"
 
-#if !defined(_WIN32)
 // Aliases of one routine under another entry point's parameter type: the routines
 // ignore or only release their single pointer argument, so the types agree in use.
+// On 32-bit Windows the target is the decorated stdcall name (one pointer: 4 bytes).
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wattribute-alias"
+#endif
+#if defined(_WIN32) && !defined(_WIN64)
+#define VX_ALIAS_TARGET(Target) #Target "@4"
+#else
+#define VX_ALIAS_TARGET(Target) #Target
+#endif
 #define VX_ALIAS(Name, Target, Ret, Param) \
-  VX_EXPORT Ret Name(Param) noexcept __attribute__((alias(#Target)));
+  VX_EXPORT Ret VX_CALL Name(Param) noexcept __attribute__((alias(VX_ALIAS_TARGET(Target))));
 
 VX_ALIAS(ForwardTransform_FREE_STATE, FreeNothing, int, void*)
 VX_ALIAS(InverseTransform_FREE_STATE, FreeNothing, int, void*)
@@ -60,4 +68,3 @@ VX_ALIAS(ForwardTransform_FREE_SETUP_DATA, FreeSetupBlock, int, SetupBlock*)
 VX_ALIAS(Filter_FREE_SETUP_DATA, FreeSetupBlock, int, SetupBlock*)
 VX_ALIAS(LatticeLoader_FREE_SETUP_DATA, FreeSetupBlock, int, SetupBlock*)
 VX_ALIAS(LatticeSaver_FREE_SETUP_DATA, FreeSetupBlock, int, SetupBlock*)
-#endif

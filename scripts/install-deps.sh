@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the builds and tests need, when they are missing.
+#   scripts/install-deps.sh          everything (both builds, tests, fuzzing, benchmarks)
+#   scripts/install-deps.sh native   only what the native build and the demo need
+set -euo pipefail
+
+native=(g++ cmake ninja-build pkg-config)
+full=("${native[@]}" libgtest-dev libbenchmark-dev libfftw3-dev clang-14 libclang-rt-14-dev
+      g++-mingw-w64-i686 wine wine32:i386 xvfb xauth fonts-wine imagemagick teem-apps python3-pil)
+
+if [ "${1:-full}" = native ]; then wanted=("${native[@]}"); else wanted=("${full[@]}"); fi
+
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo[@]}" dpkg --add-architecture i386
+fi
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds both builds and runs every test:
+#   1. the native suite with address and undefined-behaviour sanitizers,
+#   2. the Windows suite (the real 32-bit DLL) under wine, inside Xvfb for the dialogs,
+#   3. a short run of every fuzz target on its seed corpus,
+#   4. a smoke run of the benchmarks.
+# Installs missing Debian packages first. Ends with one line "tests: N passed, M failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+scripts/install-deps.sh || { echo "tests: 0 passed, 1 failed"; exit 1; }
+
+passed=0
+failed=0
+failures=()
+
+# Runs one ctest suite and adds its counts; "$1" names it, the rest is the command.
+count_ctest() {
+  local name=$1 log
+  shift
+  log=$(mktemp)
+  "$@" 2>&1 | tee "$log"
+  local summary
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  rm -f "$log"
+  if [ -z "$summary" ]; then
+    failed=$((failed + 1)); failures+=("$name (did not run)")
+    return
+  fi
+  local bad total
+  bad=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$summary")
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+  passed=$((passed + total - bad)); failed=$((failed + bad))
+  [ "$bad" -eq 0 ] || failures+=("$name")
+}
+
+# Runs one step that is a single check.
+step() {
+  local name=$1
+  shift
+  echo "== $name"
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); failures+=("$name"); fi
+}
+
+configure_build() {  # build dir, cmake arguments...
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+}
+
+echo "== native build with sanitizers"
+if configure_build build/native-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLAR_SANITIZE=ON; then
+  count_ctest native env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build/native-asan -j "$jobs" --output-on-failure
+else
+  failed=$((failed + 1)); failures+=("native build")
+fi
+
+echo "== Windows build"
+if configure_build build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"; then
+  step "Windows exports" scripts/check-dll-exports.sh build/windows/bin/Vexlar.dll
+  count_ctest windows xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build/windows -j "$jobs" --output-on-failure
+  WINEPREFIX="${VEXLAR_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vexlar-wine}" wineserver -k 2>/dev/null || true
+else
+  failed=$((failed + 1)); failures+=("Windows build")
+fi
+
+echo "== fuzz targets"
+if CC=clang-14 CXX=clang++-14 configure_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+     -DVEXLAR_FUZZ=ON -DVEXLAR_TESTS=OFF; then
+  for target in build/fuzz/bin/*_fuzz; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    step "fuzz $name" "$target" -max_total_time="${VEXLAR_FUZZ_SECONDS:-20}" -print_final_stats=0 \
+      "fuzz/corpus/$name"
+  done
+else
+  failed=$((failed + 1)); failures+=("fuzz build")
+fi
+
+echo "== benchmark smoke run"
+if configure_build build/bench -DCMAKE_BUILD_TYPE=Release -DVEXLAR_BENCH=ON -DVEXLAR_TESTS=OFF; then
+  step "benchmark smoke run" build/bench/bin/vexlar_bench --benchmark_min_time=0 \
+    --benchmark_filter="${VEXLAR_BENCH_FILTER:-.}" --benchmark_repetitions=1
+else
+  failed=$((failed + 1)); failures+=("benchmark build")
+fi
+
+[ ${#failures[@]} -eq 0 ] || printf 'failed: %s\n' "${failures[@]}"
+echo "tests: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
