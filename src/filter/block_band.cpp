@@ -59,7 +59,7 @@ BlockBounds PrepareBlockBounds(int32_t low, int32_t high) {
   return bounds;
 }
 
-int FilterBlockBand(float* const inMain[], float* const outMain[], const int16_t sizes[3], int32_t lowerRow,
+int FilterBlockBand(LayerArrays inMain, LayerArrays outMain, const int16_t sizes[3], int32_t lowerRow,
                     int32_t upperRow, int32_t outside, int count) {
   const int32_t n0 = sizes[0], n1 = sizes[1], n2 = sizes[2];
   uint32_t masks[kBlockPoints];

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "kernels/layer_arrays.h"
+
 constexpr int kExtentRows = 15;  // radius 0 ... 14
 constexpr int kBlockPoints = 8;
 
@@ -23,5 +25,5 @@ BlockBounds PrepareBlockBounds(int32_t low, int32_t high);
 
 // Copies or clears every element of `count` layers of `sizes` (compacted; each 1 or a
 // multiple of 8) by its position inside its block. Returns 1.
-int FilterBlockBand(float* const inMain[], float* const outMain[], const int16_t sizes[3], int32_t lowerRow,
+int FilterBlockBand(LayerArrays inMain, LayerArrays outMain, const int16_t sizes[3], int32_t lowerRow,
                     int32_t upperRow, int32_t outside, int count);

@@ -27,10 +27,10 @@ constexpr BandSettings kDefaultSettings = {-1, 256};
 // The filtered layers, in ascending layer order; second arrays are null but for
 // packed FFT layers.
 struct Members {
-  float* inMain[kLayerSlots] = {};
-  float* inSecond[kLayerSlots] = {};
-  float* outMain[kLayerSlots] = {};
-  float* outSecond[kLayerSlots] = {};
+  float* inMain[kMaxLayers] = {};
+  float* inSecond[kMaxLayers] = {};
+  float* outMain[kMaxLayers] = {};
+  float* outSecond[kMaxLayers] = {};
   int count = 0;
 };
 
@@ -54,10 +54,10 @@ bool VerifiedGeometry(const FrequencyRecord& record, TransformGeometry* geometry
   int16_t sizes[3], origSizes[3];
   std::memcpy(sizes, record.sizes, sizeof sizes);
   std::memcpy(origSizes, record.origSizes, sizeof origSizes);
-  for (int a = 0; a < 3; ++a)
-    if (sizes[a] < 1 || origSizes[a] < 0 || origSizes[a] > sizes[a]) return false;
-  int16_t padded[3];
-  return BuildTransformGeometry(sizes, kind == KIND_DCT8, 0, geometry, padded) != 0;
+  // A stored size of 0 would be verified as 1, yet describes arrays with no values.
+  for (int16_t size : sizes)
+    if (size < 1) return false;
+  return BuildTransformGeometry(sizes, origSizes, kind == KIND_DCT8, false, geometry, nullptr);
 }
 
 bool PackedLayer(const FrequencyRecord& record, int layer) {

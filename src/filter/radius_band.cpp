@@ -24,15 +24,15 @@ struct Walk {
   bool outside;
   int count;
   size_t elementBytes;         // of a full line's element
-  size_t lineBytes[kLayerSlots];  // of one line of each member's main array
+  size_t lineBytes[kMaxLayers];  // of one line of each member's main array
 };
 
 // The members' arrays, advanced to the current slice; second arrays may be null.
 struct Arrays {
-  const unsigned char* inMain[kLayerSlots];
-  const unsigned char* inSecond[kLayerSlots];
-  unsigned char* outMain[kLayerSlots];
-  unsigned char* outSecond[kLayerSlots];
+  const unsigned char* inMain[kMaxLayers];
+  const unsigned char* inSecond[kMaxLayers];
+  unsigned char* outMain[kMaxLayers];
+  unsigned char* outSecond[kMaxLayers];
 };
 
 // Indices first ... last of a line; empty when first > last.
@@ -146,12 +146,12 @@ int32_t LimitRadius(int32_t radius) { return std::clamp(radius, int32_t{-1}, kMa
 
 }  // namespace
 
-int FilterBand(float* const inMain[], float* const inSecond[], float* const outMain[], float* const outSecond[],
+int FilterBand(LayerArrays inMain, LayerArrays inSecond, LayerArrays outMain, LayerArrays outSecond,
                const int16_t logSizes[3], int16_t elementCode, int32_t inner, int32_t outer, int32_t outside,
                const int32_t stride[2], const int32_t shrink[2], const int32_t gridLog[2], int level, int count,
                int symmetric) {
   if (elementCode != ELEM_F32 && elementCode != ELEM_C64) return 0;
-  if (level < 0 || level > 2 || count < 0 || count > kLayerSlots) return 0;
+  if (level < 0 || level > 2 || count < 0 || count > kMaxLayers) return 0;
   Walk w{};
   w.lineLength = int32_t{1} << logSizes[0];
   w.half = w.lineLength / 2;

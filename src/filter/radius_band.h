@@ -6,13 +6,15 @@
 
 #include <cstdint>
 
+#include "kernels/layer_arrays.h"
+
 // Members 0 ... count-1 are filtered together. A member whose input second array is
 // non-null is a packed half spectrum (N0/2 complex values a line) with its plane of
 // one value a line (distance N0/2); any other member holds full lines of floats
 // (`elementCode` ELEM_F32) or complex values (ELEM_C64). `logSizes` are compacted;
 // `level` is dims - 1. Radii below -1 count as -1, those above kMaxTraceRadius as that
 // limit. Returns 0 for any other element code, before anything is written.
-int FilterBand(float* const inMain[], float* const inSecond[], float* const outMain[], float* const outSecond[],
+int FilterBand(LayerArrays inMain, LayerArrays inSecond, LayerArrays outMain, LayerArrays outSecond,
                const int16_t logSizes[3], int16_t elementCode, int32_t inner, int32_t outer, int32_t outside,
                const int32_t stride[2], const int32_t shrink[2], const int32_t gridLog[2], int level, int count,
                int symmetric);

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "filter/frequency_fixture.h"
 #include "frame/entry_points.h"
-#include "frame/heap.h"
+#include "support/fault_heap.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ struct BandCase {
   int32_t low, high;
   std::vector<std::string> rows;  // along axis 1; 'X' kept, '.' cleared
 };
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kCleared8 = "........";
 
@@ -98,13 +102,15 @@ TEST_P(BandCases, KeepExactlyTheRasterisedBand) {
   EXPECT_EQ(Filtered(in, c.low, c.high), c.rows);
   EXPECT_EQ(+in.item.pending, 0u);
   // Exchanging the bounds turns band-pass into band-stop of the same band.
-  if (c.low != c.high) EXPECT_EQ(Filtered(in, c.high, c.low), Complement(c.rows));
+  if (c.low != c.high) {
+    EXPECT_EQ(Filtered(in, c.high, c.low), Complement(c.rows));
+  }
   EXPECT_EQ(fault_heap::LiveBlocks(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, BandCases, ::testing::ValuesIn(kBandCases),
-                         [](const ::testing::TestParamInfo<BandCase>& info) {
-                           std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<BandCase>& param) {
+                           std::string name = param.param.name;
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
@@ -162,8 +168,12 @@ TEST(BandCases, FollowTheEuclideanDistance) {
         const double dx = AxisDistance(c.kind, x, n);
         const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
         const bool kept = picture[line][x] == 'X';
-        if (d > inner + tolerance && d < outer - tolerance) EXPECT_NE(kept, stop) << "at " << x << "," << y << "," << z;
-        if (d < inner - tolerance || d > outer + tolerance) EXPECT_EQ(kept, stop) << "at " << x << "," << y << "," << z;
+        const bool surelyIn = d > inner + tolerance && d < outer - tolerance;
+        const bool surelyOut = d < inner - tolerance || d > outer + tolerance;
+        if (surelyIn || surelyOut) {
+          EXPECT_EQ(kept, surelyIn != stop) << "at " << x << "," << y << "," << z << " of case " << c.low << " "
+                                            << c.high << " on " << n << "^" << c.dims;
+        }
       }
     }
   }

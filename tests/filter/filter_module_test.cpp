@@ -69,7 +69,7 @@ TEST(FilterModule, OutputHasTheInputHeaderAndShapes) {
   for (int k : {1, 3}) {
     ASSERT_NE(+r.coefs[k], nullptr);
     ASSERT_NE(+r.coefs2[k], nullptr);
-    EXPECT_NE(+r.coefs[k], in.record.coefs[k]);
+    EXPECT_NE(+r.coefs[k], +in.record.coefs[k]);
     EXPECT_EQ(std::memcmp(r.coefs[k], in.main[k].data(), 32 * sizeof(float)), 0);
     EXPECT_EQ(std::memcmp(r.coefs2[k], in.second[k].data(), 4 * 2 * sizeof(float)), 0);
   }
