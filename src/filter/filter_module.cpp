@@ -47,17 +47,17 @@ bool ReadSettings(const SetupBlock* setup, BandSettings* settings) {
 }
 
 // The record's grid verified for its kind (never padded) and compacted; false for a
-// kind the filter does not know or sizes that do not describe its arrays.
+// kind the filter does not know or sizes that do not describe its arrays. The unpadded
+// sizes are only carried in the header, so they take no part in the check.
 bool VerifiedGeometry(const FrequencyRecord& record, TransformGeometry* geometry) {
   const int16_t kind = record.transformKind;
   if (kind < KIND_FFT || kind > KIND_FHT) return false;
-  int16_t sizes[3], origSizes[3];
+  int16_t sizes[3];
   std::memcpy(sizes, record.sizes, sizeof sizes);
-  std::memcpy(origSizes, record.origSizes, sizeof origSizes);
   // A stored size of 0 would be verified as 1, yet describes arrays with no values.
   for (int16_t size : sizes)
     if (size < 1) return false;
-  return BuildTransformGeometry(sizes, origSizes, kind == KIND_DCT8, false, geometry, nullptr);
+  return BuildTransformGeometry(sizes, sizes, kind == KIND_DCT8, false, geometry, nullptr);
 }
 
 bool PackedLayer(const FrequencyRecord& record, int layer) {

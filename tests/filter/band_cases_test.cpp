@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -47,6 +48,7 @@ struct BandCase {
 [[maybe_unused]] void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kCleared8 = "........";
+const std::string kKept8 = "XXXXXXXX";
 
 const BandCase kBandCases[] = {
     {"complex FFT 8x8, radius 2", 1, {8, 8, 1}, LayerForm::Complex, 0, 257,
@@ -89,6 +91,10 @@ const BandCase kBandCases[] = {
     {"block DCT 8x16, rows repeat per block", 3, {8, 16, 1}, LayerForm::Real, 513, 1025,
      {"....XXXX", "....XXXX", "...XXXXX", "..XXXXXX", "XXXXXXXX", "XXXXXXX.", "XXXXXX..", "XXXXX...",
       "....XXXX", "....XXXX", "...XXXXX", "..XXXXXX", "XXXXXXXX", "XXXXXXX.", "XXXXXX..", "XXXXX..."}},
+    {"complex FFT 8x8, bounds far beyond the range", 1, {8, 8, 1}, LayerForm::Complex, INT_MIN, INT_MAX,
+     {kKept8, kKept8, kKept8, kKept8, kKept8, kKept8, kKept8, kKept8}},
+    {"block DCT 8x8, bound above the last table row", 3, {8, 8, 1}, LayerForm::Real, 0, INT_MAX,
+     {kKept8, kKept8, kKept8, kKept8, kKept8, kKept8, kKept8, kKept8}},
 };
 
 class BandCases : public ::testing::TestWithParam<BandCase> {};

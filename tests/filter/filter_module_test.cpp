@@ -26,7 +26,7 @@ const FrequencyRecord& RecordOf(const DataSet* set) { return *static_cast<const 
 void Describe(FrequencyRecord& r) {
   const float scales[3] = {0.25f, 3.0f, -1.5f};
   std::memcpy(r.scales, scales, sizeof scales);
-  const int16_t origSizes[3] = {5, 3, 1};
+  const int16_t origSizes[3] = {5, 9, -1};  // only carried, never checked
   std::memcpy(r.origSizes, origSizes, sizeof origSizes);
   const int16_t types[4] = {ELEM_U8, ELEM_S16, ELEM_F32, ELEM_S32};
   std::memcpy(r.origLayerTypes, types, sizeof types);
@@ -162,51 +162,55 @@ TEST(FilterModule, SinglePointKeepsItsValueWhenZeroIsInTheBand) {
   }
 }
 
+namespace {
+
+// A refused call returns null without asking the heap for anything.
+void ExpectRefusedUntouched(SetupBlock* setup, DataSet* input, const char* what) {
+  fault_heap::Reset();
+  EXPECT_EQ(Filter_MAIN_MODULE_FUNC(setup, input, nullptr), nullptr) << what;
+  EXPECT_EQ(fault_heap::Requests(), 0) << what;
+}
+
+}  // namespace
+
 TEST(FilterModule, RefusesWhatItCannotFilter) {
   struct Refusal {
     const char* what;
     int16_t kind;
     int16_t sizes[3];
-    int16_t origSizes[3];
   };
   const Refusal refusals[] = {
-      {"DCT size 6", 2, {8, 6, 1}, {8, 6, 1}},
-      {"block DCT size 12", 3, {12, 8, 1}, {12, 8, 1}},
-      {"FFT size 24", 1, {24, 1, 1}, {24, 1, 1}},
-      {"kind 0", 0, {8, 8, 1}, {8, 8, 1}},
-      {"kind 5", 5, {8, 8, 1}, {8, 8, 1}},
-      {"kind -1", -1, {8, 8, 1}, {8, 8, 1}},
-      {"size 0", 4, {8, 0, 1}, {8, 0, 1}},
-      {"negative size", 4, {8, -8, 1}, {8, 1, 1}},
-      {"origSizes beyond sizes", 2, {8, 8, 1}, {8, 9, 1}},
-      {"negative origSizes", 2, {8, 8, 1}, {8, -1, 1}},
+      {"DCT size 6", 2, {8, 6, 1}},   {"block DCT size 12", 3, {12, 8, 1}}, {"FFT size 24", 1, {24, 1, 1}},
+      {"kind 0", 0, {8, 8, 1}},       {"kind 5", 5, {8, 8, 1}},             {"kind -1", -1, {8, 8, 1}},
+      {"size 0", 4, {8, 0, 1}},       {"negative size", 4, {8, -8, 1}},
   };
   for (const Refusal& r : refusals) {
     HostFrequency in(r.kind, 8, 8, 1);
     in.AddLayer(0, LayerForm::Real);
     std::memcpy(in.record.sizes, r.sizes, sizeof r.sizes);
-    std::memcpy(in.record.origSizes, r.origSizes, sizeof r.origSizes);
-    EXPECT_EQ(Filter_MAIN_MODULE_FUNC(nullptr, &in.set, nullptr), nullptr) << r.what;
+    ExpectRefusedUntouched(nullptr, &in.set, r.what);
     EXPECT_EQ(+in.item.pending, 1u) << r.what;
   }
-  EXPECT_EQ(fault_heap::LiveBlocks(), 0);
 
   HostFrequency wrongType(1, 8, 8, 1);
   wrongType.item.typeId = DATA_LATTICE;
-  EXPECT_EQ(Filter_MAIN_MODULE_FUNC(nullptr, &wrongType.set, nullptr), nullptr);
+  ExpectRefusedUntouched(nullptr, &wrongType.set, "lattice item");
   HostFrequency noRecord(1, 8, 8, 1);
   noRecord.item.record = nullptr;
-  EXPECT_EQ(Filter_MAIN_MODULE_FUNC(nullptr, &noRecord.set, nullptr), nullptr);
+  ExpectRefusedUntouched(nullptr, &noRecord.set, "no record");
   HostFrequency noItems(1, 8, 8, 1);
   noItems.set.itemCount = 0;
-  EXPECT_EQ(Filter_MAIN_MODULE_FUNC(nullptr, &noItems.set, nullptr), nullptr);
-  EXPECT_EQ(Filter_MAIN_MODULE_FUNC(nullptr, nullptr, nullptr), nullptr);
+  ExpectRefusedUntouched(nullptr, &noItems.set, "no items");
+  HostFrequency nullItems(1, 8, 8, 1);
+  nullItems.set.items = nullptr;
+  ExpectRefusedUntouched(nullptr, &nullItems.set, "null item array");
+  ExpectRefusedUntouched(nullptr, nullptr, "null set");
   HostFrequency good(1, 8, 8, 1);
   SetupBlock noData{nullptr, 12};
-  EXPECT_EQ(Filter_MAIN_MODULE_FUNC(&noData, &good.set, nullptr), nullptr);
+  ExpectRefusedUntouched(&noData, &good.set, "setup without data");
   FilterSetup shortSetup{};
   SetupBlock tooShort{&shortSetup, 8};
-  EXPECT_EQ(Filter_MAIN_MODULE_FUNC(&tooShort, &good.set, nullptr), nullptr);
+  ExpectRefusedUntouched(&tooShort, &good.set, "short setup");
   EXPECT_EQ(+good.item.pending, 1u);
   EXPECT_EQ(fault_heap::LiveBlocks(), 0);
 }
