@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,13 @@ constexpr int kSide = 4096;
 constexpr size_t kPlane = size_t{kSide} * kSide;
 constexpr size_t kFileBytes = 54 + 3 * kPlane;
 
-std::string BenchPath(const char* name) { return "/tmp/vexlar_bmp_bench_" + std::to_string(getpid()) + name; }
+// A file of this process in the system's temporary folder.
+std::string BenchPath(const char* name) {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  const std::string base = error ? std::string(".") : folder.string();
+  return base + "/vexlar_bmp_bench_" + std::to_string(getpid()) + name;
+}
 
 // A path in the 256-byte setup buffer of the two modules.
 struct PathSetup {
