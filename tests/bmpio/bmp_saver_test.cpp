@@ -233,6 +233,23 @@ TEST_F(LatticeSaver, ReplacesAnExistingFileWhole) {
   EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"pic.bmp"});
 }
 
+// The longest path the setup buffer holds, 255 characters, saves and loads back.
+TEST_F(LatticeSaver, TheLongestPathSaves) {
+  std::string path = folder.Path(std::string(100, 'd'));
+  ASSERT_TRUE(std::filesystem::create_directory(path));
+  path += "/";
+  ASSERT_LT(path.size(), 250u);
+  path += std::string(255 - 4 - path.size(), 'n') + ".bmp";
+  ASSERT_EQ(path.size(), 255u);
+  const Picture p = PatternPicture(3, 2);
+  HostPicture input(p);
+  Save(path, &input.set);
+  DataSet* back = LoadBmp(path);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(PictureOf(back), p);
+  LatticeLoader_FREE_DATA(back);
+}
+
 TEST_F(LatticeSaver, ExhaustedMemoryLeavesTheFile) {
   HostPicture input(PatternPicture(3, 3));
   fault_heap::Reset(1);
