@@ -83,20 +83,25 @@ void BM_FilterModule(benchmark::State& state) {
   SetLabel(state, r);
 }
 
-// The same buffers allocated, filled by memcpy and released.
+// The same buffers the module hands out, all held at once as in its output, filled by
+// memcpy and released.
 void BM_CopyIntoFreshBuffers(benchmark::State& state) {
   PackedRecord& r = Of(state);
   for (auto _ : state) {
+    void* main[kLayerSlots] = {};
+    void* second[kLayerSlots] = {};
     for (int k = 0; k < r.layers; ++k) {
-      void* main = std::malloc(r.elements * sizeof(float));
-      void* second = std::malloc(r.planes * 2 * sizeof(float));
-      std::memcpy(main, r.main[k].data(), r.elements * sizeof(float));
-      std::memcpy(second, r.second[k].data(), r.planes * 2 * sizeof(float));
-      benchmark::DoNotOptimize(main);
-      benchmark::DoNotOptimize(second);
-      benchmark::ClobberMemory();
-      std::free(main);
-      std::free(second);
+      main[k] = std::malloc(r.elements * sizeof(float));
+      second[k] = std::malloc(r.planes * 2 * sizeof(float));
+      std::memcpy(main[k], r.main[k].data(), r.elements * sizeof(float));
+      std::memcpy(second[k], r.second[k].data(), r.planes * 2 * sizeof(float));
+    }
+    benchmark::DoNotOptimize(main);
+    benchmark::DoNotOptimize(second);
+    benchmark::ClobberMemory();
+    for (int k = 0; k < r.layers; ++k) {
+      std::free(main[k]);
+      std::free(second[k]);
     }
   }
   SetLabel(state, r);
