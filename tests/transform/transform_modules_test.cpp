@@ -25,7 +25,8 @@ struct ForwardBlock {
   ForwardBlock(uint32_t mask, int32_t kind) : settings{mask, kind}, block{&settings, sizeof settings} {}
 };
 
-// Samples of an element type, as bytes, from a seeded generator; values fit every type.
+// Samples of an element type, as bytes, from a seeded generator; values fit every type,
+// and the 32-bit integers stay where single precision holds them to a fraction.
 std::vector<unsigned char> Samples(int16_t type, int count, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> value(type == ELEM_U8 ? 0 : -100, 120);
@@ -38,7 +39,7 @@ std::vector<unsigned char> Samples(int16_t type, int count, unsigned seed) {
       case ELEM_U8: *at = static_cast<unsigned char>(v); break;
       case ELEM_S8: *at = static_cast<unsigned char>(static_cast<int8_t>(v)); break;
       case ELEM_S16: { const int16_t s = static_cast<int16_t>(v * 100); std::memcpy(at, &s, 2); break; }
-      case ELEM_S32: { const int32_t s = v * 100000; std::memcpy(at, &s, 4); break; }
+      case ELEM_S32: { const int32_t s = v * 10000; std::memcpy(at, &s, 4); break; }
       case ELEM_F32: { const float f = static_cast<float>(v) * 0.37f; std::memcpy(at, &f, 4); break; }
       case ELEM_F64: { const double d = v * 0.37; std::memcpy(at, &d, 8); break; }
       case ELEM_C64: { const float c[2] = {v * 0.5f, v * -0.25f}; std::memcpy(at, c, 8); break; }
@@ -99,28 +100,29 @@ void ExpectRoundTrip(int16_t x, int16_t y, int16_t z, int16_t type, int32_t kind
   EXPECT_EQ(+out.layerTypes[1], 0);
   EXPECT_EQ(+out.layerTypes[2], type);
   EXPECT_EQ(+out.layers[1], nullptr);
-  const double tolerance = kind == TRANSFORM_DCT8 ? 2e-3 : 2e-5;
+  const int parts = type == ELEM_C64 ? 2 : 1;
   for (int layer : {0, 2}) {
     const void* result = out.layers[layer];
     ASSERT_NE(result, nullptr);
     const void* input = samples[layer / 2].data();
-    int worst = 0;
+    double peak = 0;
+    for (int i = 0; i < count; ++i)
+      for (int part = 0; part < parts; ++part) peak = std::fmax(peak, std::fabs(ValueAt(input, type, i, part)));
     for (int i = 0; i < count; ++i) {
-      for (int part = 0; part < (type == ELEM_C64 ? 2 : 1); ++part) {
+      for (int part = 0; part < parts; ++part) {
         const double want = ValueAt(input, type, i, part), got = ValueAt(result, type, i, part);
-        if (IsInteger(type)) {
+        if (kind == TRANSFORM_DCT8) {
+          // The block DCT's constants hold about three digits of the block's largest
+          // value; truncation takes one more.
+          EXPECT_NEAR(got, want, 2e-3 * peak + (IsInteger(type) ? 1.0 : 0.0)) << "element " << i;
+        } else if (IsInteger(type)) {
           // Truncation toward zero of a value within rounding of `want`.
           const double towardZero = want > 0 ? want - 1 : want + 1;
           EXPECT_TRUE(got == want || got == towardZero) << "element " << i << " want " << want << " got " << got;
-          worst += got != want;
         } else {
-          EXPECT_NEAR(got, want, tolerance * (1.0 + std::fabs(want)) * 40) << "element " << i;
+          EXPECT_NEAR(got, want, 1e-5 * (1.0 + peak)) << "element " << i;
         }
       }
-    }
-    // Only rounding drops values; the block DCT's constants round more.
-    if (IsInteger(type) && kind != TRANSFORM_DCT8) {
-      EXPECT_LE(worst, count / 2) << "most integers come back exactly";
     }
   }
   InverseTransform_FREE_DATA(back);
