@@ -14,6 +14,8 @@
 
 namespace {
 
+const double kPi = std::acos(-1.0);
+
 const FrequencyRecord& Frequency(const DataSet* set) {
   return *static_cast<const FrequencyRecord*>(set->items[0].record);
 }
@@ -157,7 +159,7 @@ TEST(ForwardTransform, PacksThePaddedRealSpectrum) {
     std::complex<double> sum = 0;
     for (int yy = 0; yy < 3; ++yy)
       for (int xx = 0; xx < 5; ++xx)
-        sum += double(samples[xx + 5 * yy]) * std::polar(1.0, -2 * M_PI * (k1 * xx / 8.0 + k2 * yy / 4.0));
+        sum += double(samples[xx + 5 * yy]) * std::polar(1.0, -2 * kPi * (k1 * xx / 8.0 + k2 * yy / 4.0));
     return sum;
   };
   for (int k2 = 0; k2 < 4; ++k2) {
