@@ -74,8 +74,11 @@ if CC=clang-14 CXX=clang++-14 configure_build build/fuzz -DCMAKE_BUILD_TYPE=RelW
   for target in build/fuzz/bin/*_fuzz; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
+    # New inputs go to a scratch corpus; the committed seeds are only read.
+    scratch=$(mktemp -d)
     step "fuzz $name" "$target" -max_total_time="${VEXLAR_FUZZ_SECONDS:-20}" -print_final_stats=0 \
-      "fuzz/corpus/$name"
+      "$scratch" "fuzz/corpus/$name"
+    rm -rf "$scratch"
   done
 else
   failed=$((failed + 1)); failures+=("fuzz build")

@@ -131,3 +131,39 @@ TEST_F(Exports, MainFunctionsRefuseAMissingInput) {
     EXPECT_EQ(fn(nullptr, nullptr, nullptr), nullptr) << module.name;
   }
 }
+
+#if defined(_WIN32)
+#include <windows.h>
+
+// The version resource that the host and Windows show for the file.
+TEST(VersionResource, NamesTheLibrary) {
+  const std::string path = LibraryHandle::BesideExecutable();
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::string block(size, '\0');
+  ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, block.data()));
+  const struct { const char* key; const char* value; } strings[] = {
+      {"FileDescription", "Vexlar DLL"},
+      {"FileVersion", "1, 0, 0, 1"},
+      {"InternalName", "Vexlar"},
+      {"OriginalFilename", "Vexlar.DLL"},
+      {"ProductName", "Vexlar Dynamic Link Library"},
+      {"ProductVersion", "1, 0, 0, 1"},
+  };
+  for (const auto& s : strings) {
+    char* value = nullptr;
+    UINT length = 0;
+    const std::string query = std::string("\\StringFileInfo\\040904b0\\") + s.key;
+    ASSERT_TRUE(VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)) << s.key;
+    EXPECT_STREQ(value, s.value) << s.key;
+  }
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwProductVersionLS, 0x00000001u);
+}
+#endif

@@ -1,0 +1,59 @@
+// The bitmap loader on arbitrary file contents: the input becomes a file of its own
+// (one per fuzzing process), loaded through the module's entry point and released.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "frame/entry_points.h"
+
+namespace {
+
+const std::string& InputPath() {
+  static const std::string path = [] {
+    const char* folder = std::getenv("TMPDIR");
+    std::string p = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/bmp_loader_fuzz_" +
+                    std::to_string(getpid()) + ".bmp";
+    std::atexit([] { std::remove(InputPath().c_str()); });
+    return p;
+  }();
+  return path;
+}
+
+int32_t LoadI32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Pictures up to 32767 x 32767 are valid, and a few header bytes can ask for one: the
+// loader then allocates and clears three planes of up to 1 GiB, which would only slow
+// the fuzzer down and exhaust its memory limit. Such inputs are skipped.
+bool AsksForAHugePicture(const uint8_t* data, size_t size) {
+  constexpr int64_t kMaxPixels = int64_t{1} << 22;
+  if (size < 26) return false;
+  const int64_t w = LoadI32(data + 18);
+  const int64_t h = LoadI32(data + 22);
+  return w > 0 && h > 0 && w * h > kMaxPixels;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (AsksForAHugePicture(data, size)) return 0;
+  const std::string& path = InputPath();
+  if (path.size() >= kFilePathBytes) return 0;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return 0;
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  if (std::fclose(file) != 0 || !written) return 0;
+
+  char buffer[kFilePathBytes] = {};
+  std::memcpy(buffer, path.c_str(), path.size());
+  SetupBlock setup{buffer, kFilePathBytes};
+  DataSet* set = LatticeLoader_MAIN_MODULE_FUNC(&setup, nullptr, nullptr);
+  LatticeLoader_FREE_DATA(set);
+  return 0;
+}

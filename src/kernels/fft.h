@@ -1,0 +1,69 @@
+// Radix-2 fast Fourier transform on single-precision lattices of up to three axes, the
+// loaders that bring stored layers into working arrays, and the split step of the real
+// FFT.
+//
+// Geometry: index x + N0*(y + N1*z); `sizes` are the padded working sizes, `origSizes`
+// the stored sizes (samples beyond them read as zero), `logSizes` the base-2 logarithms
+// of `sizes`, all three-element arrays. `dims` (0 ... 3) counts the leading transformed
+// axes; the axes behind them have size 1. Element type codes are those of ElementType.
+//
+// Procedures (the caller owns every array; the table goes on its AllocList):
+//   forward real FFT:  MakeTwiddleTable(-1); LoadRealPacked; FftAllAxes with logs
+//                      (m0-1, m1, m2); SplitRealSpectrum(sizes, logSizes, -1). The main
+//                      array holds X[k1, k2, k3] for k1 < N0/2, the NyquistPlane
+//                      (N1*N2 complex values) X[N0/2, k2, k3].
+//   inverse real FFT:  MakeTwiddleTable(+1); copy the stored spectrum and plane into
+//                      work arrays; SplitRealSpectrum(+1); LoadBitReversed in place on
+//                      the half grid (N0/2, N1, N2), codes 65, all axes; FftAllAxes with
+//                      the halved logs. Result: total/2 times the packed samples.
+//   complex FFT:       MakeTwiddleTable(-1 or +1); LoadBitReversed copy mode, all axes,
+//                      destination code 65; FftAllAxes. The inverse gives total times x.
+#pragma once
+
+#include <cstdint>
+
+#include "kernels/layer_arrays.h"
+
+// The twiddle table for the largest axis: 2^M - 1 complex floats, M = max(0, logSizes);
+// stage L owns entries L/2-1 ... L-2 holding (cos 2*pi*k/L, sign * sin 2*pi*k/L). The
+// block is appended to the AllocList even when null. Returns null when allocation fails.
+float* MakeTwiddleTable(const int16_t logSizes[3], float sign, int* allocCount, void** allocList);
+
+// Real layers into float arrays of the padded size, zero padded, natural order.
+// Returns 0 for a source type other than 1, 2, 3, 4, 33, 34.
+int LoadRealFloat(SourceLayerArrays sources, LayerArrays destinations, const int16_t origSizes[3],
+                  const int16_t sizes[3], const int16_t sourceTypes[], int count);
+
+// Real layers packed two samples per complex value, N0/2 x N1 x N2 complex values,
+// bit-reversed along every axis. `sizes` and `logSizes` are the full (unhalved) ones.
+// Returns 0 for a source type other than 1, 2, 3, 4, 33, 34 or dims outside 0 ... 3.
+int LoadRealPacked(SourceLayerArrays sources, LayerArrays destinations, const int16_t origSizes[3],
+                   const int16_t sizes[3], const int16_t logSizes[3], const int16_t sourceTypes[], int dims,
+                   int count);
+
+// Loads layers into float (33) or complex (65) arrays, bit-reversed along axis
+// `axisSelector` (0, 1, 2) or along all axes (3). Copy mode reads the sources with their
+// `origSizes` and zero pads; in-place mode (`inPlace` non-zero: sources are the
+// destinations, origSizes equal sizes) permutes the destinations themselves. Source codes
+// 1, 2, 3, 4, 33, 34 are real, 65 complex. Returns 0 for a type outside those sets or dims
+// outside 0 ... 3.
+int LoadBitReversed(SourceLayerArrays sources, LayerArrays destinations, const int16_t origSizes[3],
+                    const int16_t sizes[3], const int16_t logSizes[3], const int16_t sourceTypes[],
+                    const int16_t destinationTypes[], int dims, int count, int axisSelector, int inPlace);
+
+// In-place radix-2 decimation-in-time complex FFT along `axis` (1-based) of data that is
+// bit-reversed along that axis. The table's sign sets the direction; no scaling.
+void FftAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int count, int axis);
+
+// FftAxis for axes 1 ... dims; nothing for dims outside 1 ... 3.
+void FftAllAxes(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int dims, int count);
+
+// Copies the k1 = 0 element of every packed row into the NyquistPlane.
+void SaveZeroColumn(LayerArrays main, LayerArrays plane, const int16_t sizes[3], int count);
+
+// sign -1: turns the FFT of the packed real data into the half spectrum (main) and the
+// NyquistPlane. sign +1 (with the +1 table): turns a stored half spectrum and plane into
+// the packed spectrum whose inverse FFT gives the data; the plane is scratch afterwards.
+// `sizes` and `logSizes` are the full ones.
+void SplitRealSpectrum(LayerArrays main, LayerArrays plane, const int16_t sizes[3], const int16_t logSizes[3],
+                       const float* twiddles, int count, int sign);

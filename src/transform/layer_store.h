@@ -1,0 +1,25 @@
+// Returning working arrays to a lattice's element types: crop to the unpadded extent,
+// divide by the transform's scale, truncate toward zero and saturate at the type's
+// limits. A working array may double as its own output when the output element is no
+// wider than the working element: elements move only toward lower addresses.
+#pragma once
+
+#include <cstdint>
+
+// Byte size of an element type, -1 for an unknown code.
+int ElementSize(int16_t code);
+
+// For each member: the first 2^(sum of logSizes - 1) complex values of the stored half
+// spectrum into the working array and the first 2^(logSizes[1] + logSizes[2]) complex
+// values of the stored NyquistPlane into the scratch array.
+void CopyStoredSpectrum(float* const work[], float* const scratch[], float* const sources[],
+                        float* const sourceSeconds[], const int16_t logSizes[3], int count);
+
+// Complex working arrays: the real part, or both parts for complex output.
+void StoreComplexLayers(float* const work[], void* const targets[], const int16_t sizes[3],
+                        const int16_t origSizes[3], const int16_t targetTypes[], int count, float scale);
+// Float working arrays.
+void StoreFloatLayers(float* const work[], void* const targets[], const int16_t sizes[3],
+                      const int16_t origSizes[3], const int16_t targetTypes[], int count, float scale);
+void StoreFloatLayersUnscaled(float* const work[], void* const targets[], const int16_t sizes[3],
+                              const int16_t origSizes[3], const int16_t targetTypes[], int count);

@@ -1,0 +1,86 @@
+// Bitmap files built byte by byte for the loader's tests, the pictures they are
+// expected to give, and a temporary folder for the files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/records.h"
+
+using Bytes = std::vector<uint8_t>;
+
+// The three channel planes of a picture, row 0 the top row.
+struct Picture {
+  int w = 0;
+  int h = 0;
+  Bytes blue, green, red;
+  Picture() = default;
+  Picture(int width, int height);
+  void Set(int x, int y, const uint8_t bgr[3]);
+  bool operator==(const Picture& other) const;
+};
+
+// A bitmap file with every header field settable; the pixel data is stored after the
+// palette and `gap`. `pixelOffset` 0 writes the true offset of the data.
+struct BmpFile {
+  uint16_t type = 0x4D42;
+  uint16_t reserved1 = 0;
+  uint16_t reserved2 = 0;
+  uint32_t pixelOffset = 0;
+  bool trueOffset = true;  // false: write `pixelOffset` as it is, 0 included
+  uint32_t infoSize = 40;
+  int32_t width = 0;
+  int32_t height = 0;
+  uint16_t bitCount = 24;
+  uint32_t compression = 0;
+  uint32_t coloursUsed = 0;
+  Bytes palette;  // 4 bytes an entry: blue, green, red, reserved
+  Bytes gap;
+  Bytes data;
+
+  Bytes Encode() const;
+};
+
+// A palette of `entries` distinct colours; entry 0 is black when `blackFirst`.
+Bytes MakePalette(int entries, bool blackFirst = false);
+
+// Palette indices of a w x h picture, row 0 the top row, each below `limit`.
+std::vector<unsigned> PatternIndices(int w, int h, unsigned limit, unsigned seed = 1);
+
+// Rows of palette indices packed as an uncompressed file stores them: bottom row first,
+// leftmost pixel in the high bits, each row padded to 4 bytes. Unused bits and padding
+// bytes hold `fill`, which a reader must ignore.
+Bytes PackIndexedRows(const std::vector<unsigned>& indices, int w, int h, int bits, uint8_t fill = 0xA5);
+
+// The picture that indices over `palette` show; indices beyond the palette are black.
+Picture PaletteImage(const std::vector<unsigned>& indices, int w, int h, const Bytes& palette);
+// The same for a partly painted picture: index -1 is a pixel never written (black).
+Picture PaintedImage(const std::vector<int>& indices, int w, int h, const Bytes& palette);
+
+// A picture of varied colours and the 24-bit rows that store it.
+Picture PatternPicture(int w, int h, unsigned seed = 7);
+Bytes PackTrueColourRows(const Picture& picture, uint8_t fill = 0xA5);
+
+// A 1-, 4- or 8-bit uncompressed file of the given indices and palette.
+BmpFile IndexedFile(int w, int h, int bits, const std::vector<unsigned>& indices, const Bytes& palette);
+// A 24-bit file of the picture.
+BmpFile TrueColourFile(const Picture& picture);
+
+// A folder of its own under the system's temporary folder, removed with its files.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string Path(const std::string& name) const;
+  const std::string& path() const { return path_; }
+  std::vector<std::string> FileNames() const;
+
+ private:
+  std::string path_;
+};
+
+void WriteBytes(const std::string& path, const Bytes& bytes);
+Bytes ReadBytes(const std::string& path);

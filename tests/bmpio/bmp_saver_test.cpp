@@ -1,0 +1,282 @@
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#endif
+
+#include "bmpio/bmp_builder.h"
+#include "bmpio/bmp_module_calls.h"
+#include "support/fault_heap.h"
+
+namespace {
+
+DataSet* Save(const std::string& path, DataSet* input) {
+  PathSetup setup(path);
+  return LatticeSaver_MAIN_MODULE_FUNC(&setup.block, input, nullptr);
+}
+
+class LatticeSaver : public ::testing::Test {
+ protected:
+  // Saves over an existing file and expects it unchanged, `pending` cleared and no
+  // other file left in the folder.
+  void ExpectUntouched(DataSet* input, const std::string& what) {
+    const std::string path = folder.Path("old.bmp");
+    const Bytes old = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+    WriteBytes(path, old);
+    input->items[0].pending = 1;
+    EXPECT_EQ(Save(path, input), nullptr) << what;
+    EXPECT_EQ(+input->items[0].pending, 0u) << what;
+    EXPECT_EQ(ReadBytes(path), old) << what;
+    EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"old.bmp"}) << what;
+  }
+  TempFolder folder;
+};
+
+}  // namespace
+
+TEST_F(LatticeSaver, OneByOneIsAFiftyEightByteFile) {
+  Picture p(1, 1);
+  const uint8_t bgr[3] = {10, 20, 30};
+  p.Set(0, 0, bgr);
+  HostPicture input(p);
+  const std::string path = folder.Path("one.bmp");
+  EXPECT_EQ(Save(path, &input.set), nullptr);
+  EXPECT_EQ(+input.item.pending, 0u);
+  const Bytes expected = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                          40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,
+                          0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // information header
+                          10, 20, 30, 0};
+  EXPECT_EQ(ReadBytes(path), expected);
+}
+
+TEST_F(LatticeSaver, TwoByTwoWritesTheBottomRowFirst) {
+  Picture p(2, 2);
+  p.blue = {7, 10, 1, 4};
+  p.green = {8, 11, 2, 5};
+  p.red = {9, 12, 3, 6};
+  HostPicture input(p);
+  const std::string path = folder.Path("two.bmp");
+  Save(path, &input.set);
+  const Bytes file = ReadBytes(path);
+  ASSERT_EQ(file.size(), 54u + 16);
+  EXPECT_EQ(Bytes(file.begin() + 54, file.end()), (Bytes{1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}));
+  DataSet* back = LoadBmp(path);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(PictureOf(back), p);
+  LatticeLoader_FREE_DATA(back);
+}
+
+// Rows of every width pad to 4 bytes, the header counts them, and the loader reads
+// every picture back.
+TEST_F(LatticeSaver, RoundTripsEveryWidth) {
+  for (int w = 1; w <= 9; ++w) {
+    const int h = 3;
+    const Picture p = PatternPicture(w, h, unsigned(w));
+    HostPicture input(p);
+    const std::string path = folder.Path("w" + std::to_string(w) + ".bmp");
+    Save(path, &input.set);
+    const Bytes file = ReadBytes(path);
+    const size_t row = (3 * size_t(w) + 3) / 4 * 4;
+    ASSERT_EQ(file.size(), 54 + h * row) << w;
+    uint32_t fileSize, imageSize;
+    std::memcpy(&fileSize, &file[2], 4);
+    std::memcpy(&imageSize, &file[34], 4);
+    EXPECT_EQ(fileSize, file.size());
+    EXPECT_EQ(imageSize, h * row);
+    for (int r = 0; r < h; ++r)
+      for (size_t pad = 3 * size_t(w); pad < row; ++pad) EXPECT_EQ(file[54 + r * row + pad], 0) << w;
+    DataSet* back = LoadBmp(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(PictureOf(back), p) << w;
+    LatticeLoader_FREE_DATA(back);
+  }
+}
+
+TEST_F(LatticeSaver, ConvertsEveryElementTypeToBytes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    int16_t type;
+    std::vector<double> values;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {ELEM_U8, {0, 7, 128, 255}, {0, 7, 128, 255}},
+      {ELEM_S8, {-1, -128, 0, 5, 127}, {0, 0, 0, 5, 127}},
+      {ELEM_S16, {300, -5, 255, 254, 0, 32767, -32768}, {255, 0, 255, 254, 0, 255, 0}},
+      {ELEM_S32, {70000, -70000, 100, 2147483647, -2147483648.0}, {255, 0, 100, 255, 0}},
+      {ELEM_F32, {254.9, 255.0, 1e9, -3.0, nan, 0.5, 1.99, -0.0}, {254, 255, 255, 0, 0, 0, 1, 0}},
+      {ELEM_F64, {254.9, 255.0, 1e300, -3.0, nan, 0.5, 1.99, 254.999999}, {254, 255, 255, 0, 0, 0, 1, 254}},
+      // The real part truncated to 32 bits, low byte kept, no saturation; values that
+      // have no 32-bit integer give 0.
+      {ELEM_C64, {300.7, -1.5, 255.9, 256, 0.9, -256, 3e9, nan}, {44, 255, 255, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const int w = int(c.values.size());
+    HostLattice input(int16_t(w), 1, 1);
+    std::vector<uint8_t> u8;
+    std::vector<int8_t> s8;
+    std::vector<int16_t> s16;
+    std::vector<int32_t> s32;
+    std::vector<float> f32;
+    std::vector<double> f64;
+    for (double v : c.values) {
+      u8.push_back(uint8_t(v));
+      s8.push_back(int8_t(v));
+      s16.push_back(int16_t(v));
+      s32.push_back(int32_t(v));
+      f32.push_back(float(v));
+      f64.push_back(v);
+    }
+    std::vector<float> c64;
+    for (double v : c.values) c64.insert(c64.end(), {float(v), 1000.0f});  // the imaginary part is ignored
+    switch (c.type) {
+      case ELEM_U8: input.SetLayer(1, c.type, u8); break;
+      case ELEM_S8: input.SetLayer(1, c.type, s8); break;
+      case ELEM_S16: input.SetLayer(1, c.type, s16); break;
+      case ELEM_S32: input.SetLayer(1, c.type, s32); break;
+      case ELEM_F32: input.SetLayer(1, c.type, f32); break;
+      case ELEM_F64: input.SetLayer(1, c.type, f64); break;
+      default: input.SetLayer(1, c.type, c64); break;
+    }
+    // Layers of different types side by side: blue and red stay bytes.
+    std::vector<uint8_t> blue(size_t(w), 1), red(size_t(w), 2);
+    input.SetLayer(0, ELEM_U8, blue);
+    input.SetLayer(2, ELEM_U8, red);
+    const std::string path = folder.Path("types.bmp");
+    Save(path, &input.set);
+    const Bytes file = ReadBytes(path);
+    ASSERT_GE(file.size(), 54 + 3 * size_t(w));
+    for (int x = 0; x < w; ++x) {
+      EXPECT_EQ(int(file[54 + 3 * x + 1]), int(c.expected[size_t(x)])) << "value " << c.values[size_t(x)];
+      EXPECT_EQ(file[54 + 3 * x], 1);
+      EXPECT_EQ(file[54 + 3 * x + 2], 2);
+    }
+  }
+}
+
+TEST_F(LatticeSaver, RefusalsLeaveAnExistingFileAsItWas) {
+  struct Case {
+    const char* what;
+    void (*change)(HostPicture&);
+  };
+  const Case cases[] = {
+      {"two slices", [](HostPicture& l) { l.record.sizes[2] = 2; }},
+      {"scalar data", [](HostPicture& l) { l.record.imageFlag = 0; }},
+      {"no third layer", [](HostPicture& l) { l.record.layerTypes[2] = ELEM_NONE; }},
+      {"an unknown element type", [](HostPicture& l) { l.record.layerTypes[1] = 5; }},
+      {"a null buffer", [](HostPicture& l) { l.record.layers[0] = nullptr; }},
+      {"width 0", [](HostPicture& l) { l.record.sizes[0] = 0; }},
+      {"negative height", [](HostPicture& l) { l.record.sizes[1] = -3; }},
+      {"a volume item", [](HostPicture& l) { l.item.typeId = DATA_VOLUME; }},
+      {"a null record", [](HostPicture& l) { l.item.record = nullptr; }},
+  };
+  for (const Case& c : cases) {
+    HostPicture input(PatternPicture(3, 2));
+    c.change(input);
+    ExpectUntouched(&input.set, c.what);
+  }
+}
+
+TEST_F(LatticeSaver, WritesSlicesOfSizeZeroOrOne) {
+  for (int16_t z : {0, 1}) {
+    const Picture p = PatternPicture(3, 2);
+    HostPicture input(p);
+    input.record.sizes[2] = z;
+    const std::string path = folder.Path("z.bmp");
+    Save(path, &input.set);
+    DataSet* back = LoadBmp(path);
+    ASSERT_NE(back, nullptr) << z;
+    EXPECT_EQ(PictureOf(back), p);
+    LatticeLoader_FREE_DATA(back);
+  }
+}
+
+TEST_F(LatticeSaver, RefusedSetupsWriteNothingAndStillClearPending) {
+  HostPicture input(PatternPicture(2, 2));
+  EXPECT_EQ(LatticeSaver_MAIN_MODULE_FUNC(nullptr, &input.set, nullptr), nullptr);
+  EXPECT_EQ(+input.item.pending, 0u);
+  input.item.pending = 1;
+  SetupBlock noData{nullptr, kFilePathBytes};
+  EXPECT_EQ(LatticeSaver_MAIN_MODULE_FUNC(&noData, &input.set, nullptr), nullptr);
+  EXPECT_EQ(+input.item.pending, 0u);
+  // A path with no terminator within the 256 bytes: not even its first 256 bytes are
+  // used as a name.
+  char unterminated[kFilePathBytes];
+  std::memset(unterminated, 'a', sizeof unterminated);
+  const std::string prefix = folder.Path("");
+  std::memcpy(unterminated, prefix.c_str(), prefix.size());
+  SetupBlock longPath{unterminated, kFilePathBytes};
+  input.item.pending = 1;
+  EXPECT_EQ(LatticeSaver_MAIN_MODULE_FUNC(&longPath, &input.set, nullptr), nullptr);
+  EXPECT_EQ(+input.item.pending, 0u);
+  EXPECT_TRUE(folder.FileNames().empty());
+  // No input at all is answered with 0 too.
+  PathSetup setup(folder.Path("none.bmp"));
+  EXPECT_EQ(LatticeSaver_MAIN_MODULE_FUNC(&setup.block, nullptr, nullptr), nullptr);
+  EXPECT_TRUE(folder.FileNames().empty());
+}
+
+TEST_F(LatticeSaver, ReplacesAnExistingFileWhole) {
+  const std::string path = folder.Path("pic.bmp");
+  WriteBytes(path, Bytes(5000, 0x77));
+  const Picture p = PatternPicture(4, 4);
+  HostPicture input(p);
+  Save(path, &input.set);
+  EXPECT_EQ(ReadBytes(path).size(), 54u + 4 * 12);
+  EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"pic.bmp"});
+}
+
+TEST_F(LatticeSaver, ExhaustedMemoryLeavesTheFile) {
+  HostPicture input(PatternPicture(3, 3));
+  fault_heap::Reset(1);
+  ExpectUntouched(&input.set, "the row buffer cannot be allocated");
+  EXPECT_EQ(fault_heap::Requests(), 1);
+  fault_heap::Reset();
+  EXPECT_EQ(fault_heap::LiveBlocks(), 0);
+}
+
+TEST_F(LatticeSaver, AFolderInTheWayIsLeftAlone) {
+  const std::string path = folder.Path("taken");
+  ASSERT_TRUE(std::filesystem::create_directory(path));
+  WriteBytes(folder.Path("taken/inside"), Bytes{1, 2, 3});
+  HostPicture input(PatternPicture(3, 3));
+  Save(path, &input.set);
+  EXPECT_EQ(ReadBytes(folder.Path("taken/inside")), (Bytes{1, 2, 3}));
+  EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"taken"});
+}
+
+#if !defined(_WIN32)
+// A disk that fills up during the write: the file-size limit makes the pixel rows fail.
+TEST_F(LatticeSaver, AFailedWriteLeavesTheOldFile) {
+  const Picture p = PatternPicture(200, 200);
+  HostPicture input(p);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  ExpectUntouched(&input.set, "the write fails");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+}
+
+TEST_F(LatticeSaver, KeepsThePermissionsOfTheFileItReplaces) {
+  const std::string path = folder.Path("private.bmp");
+  WriteBytes(path, Bytes{1});
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  HostPicture input(PatternPicture(2, 2));
+  Save(path, &input.set);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadBytes(path).size(), 54u + 2 * 8);
+}
+#endif
