@@ -55,7 +55,7 @@ class DialogDriver {
   // The close box of the window.
   void Close();
 
-  // Saves a picture of the dialog as screenshots/<name>.png beside the build's bin
+  // Saves a picture of the dialog as artifacts/<name>.png beside the build's bin
   // folder; the headless backend has nothing to show and answers false.
   bool Screenshot(const std::string& name) const;
 

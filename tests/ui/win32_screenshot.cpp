@@ -1,56 +1,71 @@
-// Screenshots of the Windows test run: the window, frame included, copied from its
-// device context once it has painted, saved as screenshots/<name>.png next to the bin
-// folder of the build.
-#include <vector>
+// Screenshots of the Windows test run: ImageMagick's `import` grabs the window's part of
+// the X display that wine draws on (Xvfb in the test command), frame included, and saves
+// it as artifacts/<name>.png next to the bin folder of the build. Wine starts Unix
+// programs directly but gives back no handle that tells when one has finished, so the
+// picture is written under a temporary name and renamed once complete, and the test waits
+// for the final name while it keeps the dialog's messages flowing.
+#include <string>
 
-#include "ui/png_file.h"
 #include "ui/session_backend.h"
 #include "ui/win_api.h"
 
 namespace ui_test {
 namespace {
 
+constexpr DWORD kSettleMs = 200;       // lets wine copy the painted window to the display
+constexpr DWORD kGrabTimeoutMs = 20000;
+
 std::string ScreenshotFolder() {
   char program[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
   std::string folder(program, length);
   folder.resize(folder.find_last_of("\\/") + 1);  // .../bin/
-  folder += "..\\screenshots";
+  folder += "..\\artifacts";
   CreateDirectoryA(folder.c_str(), nullptr);
   return folder;
 }
 
-// The window's pixels, top row first, as RGB.
-bool CopyPixels(HWND window, int width, int height, std::vector<uint8_t>& rgb) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  const HDC source = GetWindowDC(window);
-  const HDC memory = CreateCompatibleDC(source);
-  void* bits = nullptr;
-  const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool copied = false;
-  if (bitmap != nullptr) {
-    const HGDIOBJ previous = SelectObject(memory, bitmap);
-    copied = BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY) != FALSE;
-    GdiFlush();
-    const auto* bgra = static_cast<const uint8_t*>(bits);
-    rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    for (size_t i = 0; i < rgb.size() / 3; ++i) {
-      rgb[3 * i] = bgra[4 * i + 2];
-      rgb[3 * i + 1] = bgra[4 * i + 1];
-      rgb[3 * i + 2] = bgra[4 * i];
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Dispatches the thread's messages until `done()` or `timeoutMs` has passed; the last
+// answer of `done`.
+template <typename Done>
+bool PumpMessagesUntil(Done done, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount() - start >= timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
     }
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
   }
-  DeleteDC(memory);
-  ReleaseDC(window, source);
-  return copied;
+}
+
+// Runs `script` with the Unix shell in `folder`; false when this is not wine.
+bool StartShell(const std::string& script, const std::string& folder) {
+  using DosFileName = WCHAR*(CDECL*)(const char*);
+  const auto dosFileName = reinterpret_cast<DosFileName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
+  if (dosFileName == nullptr) return false;
+  WCHAR* shell = dosFileName("/bin/sh");
+  if (shell == nullptr) return false;
+  const std::string command = "sh -c \"" + script + "\"";
+  std::wstring wideCommand(command.begin(), command.end());  // ASCII only
+  std::wstring wideFolder(folder.begin(), folder.end());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessW(shell, &wideCommand[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                      wideFolder.c_str(), &startup, &process) != FALSE;
+  HeapFree(GetProcessHeap(), 0, shell);
+  if (started) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  return started;
 }
 
 }  // namespace
@@ -59,13 +74,18 @@ namespace backend {
 
 bool SaveScreenshot(HWND window, const std::string& name) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpMessagesUntil([] { return false; }, kSettleMs);
   RECT frame;
   if (!GetWindowRect(window, &frame)) return false;
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  std::vector<uint8_t> rgb;
-  if (width <= 0 || height <= 0 || !CopyPixels(window, width, height, rgb)) return false;
-  return WritePng(ScreenshotFolder() + "\\" + name + ".png", width, height, rgb);
+  const std::string folder = ScreenshotFolder();
+  const std::string picture = name + ".png";
+  const std::string picturePath = folder + "\\" + picture;
+  DeleteFileA(picturePath.c_str());
+  const std::string geometry = std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top) +
+                               "+" + std::to_string(frame.left) + "+" + std::to_string(frame.top);
+  const std::string script = "import -window root -crop " + geometry + " +repage png:" + name + ".part && mv " +
+                             name + ".part " + picture;
+  return StartShell(script, folder) && PumpMessagesUntil([&] { return FileExists(picturePath); }, kGrabTimeoutMs);
 }
 
 }  // namespace backend

@@ -132,11 +132,24 @@ LRESULT CALLBACK WatchActivation(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(Hook().hook, code, wParam, lParam);
 }
 
+// Test programs run in parallel take turns with their dialogs: every dialog opens at
+// the same place on the one display, and a screenshot must show nothing but its own
+// dialog. The turn is held until the program ends (each test runs in its own program).
+void WaitForTheDisplay() {
+  static const HANDLE turn = [] {
+    const HANDLE mutex = CreateMutexA(nullptr, FALSE, "VexlarDialogTestDisplay");
+    if (mutex != nullptr) WaitForSingleObject(mutex, INFINITE);
+    return mutex;
+  }();
+  static_cast<void>(turn);
+}
+
 }  // namespace
 
 namespace backend {
 
 void Prepare() {
+  WaitForTheDisplay();
   if (Hook().hook == nullptr) Hook().hook = SetWindowsHookExA(WH_CBT, WatchActivation, nullptr, GetCurrentThreadId());
 }
 
