@@ -113,6 +113,7 @@ constexpr int GWL_STYLE = -16;
 constexpr UINT GW_HWNDNEXT = 2;
 
 // File dialog options.
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x2;
 constexpr DWORD OFN_HIDEREADONLY = 0x4;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
 constexpr DWORD OFN_EXPLORER = 0x80000;

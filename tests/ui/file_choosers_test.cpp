@@ -105,15 +105,21 @@ TEST_F(FileChoosers, CancelGivesNothing) {
 TEST_F(FileChoosers, APathLongerThan255CharactersIsRefused) {
   const std::string folder = TempPath("");
   for (const size_t length : {size_t{255}, size_t{256}}) {
-    SCOPED_TRACE(length);
-    const std::string path = Planned(folder + std::string(length - folder.size() - 4, 'v') + ".bmp");
-    ui_test::QueueFileDialogSession([&](FileDialogDriver& dialog) { EXPECT_TRUE(dialog.Accept(path)); });
-    OwnedBlock block(LatticeSaver_SETUP_FUNC(nullptr));
-    if (length == 255) {
-      ASSERT_NE(block, nullptr);
-      EXPECT_EQ(PathIn(*block), path);
-    } else {
-      EXPECT_EQ(block, nullptr);
+    // The loader wants an existing file, the saver takes a new one.
+    const std::string name = std::string(length - folder.size() - 4, 'v') + ".bmp";
+    const std::string existing = NewFile(name);
+    const std::string planned = Planned(folder + "w" + name.substr(1));
+    for (const SetupFunc choose : {&LatticeLoader_SETUP_FUNC, &LatticeSaver_SETUP_FUNC}) {
+      const std::string& path = choose == &LatticeLoader_SETUP_FUNC ? existing : planned;
+      SCOPED_TRACE(path);
+      ui_test::QueueFileDialogSession([&](FileDialogDriver& dialog) { EXPECT_TRUE(dialog.Accept(path)); });
+      OwnedBlock block(choose(nullptr));
+      if (length == 255) {
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(PathIn(*block), path);
+      } else {
+        EXPECT_EQ(block, nullptr);
+      }
     }
   }
 }

@@ -2,8 +2,9 @@
 // for each dialog and RunFileDialog for each file dialog; this file's definitions take
 // the place of the library's own (which end every dialog unchanged). The file dialog is
 // played by the test: names are resolved against the current folder, a save dialog
-// appends its default extension and an open dialog that requires an existing file
-// refuses a missing one, as the system's dialogs do.
+// appends its default extension, an open dialog that requires an existing file refuses
+// a missing one and a save dialog that asks before overwriting stays open on an existing
+// one (the question goes unanswered), as the system's dialogs do.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,7 @@ class HeadlessFileDialogDriver : public FileDialogDriver {
     std::string path = Absolute(name);
     if (!request_.open && request_.defaultExt != nullptr && !HasExtension(path)) path += std::string(".") + request_.defaultExt;
     if (request_.open && (request_.flags & OFN_FILEMUSTEXIST) != 0 && !FileExists(path)) return false;
+    if (!request_.open && (request_.flags & OFN_OVERWRITEPROMPT) != 0 && FileExists(path)) return false;
     ended_ = true;
     // A path that does not fit the caller's buffer ends the dialog without a file.
     if (path.size() + 1 > request_.pathSize) return true;
