@@ -44,6 +44,12 @@ bool PumpMessagesUntil(Done done, DWORD timeoutMs) {
   }
 }
 
+// The part of the screen that `frame` covers, as ImageMagick writes it.
+std::string CropGeometry(const RECT& frame) {
+  return std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top) + "+" +
+         std::to_string(frame.left) + "+" + std::to_string(frame.top);
+}
+
 // Runs `script` with the Unix shell in `folder`; false when this is not wine.
 bool StartShell(const std::string& script, const std::string& folder) {
   using DosFileName = WCHAR*(CDECL*)(const char*);
@@ -77,15 +83,15 @@ bool SaveScreenshot(HWND window, const std::string& name) {
   PumpMessagesUntil([] { return false; }, kSettleMs);
   RECT frame;
   if (!GetWindowRect(window, &frame)) return false;
-  const std::string folder = ScreenshotFolder();
+  const std::string folder = ScreenshotFolder() + "\\";
   const std::string picture = name + ".png";
-  const std::string picturePath = folder + "\\" + picture;
-  DeleteFileA(picturePath.c_str());
-  const std::string geometry = std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top) +
-                               "+" + std::to_string(frame.left) + "+" + std::to_string(frame.top);
-  const std::string script = "import -window root -crop " + geometry + " +repage png:" + name + ".part && mv " +
-                             name + ".part " + picture;
-  return StartShell(script, folder) && PumpMessagesUntil([&] { return FileExists(picturePath); }, kGrabTimeoutMs);
+  const std::string failed = name + ".failed";  // marks a grab that went wrong, so the wait ends early
+  for (const std::string& file : {picture, failed}) DeleteFileA((folder + file).c_str());
+  const std::string script = "import -window root -crop " + CropGeometry(frame) + " +repage png:" + name +
+                             ".part && mv " + name + ".part " + picture + " || touch " + failed;
+  if (!StartShell(script, folder)) return false;
+  PumpMessagesUntil([&] { return FileExists(folder + picture) || FileExists(folder + failed); }, kGrabTimeoutMs);
+  return FileExists(folder + picture);
 }
 
 }  // namespace backend
