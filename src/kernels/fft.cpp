@@ -1,7 +1,131 @@
 #include "kernels/fft.h"
 
-float* MakeTwiddleTable(const int16_t*, float, int*, void**) { return nullptr; }
-void FftAxis(LayerArrays, const int16_t*, const float*, int, int) {}
-void FftAllAxes(LayerArrays, const int16_t*, const float*, int, int) {}
-void SaveZeroColumn(LayerArrays, LayerArrays, const int16_t*, int) {}
-void SplitRealSpectrum(LayerArrays, LayerArrays, const int16_t*, const int16_t*, const float*, int, int) {}
+#include <cmath>
+#include <cstddef>
+
+#include "frame/alloc_list.h"
+#include "kernels/axis_lines.h"
+
+float* MakeTwiddleTable(const int16_t logSizes[3], float sign, int* allocCount, void** allocList) {
+  const int n = 1 << LargestLog(logSizes);
+  const size_t bytes = 8 * static_cast<size_t>(n - 1);
+  float* table = static_cast<float*>(AllocListAlloc(allocCount, allocList, bytes == 0 ? 1 : bytes));
+  if (table == nullptr || n < 2) return table;
+  const double twoPi = 6.283185307179586;
+  for (int length = 2; length <= n; length *= 2) {
+    float* stage = table + 2 * (length / 2 - 1);
+    stage[0] = 1.0f;
+    stage[1] = 0.0f;
+    const double theta = twoPi / length;
+    const double c = static_cast<float>(std::cos(theta));
+    const double s = static_cast<float>(sign * std::sin(theta));
+    for (int k = 1; k < length / 2; ++k) {
+      const double re = stage[2 * k - 2];
+      const double im = stage[2 * k - 1];
+      stage[2 * k] = static_cast<float>(c * re - s * im);
+      stage[2 * k + 1] = static_cast<float>(s * re + c * im);
+    }
+  }
+  return table;
+}
+
+void FftAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int count, int axis) {
+  const AxisLines lines = LinesOfAxis(logSizes, axis);
+  for (int half = 1; half < lines.length; half *= 2) {
+    const int step = 2 * half * lines.stride;
+    for (int j = 0; j < half; ++j) {
+      const float wr = twiddles[2 * (half - 1 + j)];
+      const float wi = twiddles[2 * (half - 1 + j) + 1];
+      for (int pos = j * lines.stride; pos < lines.span; pos += step) {
+        for (int base = 0; base < lines.total; base += lines.span) {
+          for (int i = 0; i < lines.stride; ++i) {
+            const int t = 2 * (pos + base + i);
+            const int b = t + 2 * half * lines.stride;
+            for (int k = 0; k < count; ++k) {
+              float* a = arrays[k];
+              const float tr = wr * a[b] - wi * a[b + 1];
+              const float ti = wi * a[b] + wr * a[b + 1];
+              a[b] = a[t] - tr;
+              a[b + 1] = a[t + 1] - ti;
+              a[t] += tr;
+              a[t + 1] += ti;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+void FftAllAxes(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int dims, int count) {
+  if (dims < 1 || dims > 3) return;
+  for (int axis = 1; axis <= dims; ++axis) FftAxis(arrays, logSizes, twiddles, count, axis);
+}
+
+void SaveZeroColumn(LayerArrays main, LayerArrays plane, const int16_t sizes[3], int count) {
+  const int half = sizes[0] / 2;
+  const int rows = sizes[1] * sizes[2];
+  for (int row = 0; row < rows; ++row) {
+    for (int k = 0; k < count; ++k) {
+      plane[k][2 * row] = main[k][2 * row * half];
+      plane[k][2 * row + 1] = main[k][2 * row * half + 1];
+    }
+  }
+}
+
+void SplitRealSpectrum(LayerArrays main, LayerArrays plane, const int16_t sizes[3], const int16_t logSizes[3],
+                       const float* twiddles, int count, int sign) {
+  (void)logSizes;  // the half length follows from sizes[0]
+  if (sign == -1) SaveZeroColumn(main, plane, sizes, count);
+  const int n0 = sizes[0];
+  const int n1 = sizes[1];
+  const int n2 = sizes[2];
+  const int half = n0 / 2;
+  const float c2 = 0.5f * static_cast<float>(sign);
+  for (int k3 = 0; k3 < n2; ++k3) {
+    const int m3 = (n2 - k3) % n2;
+    for (int k1 = 0; k1 <= n0 / 4; ++k1) {
+      for (int k2 = 0; k2 < n1; ++k2) {
+        const int m2 = (n1 - k2) % n1;
+        if (k1 == 0) {
+          const int t = 2 * half * (k2 + n1 * k3);
+          const int b = 2 * (m2 + n1 * m3);
+          for (int k = 0; k < count; ++k) {
+            float* a = main[k];
+            float* p = plane[k];
+            const float h1r = (a[t] + p[b]) * 0.5f;
+            const float h1i = (a[t + 1] - p[b + 1]) * 0.5f;
+            const float h2r = -(a[t + 1] + p[b + 1]) * c2;
+            const float h2i = (a[t] - p[b]) * c2;
+            a[t] = h1r + h2r;
+            a[t + 1] = h1i + h2i;
+            p[b] = h1r - h2r;
+            p[b + 1] = h2i - h1i;
+          }
+          continue;
+        }
+        const int current = k1 + half * (k2 + n1 * k3);
+        const int partner = (half - k1) + half * (m2 + n1 * m3);
+        if (k1 == half - k1 && current < partner) continue;
+        const float wr = twiddles[2 * (half + k1 - 1)];
+        const float wi = twiddles[2 * (half + k1 - 1) + 1];
+        const int t = 2 * current;
+        const int b = 2 * partner;
+        for (int k = 0; k < count; ++k) {
+          float* a = main[k];
+          const float h1r = (a[t] + a[b]) * 0.5f;
+          const float h1i = (a[t + 1] - a[b + 1]) * 0.5f;
+          const float h2r = -(a[t + 1] + a[b + 1]) * c2;
+          const float h2i = (a[t] - a[b]) * c2;
+          const float t1 = wr * h2r;
+          const float t2 = wi * h2i;
+          const float t3 = wr * h2i + wi * h2r;
+          a[t] = h1r + t1 - t2;
+          a[t + 1] = h1i + t3;
+          a[b] = h1r - t1 + t2;
+          a[b + 1] = t3 - h1i;
+        }
+      }
+    }
+  }
+}

@@ -1,5 +1,131 @@
 #include "kernels/fht.h"
 
-void FhtAxis(LayerArrays, const int16_t*, const float*, int, int) {}
-void HartleyFix2D(LayerArrays, const int16_t*, int, int) {}
-void HartleyFix3D(LayerArrays, const int16_t*, int) {}
+#include "kernels/axis_lines.h"
+
+namespace {
+
+// (A, B) -> (A + B, A - B) at distance `half` for the pair starting at `offset` of
+// every block of the stage, on every line and layer.
+void PlainButterflies(LayerArrays arrays, const AxisLines& lines, int count, int half, int offset) {
+  const int step = 2 * half * lines.stride;
+  const int distance = half * lines.stride;
+  for (int pos = 0; pos < lines.span; pos += step)
+    for (int base = 0; base < lines.total; base += lines.span)
+      for (int i = 0; i < lines.stride; ++i)
+        for (int k = 0; k < count; ++k) {
+          float* a = arrays[k] + offset * lines.stride + pos + base + i;
+          const float x = a[0];
+          const float y = a[distance];
+          a[0] = x + y;
+          a[distance] = x - y;
+        }
+}
+
+}  // namespace
+
+void FhtAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int count, int axis) {
+  const AxisLines lines = LinesOfAxis(logSizes, axis);
+  const int stride = lines.stride;
+  for (int half = 1; half < lines.length; half *= 2) {
+    PlainButterflies(arrays, lines, count, half, 0);
+    if (half >= 2) PlainButterflies(arrays, lines, count, half, half / 2);
+    for (int j = 1; j < half / 2; ++j) {
+      const float c = twiddles[2 * (half - 1 + j)];
+      const float s = twiddles[2 * (half - 1 + j) + 1];
+      for (int pos = 0; pos < lines.span; pos += 2 * half * stride)
+        for (int base = 0; base < lines.total; base += lines.span)
+          for (int i = 0; i < stride; ++i)
+            for (int k = 0; k < count; ++k) {
+              float* x = arrays[k] + pos + base + i;
+              float& a = x[j * stride];
+              float& b = x[(half + j) * stride];
+              float& cc = x[(half - j) * stride];
+              float& d = x[(2 * half - j) * stride];
+              const float t1 = s * d + c * b;
+              const float t2 = c * d - s * b;
+              const float olda = a;
+              const float oldc = cc;
+              a = olda + t1;
+              b = olda - t1;
+              cc = oldc - t2;
+              d = oldc + t2;
+            }
+    }
+  }
+}
+
+namespace {
+
+struct PlaneAxes {
+  int strideU, lengthU, strideV, lengthV;
+};
+
+PlaneAxes AxesOfPlane(const int16_t sizes[3], int plane) {
+  const int sx = 1, sy = sizes[0], sz = sizes[0] * sizes[1];
+  switch (plane) {
+    case 0: return {sx, sizes[0], sy, sizes[1]};
+    case 1: return {sx, sizes[0], sz, sizes[2]};
+    default: return {sy, sizes[1], sz, sizes[2]};
+  }
+}
+
+}  // namespace
+
+void HartleyFix2D(LayerArrays arrays, const int16_t sizes[3], int count, int plane) {
+  const PlaneAxes p = AxesOfPlane(sizes, plane);
+  for (int v = 1; v < p.lengthV / 2; ++v) {
+    const int rowV = v * p.strideV;
+    const int rowV2 = (p.lengthV - v) * p.strideV;
+    for (int u = 1; u < p.lengthU / 2; ++u) {
+      const int colU = u * p.strideU;
+      const int colU2 = (p.lengthU - u) * p.strideU;
+      for (int k = 0; k < count; ++k) {
+        float* t = arrays[k];
+        const float a = t[colU + rowV], b = t[colU + rowV2], c = t[colU2 + rowV], d = t[colU2 + rowV2];
+        t[colU + rowV] = ((c - d) + (a + b)) / 2;
+        t[colU2 + rowV] = ((c + d) + (a - b)) / 2;
+        t[colU + rowV2] = ((a + b) - (c - d)) / 2;
+        t[colU2 + rowV2] = ((c + d) - (a - b)) / 2;
+      }
+    }
+  }
+}
+
+void HartleyFix3D(LayerArrays arrays, const int16_t sizes[3], int count) {
+  const int n0 = sizes[0], n1 = sizes[1], n2 = sizes[2];
+  const int plane = n0 * n1;
+  for (int w = 1; w < n2 / 2; ++w) {
+    const int z = w * plane, z2 = (n2 - w) * plane;
+    for (int v = 1; v < n1 / 2; ++v) {
+      const int y = v * n0, y2 = (n1 - v) * n0;
+      for (int u = 1; u < n0 / 2; ++u) {
+        const int x = u, x2 = n0 - u;
+        for (int k = 0; k < count; ++k) {
+          float* t = arrays[k];
+          const float A = t[x + y + z], B = t[x2 + y + z], C = t[x + y2 + z], D = t[x2 + y2 + z];
+          const float E = t[x + y + z2], F = t[x2 + y + z2], G = t[x + y2 + z2], K = t[x2 + y2 + z2];
+          t[x + y + z] = (B + C + E - K) / 2;
+          t[x2 + y + z] = (A + D + F - G) / 2;
+          t[x + y2 + z] = (A + D - F + G) / 2;
+          t[x2 + y2 + z] = (B + C - E + K) / 2;
+          t[x + y + z2] = (A - D + F + G) / 2;
+          t[x2 + y + z2] = (B - C + E + K) / 2;
+          t[x + y2 + z2] = (C + E + K - B) / 2;
+          t[x2 + y2 + z2] = (D + F + G - A) / 2;
+        }
+      }
+    }
+  }
+  // The six boundary planes, where two of the three axes take part.
+  const int total = plane * n2;
+  const struct {
+    int plane;
+    int offset;
+  } boundaries[6] = {{0, 0}, {0, total / 2}, {1, 0}, {1, plane / 2}, {2, 0}, {2, n0 / 2}};
+  const int layers = count < kMaxLayers ? count : kMaxLayers;
+  for (const auto& boundary : boundaries) {
+    float* moved[kMaxLayers] = {};
+    for (int k = 0; k < layers; ++k) moved[k] = arrays[k] + boundary.offset;
+    HartleyFix2D(moved, sizes, layers, boundary.plane);
+  }
+}

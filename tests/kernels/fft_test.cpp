@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "frame/alloc_list.h"
+#include "kernels/fft.h"
+#include "kernels/kernel_fixtures.h"
+#include "support/fault_heap.h"
+#include "support/kernel_procedures.h"
+
+using namespace kernel_fixtures;
+using reference::Complex;
+
+namespace {
+
+int BitReverse(int value, int length) {
+  int bits = 0;
+  while ((1 << bits) < length) ++bits;
+  int reversed = 0;
+  for (int b = 0; b < bits; ++b)
+    if (value & (1 << b)) reversed |= 1 << (bits - 1 - b);
+  return reversed;
+}
+
+TEST(MakeTwiddleTable, EveryStageHoldsItsRootsOfUnity) {
+  for (float sign : {-1.0f, 1.0f}) {
+    AllocList list;
+    const int16_t logSizes[3] = {3, 5, 2};
+    const float* table = MakeTwiddleTable(logSizes, sign, &list.count, list.blocks);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(list.count, 1);
+    EXPECT_EQ(list.blocks[0], table);
+    for (int length = 2; length <= 32; length *= 2)
+      for (int k = 0; k < length / 2; ++k) {
+        const double angle = 2 * M_PI * k / length;
+        const float* w = table + 2 * (length / 2 - 1 + k);
+        EXPECT_NEAR(w[0], std::cos(angle), 1e-6) << length << " " << k;
+        EXPECT_NEAR(w[1], sign * std::sin(angle), 1e-6) << length << " " << k;
+      }
+    AllocListReleaseAll(&list.count, list.blocks);
+  }
+}
+
+TEST(MakeTwiddleTable, FailedAllocationIsListedAsNull) {
+  AllocList list;
+  const int16_t logSizes[3] = {4, 0, 0};
+  fault_heap::Reset(1);
+  EXPECT_EQ(MakeTwiddleTable(logSizes, -1.0f, &list.count, list.blocks), nullptr);
+  fault_heap::Reset();
+  EXPECT_EQ(list.count, 1);
+  EXPECT_EQ(list.blocks[0], nullptr);
+}
+
+TEST(LoadRealFloat, ReadsEveryRealTypeAndPadsWithZeros) {
+  const int16_t origSizes[3] = {3, 2, 1};
+  const int16_t sizes[3] = {4, 4, 2};
+  for (int16_t type : kRealTypes) {
+    const StoredLayer layer = RandomStoredLayer(type, 6, 7);
+    const Sources sources(layer);
+    Buffers out(1, 32, 99.0f);
+    ASSERT_EQ(LoadRealFloat(sources, out, origSizes, sizes, sources.types, 1), 1) << type;
+    for (int z = 0; z < 2; ++z)
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+          const bool stored = x < 3 && y < 2 && z < 1;
+          const double expected = stored ? layer.values[x + 3 * y] : 0.0;
+          EXPECT_EQ(out.data[0][x + 4 * (y + 4 * z)], static_cast<float>(expected)) << type;
+        }
+  }
+}
+
+TEST(Loaders, RefuseTypesTheyCannotRead) {
+  const int16_t sizes[3] = {4, 1, 1};
+  const int16_t logSizes[3] = {2, 0, 0};
+  const float samples[8] = {};
+  const void* source[1] = {samples};
+  Buffers out(1, 8);
+  const int16_t complexType[1] = {ELEM_C64};
+  const int16_t unknownType[1] = {7};
+  const int16_t floatType[1] = {ELEM_F32};
+  const int16_t u8Type[1] = {ELEM_U8};
+  EXPECT_EQ(LoadRealFloat(source, out, sizes, sizes, complexType, 1), 0);
+  EXPECT_EQ(LoadRealFloat(source, out, sizes, sizes, unknownType, 1), 0);
+  EXPECT_EQ(LoadRealPacked(source, out, sizes, sizes, logSizes, complexType, 1, 1), 0);
+  EXPECT_EQ(LoadRealPacked(source, out, sizes, sizes, logSizes, floatType, 4, 1), 0);
+  EXPECT_EQ(LoadBitReversed(source, out, sizes, sizes, logSizes, unknownType, complexType, 1, 1, 3, 0), 0);
+  EXPECT_EQ(LoadBitReversed(source, out, sizes, sizes, logSizes, floatType, u8Type, 1, 1, 3, 0), 0);
+  EXPECT_EQ(LoadBitReversed(source, out, sizes, sizes, logSizes, floatType, complexType, 4, 1, 3, 0), 0);
+}
+
+TEST(LoadRealPacked, OddStoredLengthEndsWithAHalfEmptyPair) {
+  // 5 x 3 stored in 8 x 4: rows of four pairs (x0, x1), (x2, x3), (x4, 0), (0, 0),
+  // bit-reversed along both axes.
+  const int16_t origSizes[3] = {5, 3, 1};
+  const int16_t sizes[3] = {8, 4, 1};
+  const int16_t logSizes[3] = {3, 2, 0};
+  const StoredLayer layer = RandomStoredLayer(ELEM_S16, 15, 3);
+  const Sources sources(layer);
+  Buffers out(1, 32, 99.0f);
+  ASSERT_EQ(LoadRealPacked(sources, out, origSizes, sizes, logSizes, sources.types, 2, 1), 1);
+  for (int y = 0; y < 4; ++y)
+    for (int m = 0; m < 4; ++m) {
+      const float* pair = &out.data[0][2 * (BitReverse(m, 4) + 4 * BitReverse(y, 4))];
+      auto sample = [&](int x) { return y < 3 && x < 5 ? static_cast<float>(layer.values[x + 5 * y]) : 0.0f; };
+      EXPECT_EQ(pair[0], sample(2 * m)) << m << " " << y;
+      EXPECT_EQ(pair[1], sample(2 * m + 1)) << m << " " << y;
+    }
+}
+
+struct ReversalCase {
+  int16_t sizes[3];
+  int selector;
+};
+
+class LoadBitReversedTest : public ::testing::TestWithParam<ReversalCase> {};
+
+// Copy mode places each element at its image under the selected reversals; in-place mode
+// on naturally ordered data gives the same arrangement.
+TEST_P(LoadBitReversedTest, CopyAndInPlaceModesAgree) {
+  const ReversalCase c = GetParam();
+  const int16_t logSizes[3] = {static_cast<int16_t>(std::log2(c.sizes[0])),
+                               static_cast<int16_t>(std::log2(c.sizes[1])),
+                               static_cast<int16_t>(std::log2(c.sizes[2]))};
+  const int total = c.sizes[0] * c.sizes[1] * c.sizes[2];
+  const int16_t origSizes[3] = {static_cast<int16_t>(c.sizes[0] - 1), c.sizes[1], c.sizes[2]};
+  for (int16_t destination : {ELEM_F32, ELEM_C64}) {
+    const int width = destination == ELEM_C64 ? 2 : 1;
+    const StoredLayer complexLayer = RandomStoredLayer(ELEM_C64, total, 5);
+    const StoredLayer realLayer = RandomStoredLayer(ELEM_S32, total, 6);
+    const std::vector<StoredLayer> layers = {complexLayer, realLayer};
+    const Sources sources(layers);
+    const int16_t destinationTypes[2] = {destination, destination};
+    Buffers copied(2, width * total, 99.0f);
+    ASSERT_EQ(LoadBitReversed(sources, copied, origSizes, c.sizes, logSizes, sources.types, destinationTypes, 3, 2,
+                              c.selector, 0),
+              1);
+    auto reversed = [&](int axis, int v) {
+      return c.selector == axis || c.selector == 3 ? BitReverse(v, c.sizes[axis]) : v;
+    };
+    for (int z = 0; z < c.sizes[2]; ++z)
+      for (int y = 0; y < c.sizes[1]; ++y)
+        for (int x = 0; x < c.sizes[0]; ++x) {
+          const int at = reversed(0, x) + c.sizes[0] * (reversed(1, y) + c.sizes[1] * reversed(2, z));
+          const bool stored = x < origSizes[0];
+          const int from = x + origSizes[0] * (y + origSizes[1] * z);
+          const double re0 = stored ? complexLayer.values[2 * from] : 0.0;
+          const double im0 = stored ? complexLayer.values[2 * from + 1] : 0.0;
+          const double re1 = stored ? realLayer.values[from] : 0.0;
+          EXPECT_EQ(copied.data[0][width * at], static_cast<float>(re0));
+          EXPECT_EQ(copied.data[1][width * at], static_cast<float>(re1));
+          if (width == 2) {
+            EXPECT_EQ(copied.data[0][2 * at + 1], static_cast<float>(im0));
+            EXPECT_EQ(copied.data[1][2 * at + 1], 0.0f);
+          }
+        }
+
+    // In place from the natural order of the same padded data.
+    const int16_t identitySelector = -1;
+    Buffers natural(2, width * total, 99.0f);
+    ASSERT_EQ(LoadBitReversed(sources, natural, origSizes, c.sizes, logSizes, sources.types, destinationTypes, 3, 2,
+                              identitySelector, 0),
+              1);
+    ASSERT_EQ(LoadBitReversed(LayerPointers<const void>(natural.pointers, 2), natural, c.sizes, c.sizes, logSizes,
+                              destinationTypes, destinationTypes, 3, 2, c.selector, 1),
+              1);
+    EXPECT_EQ(natural.data, copied.data);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Selectors, LoadBitReversedTest,
+                         ::testing::Values(ReversalCase{{8, 4, 2}, 0}, ReversalCase{{8, 4, 2}, 1},
+                                           ReversalCase{{8, 4, 2}, 2}, ReversalCase{{8, 4, 2}, 3},
+                                           ReversalCase{{16, 8, 4}, 3}, ReversalCase{{4, 16, 8}, 1},
+                                           ReversalCase{{2, 2, 2}, 3}, ReversalCase{{32, 1, 1}, 3}));
+
+struct FftShape {
+  int stored[3];
+};
+
+class RealFftTest : public ::testing::TestWithParam<FftShape> {};
+
+// Every packed value, NyquistPlane included, against the DFT of the zero-padded lattice,
+// for three layers of different element types; then the inverse returns the samples.
+TEST_P(RealFftTest, PackedHalfSpectrumAndPlaneMatchTheDft) {
+  const FftShape c = GetParam();
+  const TransformGeometry g = GeometryOf(c.stored[0], c.stored[1], c.stored[2]);
+  const int stored = c.stored[0] * c.stored[1] * c.stored[2];
+  const std::vector<StoredLayer> layers = {RandomStoredLayer(ELEM_U8, stored, 1),
+                                           RandomStoredLayer(ELEM_S16, stored, 2),
+                                           RandomStoredLayer(ELEM_F64, stored, 3)};
+  const Sources sources(layers);
+  Buffers main(3, g.elementCount), plane(3, 2 * g.planeCount);
+  ASSERT_TRUE(kernel_procedures::ForwardRealFft(sources, sources.types, main, plane, g, 3));
+
+  const int n0 = g.sizes[0], n1 = g.sizes[1], n2 = g.sizes[2], half = n0 / 2;
+  const double tolerance = FloatTolerance(g.elementCount);
+  for (int k = 0; k < 3; ++k) {
+    const std::vector<double> x = PaddedValues(layers[k], g);
+    const std::vector<Complex> spectrum = reference::Dft(AsComplex(x), ShapeOf(g), -1);
+    double norm = 0;
+    for (const Complex& v : spectrum) norm += std::norm(v);
+    const double bound = tolerance * std::sqrt(norm / spectrum.size());
+    const std::vector<Complex> packed = ComplexOf(main.data[k]);
+    const std::vector<Complex> nyquist = ComplexOf(plane.data[k]);
+    for (int k3 = 0; k3 < n2; ++k3)
+      for (int k2 = 0; k2 < n1; ++k2) {
+        for (int k1 = 0; k1 < half; ++k1) {
+          const Complex expected = spectrum[k1 + n0 * (k2 + n1 * k3)];
+          EXPECT_LT(std::abs(packed[k1 + half * (k2 + n1 * k3)] - expected), bound) << k1 << " " << k2 << " " << k3;
+        }
+        const Complex expected = spectrum[half + n0 * (k2 + n1 * k3)];
+        EXPECT_LT(std::abs(nyquist[k2 + n1 * k3] - expected), bound) << "plane " << k2 << " " << k3;
+      }
+  }
+
+  ASSERT_TRUE(kernel_procedures::InverseRealFft(main, plane, g, 3));
+  for (int k = 0; k < 3; ++k) {
+    std::vector<double> restored = DoublesOf(main.data[k]);
+    for (double& v : restored) v /= g.elementCount / 2;
+    EXPECT_LT(reference::RelativeRms(restored, PaddedValues(layers[k], g)), tolerance) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RealFftTest,
+                         ::testing::Values(FftShape{{16, 1, 1}}, FftShape{{2, 1, 1}}, FftShape{{2, 4, 1}},
+                                           FftShape{{2, 2, 4}}, FftShape{{4, 1, 1}}, FftShape{{4, 4, 2}},
+                                           FftShape{{4, 8, 2}}, FftShape{{16, 8, 4}}, FftShape{{8, 16, 1}},
+                                           FftShape{{5, 3, 2}}, FftShape{{1, 8, 4}}, FftShape{{3, 1, 7}},
+                                           FftShape{{64, 2, 1}}));
+
+class ComplexFftTest : public ::testing::TestWithParam<FftShape> {};
+
+// A complex layer and a real layer through the full complex spectrum and back.
+TEST_P(ComplexFftTest, FullSpectrumMatchesTheDftAndReturns) {
+  const FftShape c = GetParam();
+  const TransformGeometry g = GeometryOf(c.stored[0], c.stored[1], c.stored[2]);
+  const int stored = c.stored[0] * c.stored[1] * c.stored[2];
+  const std::vector<StoredLayer> layers = {RandomStoredLayer(ELEM_C64, stored, 11),
+                                           RandomStoredLayer(ELEM_S8, stored, 12)};
+  const Sources sources(layers);
+  Buffers spectrum(2, 2 * g.elementCount);
+  ASSERT_TRUE(kernel_procedures::ForwardComplexFft(sources, sources.types, spectrum, g, 2));
+
+  std::vector<std::vector<Complex>> inputs(2, std::vector<Complex>(g.elementCount));
+  const int o0 = g.origSizes[0], o1 = g.origSizes[1];
+  for (int z = 0; z < g.origSizes[2]; ++z)
+    for (int y = 0; y < o1; ++y)
+      for (int x = 0; x < o0; ++x) {
+        const int from = x + o0 * (y + o1 * z);
+        const int at = x + g.sizes[0] * (y + g.sizes[1] * z);
+        inputs[0][at] = {layers[0].values[2 * from], layers[0].values[2 * from + 1]};
+        inputs[1][at] = layers[1].values[from];
+      }
+  const double tolerance = FloatTolerance(g.elementCount);
+  for (int k = 0; k < 2; ++k)
+    EXPECT_LT(reference::RelativeRms(ComplexOf(spectrum.data[k]), reference::Dft(inputs[k], ShapeOf(g), -1)),
+              tolerance);
+
+  Buffers restored(2, 2 * g.elementCount);
+  ASSERT_TRUE(kernel_procedures::InverseComplexFft(Sources(spectrum, ELEM_C64), restored, g, 2));
+  for (int k = 0; k < 2; ++k) {
+    std::vector<Complex> values = ComplexOf(restored.data[k]);
+    for (Complex& v : values) v /= g.elementCount;
+    EXPECT_LT(reference::RelativeRms(values, inputs[k]), tolerance);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ComplexFftTest,
+                         ::testing::Values(FftShape{{16, 1, 1}}, FftShape{{2, 1, 1}}, FftShape{{4, 8, 2}},
+                                           FftShape{{16, 8, 4}}, FftShape{{5, 3, 2}}, FftShape{{1, 1, 8}}));
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "support/reference_transforms.h"
+
+#include <cmath>
+
+namespace reference {
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+int Stride(const Shape& shape, int axis) { return axis == 0 ? 1 : axis == 1 ? shape.n0 : shape.n0 * shape.n1; }
+int Length(const Shape& shape, int axis) { return axis == 0 ? shape.n0 : axis == 1 ? shape.n1 : shape.n2; }
+
+// Applies `lineTransform(in, out, length)` to every line along `axis`.
+template <typename T, typename LineTransform>
+void EachLine(std::vector<T>& data, const Shape& shape, int axis, LineTransform lineTransform) {
+  const int stride = Stride(shape, axis);
+  const int length = Length(shape, axis);
+  const int span = stride * length;
+  std::vector<T> in(length), out(length);
+  for (int base = 0; base < shape.Total(); base += span)
+    for (int i = 0; i < stride; ++i) {
+      for (int k = 0; k < length; ++k) in[k] = data[base + i + k * stride];
+      lineTransform(in, out, length);
+      for (int k = 0; k < length; ++k) data[base + i + k * stride] = out[k];
+    }
+}
+
+double DctWeight(int k, int n) { return std::sqrt((k == 0 ? 1.0 : 2.0) / n); }
+
+void Dct2Line(const std::vector<double>& in, std::vector<double>& out, int n) {
+  for (int k = 0; k < n; ++k) {
+    double sum = 0;
+    for (int t = 0; t < n; ++t) sum += in[t] * std::cos(kPi * k * (2 * t + 1) / (2.0 * n));
+    out[k] = DctWeight(k, n) * sum;
+  }
+}
+
+void Dct3Line(const std::vector<double>& in, std::vector<double>& out, int n) {
+  for (int t = 0; t < n; ++t) {
+    double sum = 0;
+    for (int k = 0; k < n; ++k) sum += DctWeight(k, n) * in[k] * std::cos(kPi * k * (2 * t + 1) / (2.0 * n));
+    out[t] = sum;
+  }
+}
+
+}  // namespace
+
+std::vector<Complex> Dft(const std::vector<Complex>& x, const Shape& shape, int sign) {
+  std::vector<Complex> data = x;
+  for (int axis = 0; axis < 3; ++axis)
+    EachLine(data, shape, axis, [sign](const std::vector<Complex>& in, std::vector<Complex>& out, int n) {
+      for (int k = 0; k < n; ++k) {
+        Complex sum = 0;
+        for (int t = 0; t < n; ++t) sum += in[t] * std::polar(1.0, sign * 2 * kPi * (static_cast<long>(k) * t % n) / n);
+        out[k] = sum;
+      }
+    });
+  return data;
+}
+
+std::vector<double> Dct2(const std::vector<double>& x, const Shape& shape) {
+  std::vector<double> data = x;
+  for (int axis = 0; axis < 3; ++axis)
+    if (Length(shape, axis) > 1) EachLine(data, shape, axis, Dct2Line);
+  return data;
+}
+
+std::vector<double> Dct3(const std::vector<double>& x, const Shape& shape) {
+  std::vector<double> data = x;
+  for (int axis = 0; axis < 3; ++axis)
+    if (Length(shape, axis) > 1) EachLine(data, shape, axis, Dct3Line);
+  return data;
+}
+
+std::vector<double> BlockDct2(const std::vector<double>& x, const Shape& shape) {
+  std::vector<double> data = x;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (Length(shape, axis) == 1) continue;
+    EachLine(data, shape, axis, [](const std::vector<double>& in, std::vector<double>& out, int n) {
+      std::vector<double> block(8), coefficients(8);
+      for (int start = 0; start + 8 <= n; start += 8) {
+        for (int t = 0; t < 8; ++t) block[t] = in[start + t];
+        Dct2Line(block, coefficients, 8);
+        for (int t = 0; t < 8; ++t) out[start + t] = coefficients[t];
+      }
+    });
+  }
+  return data;
+}
+
+std::vector<double> Dht(const std::vector<double>& x, const Shape& shape) {
+  std::vector<double> h(x.size());
+  for (int k3 = 0; k3 < shape.n2; ++k3)
+    for (int k2 = 0; k2 < shape.n1; ++k2)
+      for (int k1 = 0; k1 < shape.n0; ++k1) {
+        double sum = 0;
+        for (int n3 = 0; n3 < shape.n2; ++n3)
+          for (int n2 = 0; n2 < shape.n1; ++n2)
+            for (int n1 = 0; n1 < shape.n0; ++n1) {
+              // The phase in whole turns, reduced exactly before the angle is formed.
+              const double turns = static_cast<double>(k1 * n1 % shape.n0) / shape.n0 +
+                                   static_cast<double>(k2 * n2 % shape.n1) / shape.n1 +
+                                   static_cast<double>(k3 * n3 % shape.n2) / shape.n2;
+              const double angle = 2 * kPi * turns;
+              sum += x[n1 + shape.n0 * (n2 + shape.n1 * n3)] * (std::cos(angle) + std::sin(angle));
+            }
+        h[k1 + shape.n0 * (k2 + shape.n1 * k3)] = sum;
+      }
+  return h;
+}
+
+double RelativeRms(const std::vector<Complex>& actual, const std::vector<Complex>& expected) {
+  double error = 0, norm = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    error += std::norm(actual[i] - expected[i]);
+    norm += std::norm(expected[i]);
+  }
+  return std::sqrt(error / norm);
+}
+
+double RelativeRms(const std::vector<double>& actual, const std::vector<double>& expected) {
+  double error = 0, norm = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    error += (actual[i] - expected[i]) * (actual[i] - expected[i]);
+    norm += expected[i] * expected[i];
+  }
+  return std::sqrt(error / norm);
+}
+
+}  // namespace reference
