@@ -11,7 +11,6 @@ namespace host_test {
 namespace {
 
 TEST(HostDemo, WritesEveryPictureTheGalleryShowsAndReportsTheTimes) {
-  SKIP_WITHOUT_MODULES();
   TempFolder folder;
   const std::string out = folder.Path("gallery");
   const HostRun run = RunVexlar({"demo", "-o", out});

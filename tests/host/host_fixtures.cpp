@@ -10,10 +10,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "frame/entry_points.h"
-#include "library_loader.h"
-#include "support/record_builders.h"
-
 namespace host_test {
 namespace {
 
@@ -35,35 +31,6 @@ uint32_t GetU32(const std::vector<uint8_t>& bytes, size_t at) {
 }
 
 size_t RowBytes(int width) { return (static_cast<size_t>(width) * 3 + 3) / 4 * 4; }
-
-// Calls ForwardTransform, Filter and InverseTransform once on an 8 x 8 lattice through
-// the built library; the names of those that answer null.
-std::string ProbeModules() {
-  LibraryHandle library;
-  if (!library.Open(LibraryHandle::BesideExecutable())) return "the library itself (" + library.error() + ")";
-  using MainFn = DataSet*(VX_CALL*)(SetupBlock*, DataSet*, void*);
-  using FreeFn = int(VX_CALL*)(DataSet*);
-  auto main = [&](const char* module) {
-    return Resolve<MainFn>(library, (std::string(module) + "_MAIN_MODULE_FUNC").c_str());
-  };
-  auto release = [&](const char* module) {
-    return Resolve<FreeFn>(library, (std::string(module) + "_FREE_DATA").c_str());
-  };
-  HostLattice lattice(8, 8, 1);
-  std::vector<uint8_t> samples(64, 7);
-  lattice.SetLayer(0, ELEM_U8, samples);
-  std::string missing;
-  DataSet* frequency = main("ForwardTransform")(nullptr, &lattice.set, nullptr);
-  if (frequency == nullptr) return "ForwardTransform";
-  DataSet* filtered = main("Filter")(nullptr, frequency, nullptr);
-  if (filtered == nullptr) missing = "Filter";
-  DataSet* restored = main("InverseTransform")(nullptr, frequency, nullptr);
-  if (restored == nullptr) missing += missing.empty() ? "InverseTransform" : ", InverseTransform";
-  release("InverseTransform")(restored);
-  release("Filter")(filtered);
-  release("ForwardTransform")(frequency);
-  return missing;
-}
 
 }  // namespace
 
@@ -182,11 +149,6 @@ bool WithinTruncation(const TestPicture& input, const TestPicture& result) {
     }
   }
   return true;
-}
-
-std::string ModulesNotAnswering() {
-  static const std::string missing = ProbeModules();
-  return missing;
 }
 
 }  // namespace host_test

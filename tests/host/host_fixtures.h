@@ -1,5 +1,5 @@
-// What the host's tests share: a temporary folder, pictures written and read as 24-bit
-// bitmaps by the tests' own code, and a check whether the library's modules answer yet.
+// What the host's tests share: a temporary folder, and pictures written and read as
+// 24-bit bitmaps by the tests' own code.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,7 @@ struct TestPicture {
   std::vector<uint8_t> blue, green, red;
   TestPicture() = default;
   TestPicture(int w, int h);
-  // Fills all three channels from f(x, y) (or one value per channel from fb, fg, fr).
+  // Fills all three channels from f(x, y).
   static TestPicture Grey(int w, int h, const std::function<uint8_t(int, int)>& f);
   uint8_t& At(int channel, int x, int y);
   uint8_t At(int channel, int x, int y) const;
@@ -49,16 +49,5 @@ bool ReadBmp24(const std::string& path, TestPicture* picture);
 // below its input and never above it (the inverse transform truncates toward zero).
 int LargestDifference(const TestPicture& a, const TestPicture& b);
 bool WithinTruncation(const TestPicture& input, const TestPicture& result);
-
-// The modules a run needs that do not answer yet (empty when all do): each is called
-// once through the built library on a small valid input.
-std::string ModulesNotAnswering();
-
-// Skips the calling test while a module it needs is still missing.
-#define SKIP_WITHOUT_MODULES()                                                          \
-  do {                                                                                  \
-    const std::string missing = ::host_test::ModulesNotAnswering();                     \
-    if (!missing.empty()) GTEST_SKIP() << "modules not built yet: " << missing;          \
-  } while (0)
 
 }  // namespace host_test

@@ -41,7 +41,6 @@ TestPicture RunOn(const TempFolder& folder, const TestPicture& input, std::vecto
 }
 
 TEST(HostRun, EveryKindReturnsThePictureWithinTruncationWithoutABand) {
-  SKIP_WITHOUT_MODULES();
   TempFolder folder;
   // 21 x 13 pads to 32 x 16 (24 x 16 for the blocks): the result is cropped back.
   TestPicture input(21, 13);
@@ -56,7 +55,6 @@ TEST(HostRun, EveryKindReturnsThePictureWithinTruncationWithoutABand) {
 
 // 128 + kept + cleared: the band keeps one pattern and clears the other.
 TEST(HostRun, ABandKeepsOneFrequencyAndClearsAnother) {
-  SKIP_WITHOUT_MODULES();
   const Pattern slowY = [](int, int y) { return 50.0 * std::cos(2.0 * kPi * 2 * y / 32); };  // distance 2
   const Pattern fastX = [](int x, int) { return 50.0 * std::cos(2.0 * kPi * 8 * x / 32); };  // distance 8
   // DCT basis functions: index 4 along y and 16 along x (fraction 4/64 and 16/64).
@@ -90,7 +88,6 @@ TEST(HostRun, ABandKeepsOneFrequencyAndClearsAnother) {
 }
 
 TEST(HostRun, LayersLeftOutAreSavedAsLoaded) {
-  SKIP_WITHOUT_MODULES();
   TempFolder folder;
   const TestPicture input = GreyOf(16, 16, [](int x, int) { return 100.0 * std::cos(kPi * x / 2); });
   // Layer 2 is green: only it loses the fast pattern.
@@ -107,7 +104,6 @@ TEST(HostRun, LayersLeftOutAreSavedAsLoaded) {
 }
 
 TEST(HostRun, FractionsAndSliderUnitsOfTheSameBandGiveTheSamePicture) {
-  SKIP_WITHOUT_MODULES();
   TempFolder folder;
   const TestPicture input = GreyOf(32, 32, [](int x, int y) { return 60.0 * std::sin(0.7 * x + 0.3 * y * y); });
   EXPECT_EQ(LargestDifference(RunOn(folder, input, {"--pass", "0:0.25"}), RunOn(folder, input, {"--band", "1:257"})),
@@ -118,7 +114,6 @@ TEST(HostRun, FractionsAndSliderUnitsOfTheSameBandGiveTheSamePicture) {
 }
 
 TEST(HostRun, SeveralInputsGoIntoTheOutputFolderWhateverTheJobCount) {
-  SKIP_WITHOUT_MODULES();
   TempFolder folder;
   std::vector<std::string> inputs;
   std::vector<TestPicture> pictures;
@@ -155,7 +150,6 @@ TEST(HostRun, ProgressLineOnATerminal) {
 #if defined(_WIN32)
   GTEST_SKIP() << "a terminal is made with script(1) on Linux only";
 #else
-  SKIP_WITHOUT_MODULES();
   if (RunShell("command -v script").status != 0) GTEST_SKIP() << "script(1) is not installed";
   TempFolder folder;
   const TestPicture picture = GreyOf(8, 8, [](int x, int) { return 10.0 * x; });
@@ -180,7 +174,6 @@ std::vector<std::pair<int, int>> Bright(const TestPicture& picture, int level) {
 }
 
 TEST(HostRun, SpectraShowZeroFrequencyInTheCentreOrAtTheOrigin) {
-  SKIP_WITHOUT_MODULES();
   TempFolder folder;
   // Frequency 8 of 32 along x: zero frequency and the two peaks at +8 and -8.
   const TestPicture wave = GreyOf(32, 32, [](int x, int) { return 100.0 * std::cos(kPi * x / 2); });
@@ -208,7 +201,6 @@ TEST(HostRun, SpectraShowZeroFrequencyInTheCentreOrAtTheOrigin) {
 }
 
 TEST(HostRun, SpectrumStylesAndTheFilteredSpectrum) {
-  SKIP_WITHOUT_MODULES();
   TempFolder folder;
   TestPicture input(16, 16);
   for (int y = 0; y < 16; ++y) {

@@ -81,7 +81,6 @@ std::string HeaderOf(const std::vector<uint8_t>& bytes) {
 }
 
 TEST(HostVolume, NrrdRoundTripKeepsTheVoxelsAndTheHeader) {
-  SKIP_WITHOUT_MODULES();
   const struct {
     const char* type;
     bool bigEndian;
@@ -112,7 +111,6 @@ TEST(HostVolume, NrrdRoundTripKeepsTheVoxelsAndTheHeader) {
 }
 
 TEST(HostVolume, RawDataWithGivenSizesComesBackRaw) {
-  SKIP_WITHOUT_MODULES();
   TempFolder folder;
   const TestVolume volume = MakeVolume(6, 5, 3, UnsignedPattern);  // padded to 8 x 8 x 4
   WriteFileBytes(folder.Path("in.raw"), Samples(volume, false));
@@ -125,7 +123,6 @@ TEST(HostVolume, RawDataWithGivenSizesComesBackRaw) {
 }
 
 TEST(HostVolume, ALowPassClearsAFrequencyAlongZ) {
-  SKIP_WITHOUT_MODULES();
   TempFolder folder;
   // 500 + 1000 cos(2 pi 4 z / 16): distance 4 of 16 along z.
   const TestVolume volume = MakeVolume(4, 4, 16, [](int, int, int z) {
@@ -153,7 +150,6 @@ TEST(HostVolume, TheReferenceToolReadsWhatTheHostWrote) {
 #if defined(_WIN32)
   GTEST_SKIP() << "the NRRD tool runs in the native build";
 #else
-  SKIP_WITHOUT_MODULES();
   const std::string unu = Unu();
   if (unu.empty()) GTEST_SKIP() << "teem-apps is not installed (scripts/install-deps.sh installs it)";
   TempFolder folder;
