@@ -109,30 +109,18 @@ std::string BesideTests(const std::string& name) {
 #endif
 }
 
-HostRun RunVexlar(const std::vector<std::string>& arguments,
-                  const std::vector<std::pair<std::string, std::string>>& environment) {
+HostRun RunVexlar(const std::vector<std::string>& arguments) {
 #if defined(_WIN32)
   std::string line = Quoted(BesideTests("vexlar.exe"));
-  for (const std::string& argument : arguments) line += " " + Quoted(argument);
-  for (const auto& entry : environment) SetEnvironmentVariableA(entry.first.c_str(), entry.second.c_str());
-  HostRun run = RunProcess(line);
-  for (const auto& entry : environment) SetEnvironmentVariableA(entry.first.c_str(), nullptr);
-  return run;
 #else
-  std::string line;
-  for (const auto& entry : environment) line += entry.first + "=" + Quoted(entry.second) + " ";
-  line += Quoted(BesideTests("vexlar"));
+  std::string line = Quoted(BesideTests("vexlar"));
+#endif
   for (const std::string& argument : arguments) line += " " + Quoted(argument);
   return RunProcess(line);
-#endif
 }
 
-HostRun RunShell(const std::string& command) {
-#if defined(_WIN32)
-  return RunProcess("cmd /c " + command);
-#else
-  return RunProcess(command);
+#if !defined(_WIN32)
+HostRun RunShell(const std::string& command) { return RunProcess(command); }
 #endif
-}
 
 }  // namespace host_test

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace host_test {
@@ -18,11 +17,11 @@ std::string BuildFolder();
 // Path of a program or library in that folder ("vexlar" gets ".exe" on Windows).
 std::string BesideTests(const std::string& name);
 
-// Environment entries (name, value) are set for the child only.
-HostRun RunVexlar(const std::vector<std::string>& arguments,
-                  const std::vector<std::pair<std::string, std::string>>& environment = {});
+HostRun RunVexlar(const std::vector<std::string>& arguments);
 
-// Runs a command line through the shell (native only: the NRRD reference tool).
+#if !defined(_WIN32)
+// Runs a command line through the shell: the NRRD reference tool, a terminal for vexlar.
 HostRun RunShell(const std::string& command);
+#endif
 
 }  // namespace host_test
