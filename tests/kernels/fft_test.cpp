@@ -32,7 +32,7 @@ TEST(MakeTwiddleTable, EveryStageHoldsItsRootsOfUnity) {
     EXPECT_EQ(list.blocks[0], table);
     for (int length = 2; length <= 32; length *= 2)
       for (int k = 0; k < length / 2; ++k) {
-        const double angle = 2 * M_PI * k / length;
+        const double angle = 2 * reference::kPi * k / length;
         const float* w = table + 2 * (length / 2 - 1 + k);
         EXPECT_NEAR(w[0], std::cos(angle), 1e-6) << length << " " << k;
         EXPECT_NEAR(w[1], sign * std::sin(angle), 1e-6) << length << " " << k;
@@ -94,22 +94,25 @@ TEST(LoadRealPacked, OddStoredLengthEndsWithAHalfEmptyPair) {
   const int16_t origSizes[3] = {5, 3, 1};
   const int16_t sizes[3] = {8, 4, 1};
   const int16_t logSizes[3] = {3, 2, 0};
-  const StoredLayer layer = RandomStoredLayer(ELEM_S16, 15, 3);
-  const Sources sources(layer);
-  Buffers out(1, 32, 99.0f);
-  ASSERT_EQ(LoadRealPacked(sources, out, origSizes, sizes, logSizes, sources.types, 2, 1), 1);
-  for (int y = 0; y < 4; ++y)
-    for (int m = 0; m < 4; ++m) {
-      const float* pair = &out.data[0][2 * (BitReverse(m, 4) + 4 * BitReverse(y, 4))];
-      auto sample = [&](int x) { return y < 3 && x < 5 ? static_cast<float>(layer.values[x + 5 * y]) : 0.0f; };
-      EXPECT_EQ(pair[0], sample(2 * m)) << m << " " << y;
-      EXPECT_EQ(pair[1], sample(2 * m + 1)) << m << " " << y;
-    }
+  for (int16_t type : kRealTypes) {
+    const StoredLayer layer = RandomStoredLayer(type, 15, 3);
+    const Sources sources(layer);
+    Buffers out(1, 32, 99.0f);
+    ASSERT_EQ(LoadRealPacked(sources, out, origSizes, sizes, logSizes, sources.types, 2, 1), 1) << type;
+    for (int y = 0; y < 4; ++y)
+      for (int m = 0; m < 4; ++m) {
+        const float* pair = &out.data[0][2 * (BitReverse(m, 4) + 4 * BitReverse(y, 4))];
+        auto sample = [&](int x) { return y < 3 && x < 5 ? static_cast<float>(layer.values[x + 5 * y]) : 0.0f; };
+        EXPECT_EQ(pair[0], sample(2 * m)) << type << ": " << m << " " << y;
+        EXPECT_EQ(pair[1], sample(2 * m + 1)) << type << ": " << m << " " << y;
+      }
+  }
 }
 
 struct ReversalCase {
   int16_t sizes[3];
   int selector;
+  int16_t realType;  // of the second layer; the first is complex
 };
 
 class LoadBitReversedTest : public ::testing::TestWithParam<ReversalCase> {};
@@ -126,7 +129,7 @@ TEST_P(LoadBitReversedTest, CopyAndInPlaceModesAgree) {
   for (int16_t destination : {ELEM_F32, ELEM_C64}) {
     const int width = destination == ELEM_C64 ? 2 : 1;
     const StoredLayer complexLayer = RandomStoredLayer(ELEM_C64, total, 5);
-    const StoredLayer realLayer = RandomStoredLayer(ELEM_S32, total, 6);
+    const StoredLayer realLayer = RandomStoredLayer(c.realType, total, 6);
     const std::vector<StoredLayer> layers = {complexLayer, realLayer};
     const Sources sources(layers);
     const int16_t destinationTypes[2] = {destination, destination};
@@ -168,10 +171,10 @@ TEST_P(LoadBitReversedTest, CopyAndInPlaceModesAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Selectors, LoadBitReversedTest,
-                         ::testing::Values(ReversalCase{{8, 4, 2}, 0}, ReversalCase{{8, 4, 2}, 1},
-                                           ReversalCase{{8, 4, 2}, 2}, ReversalCase{{8, 4, 2}, 3},
-                                           ReversalCase{{16, 8, 4}, 3}, ReversalCase{{4, 16, 8}, 1},
-                                           ReversalCase{{2, 2, 2}, 3}, ReversalCase{{32, 1, 1}, 3}));
+                         ::testing::Values(ReversalCase{{8, 4, 2}, 0, ELEM_U8}, ReversalCase{{8, 4, 2}, 1, ELEM_S8},
+                                           ReversalCase{{8, 4, 2}, 2, ELEM_S16}, ReversalCase{{8, 4, 2}, 3, ELEM_S32},
+                                           ReversalCase{{16, 8, 4}, 3, ELEM_F32}, ReversalCase{{4, 16, 8}, 1, ELEM_F64},
+                                           ReversalCase{{2, 2, 2}, 3, ELEM_S32}, ReversalCase{{32, 1, 1}, 3, ELEM_F64}));
 
 struct FftShape {
   int stored[3];
