@@ -1,5 +1,49 @@
-#include "frame/entry_points.h"
+// The setup of the BMP loader and saver: the system's open and save dialogs, whose
+// chosen path becomes the module's setup block.
+#include <cstring>
 
-// Not built yet: behaves as a cancelled file dialog.
-SetupBlock* VX_CALL LatticeLoader_SETUP_FUNC(SetupBlock*) noexcept { return nullptr; }
-SetupBlock* VX_CALL LatticeSaver_SETUP_FUNC(SetupBlock*) noexcept { return nullptr; }
+#include "frame/entry_points.h"
+#include "frame/heap.h"
+#include "ui/file_dialog.h"
+
+namespace {
+
+constexpr const char* kBmpFilter = "BMP File (*.bmp)|*.bmp|All files (*.*)|*.*||";
+
+// A new block holding `path` in a zero-filled 256-byte buffer; null when the path does
+// not fit (with its NUL) or memory is short.
+SetupBlock* NewPathBlock(const char* path) {
+  const size_t length = std::strlen(path);
+  if (length >= sizeof(FilePathSetup)) return nullptr;
+  auto* block = static_cast<SetupBlock*>(VxAlloc(sizeof(SetupBlock)));
+  auto* buffer = static_cast<FilePathSetup*>(VxAlloc(sizeof(FilePathSetup)));
+  if (block == nullptr || buffer == nullptr) {
+    VxFree(buffer);
+    VxFree(block);
+    return nullptr;
+  }
+  std::memset(buffer, 0, sizeof(FilePathSetup));
+  std::memcpy(buffer->path, path, length);
+  block->data = buffer;
+  block->size = sizeof(FilePathSetup);
+  return block;
+}
+
+SetupBlock* ChooseFile(CFileDialog& dialog) {
+  if (dialog.DoModal() != IDOK) return nullptr;
+  return NewPathBlock(dialog.GetPathName());
+}
+
+}  // namespace
+
+// The previous block is not consulted: the dialog starts without a name.
+SetupBlock* VX_CALL LatticeLoader_SETUP_FUNC(SetupBlock*) noexcept {
+  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kBmpFilter);
+  return ChooseFile(dialog);
+}
+
+// An existing file is overwritten without a question.
+SetupBlock* VX_CALL LatticeSaver_SETUP_FUNC(SetupBlock*) noexcept {
+  CFileDialog dialog(FALSE, ".bmp", nullptr, OFN_HIDEREADONLY, kBmpFilter);
+  return ChooseFile(dialog);
+}

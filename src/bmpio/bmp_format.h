@@ -50,3 +50,7 @@ uint32_t PaletteEntryCount(const BmpHeader& header);
 
 // Bytes of one stored row of `width` pixels at `bitCount` bits, padded to 4 bytes.
 int64_t BmpRowBytes(int64_t width, int bitCount);
+
+// Rows moved by one file read or write of 24-bit data: about a megabyte's worth (at
+// least one row, at most h), since every call into the file system has a fixed cost.
+int32_t BmpRowsPerTransfer(int64_t rowBytes, int32_t h);

@@ -85,3 +85,9 @@ uint32_t PaletteEntryCount(const BmpHeader& h) {
 }
 
 int64_t BmpRowBytes(int64_t width, int bitCount) { return (width * bitCount + 31) / 32 * 4; }
+
+int32_t BmpRowsPerTransfer(int64_t rowBytes, int32_t h) {
+  constexpr int64_t kTransferBytes = int64_t{1} << 20;
+  const int64_t rows = kTransferBytes / rowBytes;
+  return rows < 1 ? 1 : rows > h ? h : static_cast<int32_t>(rows);
+}

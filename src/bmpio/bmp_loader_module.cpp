@@ -13,8 +13,8 @@
 
 namespace {
 
-// A new picture set with three zeroed w x h channel planes, or null with every block
-// released.
+// A new picture set with three w x h channel planes; null when an allocation fails (the
+// caller releases the list).
 DataSet* NewPictureSet(int16_t w, int16_t h, AllocList& list, uint8_t* layers[3]) {
   auto* set = static_cast<DataSet*>(AllocListAlloc(&list.count, list.blocks, sizeof(DataSet)));
   if (set == nullptr || !AllocDataSet(set, DATA_LATTICE, 1, &list.count, list.blocks)) return nullptr;
@@ -27,8 +27,6 @@ DataSet* NewPictureSet(int16_t w, int16_t h, AllocList& list, uint8_t* layers[3]
   for (int k = 0; k < 3; ++k) {
     layers[k] = static_cast<uint8_t*>(AllocListAlloc(&list.count, list.blocks, samples));
     if (layers[k] == nullptr) return nullptr;
-    // Pixels a palette file never reaches (short data, run-length skips) are black.
-    std::memset(layers[k], 0, samples);
     lattice.layers[k] = layers[k];
     lattice.layerTypes[k] = ELEM_U8;
   }
@@ -50,8 +48,9 @@ void SeekPixelData(FILE* file, uint32_t pixelOffset, long dataStart) {
 int ReadTrueColourPixels(FILE* file, const BmpHeader& header, uint8_t* const layers[3], AllocList& list) {
   const auto w = static_cast<int16_t>(header.width);
   const auto h = static_cast<int16_t>(header.height);
+  const int64_t rowBytes = BmpRowBytes(w, 24);
   auto* row = static_cast<uint8_t*>(
-      AllocListAlloc(&list.count, list.blocks, static_cast<size_t>(BmpRowBytes(w, 24))));
+      AllocListAlloc(&list.count, list.blocks, static_cast<size_t>(rowBytes * BmpRowsPerTransfer(rowBytes, h))));
   if (row == nullptr) return 0;
   SeekPixelData(file, header.pixelOffset, kBmpHeaderBytes);
   const int ok = ReadBmpTrueColour(layers, w, h, file, row);
@@ -71,6 +70,8 @@ int ReadPalettePixels(FILE* file, const BmpHeader& header, uint8_t* const layers
   SeekPixelData(file, header.pixelOffset, static_cast<long>(kBmpHeaderBytes + storedBytes));
   const auto w = static_cast<int16_t>(header.width);
   const auto h = static_cast<int16_t>(header.height);
+  // Pixels the data never reaches (short data, run-length skips) are black.
+  for (int k = 0; k < 3; ++k) std::memset(layers[k], 0, static_cast<size_t>(int64_t{w} * h));
   if (header.compression == BMP_RGB)
     ReadBmpIndexed(layers, bits, w, h, file, palette);
   else

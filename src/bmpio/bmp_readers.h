@@ -23,6 +23,7 @@ void ReadBmpIndexed(uint8_t* const layers[3], int bitCount, int16_t w, int16_t h
 void ReadBmpRle(uint8_t* const layers[3], int bitCount, int16_t w, int16_t h, FILE* file,
                 const uint8_t* palette);
 
-// 24-bit rows of (blue, green, red) pixels through `rowBuffer` (BmpRowBytes(w, 24)
-// bytes). Returns 0 when the file ends before the last pixel.
+// 24-bit rows of (blue, green, red) pixels, read through `rowBuffer`, which holds
+// BmpRowsPerTransfer rows of BmpRowBytes(w, 24) bytes. Returns 0 when the file ends
+// before the last pixel.
 int ReadBmpTrueColour(uint8_t* const layers[3], int16_t w, int16_t h, FILE* file, uint8_t* rowBuffer);

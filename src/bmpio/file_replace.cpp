@@ -6,7 +6,6 @@
 
 #if defined(_WIN32)
 #include <io.h>
-#include <process.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -17,7 +16,7 @@ namespace {
 constexpr int kNameAttempts = 64;
 
 #if defined(_WIN32)
-unsigned long ProcessId() { return static_cast<unsigned long>(_getpid()); }
+bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 // A new file that did not exist before, so another file is never overwritten.
 FILE* CreateNewFile(const char* path, const char*) {
@@ -30,7 +29,7 @@ FILE* CreateNewFile(const char* path, const char*) {
 
 int MoveOver(const char* from, const char* to) { return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0; }
 #else
-unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
+bool IsSeparator(char c) { return c == '/'; }
 
 // A new file that did not exist before; it takes the permissions of the file it will
 // replace, so saving over a private file keeps it private.
@@ -47,12 +46,22 @@ FILE* CreateNewFile(const char* path, const char* target) {
 int MoveOver(const char* from, const char* to) { return std::rename(from, to) == 0; }
 #endif
 
+// Characters of `path` up to and including its last folder separator (0 for a bare
+// name): the temporary goes into the same folder, so the final move stays on one disk.
+int FolderLength(const char* path) {
+  int length = 0;
+  for (int i = 0; path[i] != '\0'; ++i)
+    if (IsSeparator(path[i])) length = i + 1;
+  return length;
+}
+
 }  // namespace
 
 int BeginReplacement(const char* target, FileReplacement& replacement) {
+  const int folderLength = FolderLength(target);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const int length = std::snprintf(replacement.tempPath, sizeof replacement.tempPath, "%s.%lu-%d.tmp", target,
-                                     ProcessId(), attempt);
+    const int length = std::snprintf(replacement.tempPath, sizeof replacement.tempPath, "%.*s~vx%d.tmp",
+                                     folderLength, target, attempt);
     if (length < 0 || length >= static_cast<int>(sizeof replacement.tempPath)) return 0;
     replacement.file = CreateNewFile(replacement.tempPath, target);
     if (replacement.file != nullptr) return 1;

@@ -9,7 +9,9 @@ constexpr int kReplacementPathBytes = 320;
 
 struct FileReplacement {
   FILE* file = nullptr;                        // the temporary, open for binary writing
-  char tempPath[kReplacementPathBytes] = {};  // its name: the target's plus a unique suffix
+  // Its name: the target's folder and a short name of its own (~vxN.tmp), so that the
+  // path fits wherever the target's does, however long the target's own name is.
+  char tempPath[kReplacementPathBytes] = {};
 };
 
 // Creates the temporary for `target`; 0 when it cannot be created.

@@ -41,13 +41,12 @@ uint8_t FromComplexRealPart(float re) {
 }
 
 template <typename T, uint8_t (*Convert)(T)>
-void ConvertRun(const void* layer, int64_t first, int32_t count, uint8_t* out, int stride) {
-  for (int32_t i = 0; i < count; ++i) out[static_cast<int64_t>(i) * stride] = Convert(LoadSample<T>(layer, first + i));
+void ConvertRun(const void* layer, int64_t first, int32_t count, uint8_t* out) {
+  for (int32_t i = 0; i < count; ++i) out[i] = Convert(LoadSample<T>(layer, first + i));
 }
 
-void ConvertComplexRun(const void* layer, int64_t first, int32_t count, uint8_t* out, int stride) {
-  for (int32_t i = 0; i < count; ++i)
-    out[static_cast<int64_t>(i) * stride] = FromComplexRealPart(LoadSample<float>(layer, 2 * (first + i)));
+void ConvertComplexRun(const void* layer, int64_t first, int32_t count, uint8_t* out) {
+  for (int32_t i = 0; i < count; ++i) out[i] = FromComplexRealPart(LoadSample<float>(layer, 2 * (first + i)));
 }
 
 }  // namespace
@@ -65,16 +64,15 @@ int IsByteConvertible(int16_t type) {
   }
 }
 
-void ConvertSamplesToBytes(const void* layer, int16_t type, int64_t first, int32_t count, uint8_t* out,
-                           int stride) {
+void ConvertSamplesToBytes(const void* layer, int16_t type, int64_t first, int32_t count, uint8_t* out) {
   switch (type) {
-    case ELEM_U8: ConvertRun<uint8_t, FromU8>(layer, first, count, out, stride); break;
-    case ELEM_S8: ConvertRun<int8_t, FromS8>(layer, first, count, out, stride); break;
-    case ELEM_S16: ConvertRun<int16_t, FromSaturatedInt<int16_t>>(layer, first, count, out, stride); break;
-    case ELEM_S32: ConvertRun<int32_t, FromSaturatedInt<int32_t>>(layer, first, count, out, stride); break;
-    case ELEM_F32: ConvertRun<float, FromSaturatedReal<float>>(layer, first, count, out, stride); break;
-    case ELEM_F64: ConvertRun<double, FromSaturatedReal<double>>(layer, first, count, out, stride); break;
-    case ELEM_C64: ConvertComplexRun(layer, first, count, out, stride); break;
+    case ELEM_U8: ConvertRun<uint8_t, FromU8>(layer, first, count, out); break;
+    case ELEM_S8: ConvertRun<int8_t, FromS8>(layer, first, count, out); break;
+    case ELEM_S16: ConvertRun<int16_t, FromSaturatedInt<int16_t>>(layer, first, count, out); break;
+    case ELEM_S32: ConvertRun<int32_t, FromSaturatedInt<int32_t>>(layer, first, count, out); break;
+    case ELEM_F32: ConvertRun<float, FromSaturatedReal<float>>(layer, first, count, out); break;
+    case ELEM_F64: ConvertRun<double, FromSaturatedReal<double>>(layer, first, count, out); break;
+    case ELEM_C64: ConvertComplexRun(layer, first, count, out); break;
     default: break;
   }
 }

@@ -8,6 +8,5 @@
 int IsByteConvertible(int16_t type);
 
 // Converts `count` samples of `layer` (of element type `type`, one IsByteConvertible
-// accepts) from sample `first` on, writing one byte every `stride` bytes from `out`.
-void ConvertSamplesToBytes(const void* layer, int16_t type, int64_t first, int32_t count, uint8_t* out,
-                           int stride);
+// accepts) from sample `first` on into `count` bytes at `out`.
+void ConvertSamplesToBytes(const void* layer, int16_t type, int64_t first, int32_t count, uint8_t* out);

@@ -1,4 +1,224 @@
-#include "frame/entry_points.h"
+// InverseTransform: frequency data becomes a lattice again. Coefficients are copied into
+// working arrays (the input record is only read), transformed back, scaled, cropped to
+// the lattice's sizes and converted to each layer's element type. A working array
+// whose elements are at least as wide as the output's becomes the output itself.
+#include <cstring>
 
-// Not built yet: refuses every input, as the contract does for a refused input.
-DataSet* VX_CALL InverseTransform_MAIN_MODULE_FUNC(SetupBlock*, DataSet*, void*) noexcept { return nullptr; }
+#include "frame/alloc_list.h"
+#include "frame/data_set.h"
+#include "frame/entry_points.h"
+#include "frame/text_field.h"
+#include "kernels/dct.h"
+#include "kernels/dct8.h"
+#include "kernels/fft.h"
+#include "kernels/fht.h"
+#include "transform/geometry.h"
+#include "transform/layer_store.h"
+#include "transform/transform_run.h"
+
+namespace {
+
+struct InverseRun {
+  AllocList list;
+  TransformGeometry geometry{};
+  int64_t origElementCount = 0;
+  LayerSet real{};
+  LayerSet complex{};
+  int16_t kind = 1;
+  int layerOf[2][kLayerSlots] = {};  // lattice layer of each member: [0] real, [1] complex
+  int* count() { return &list.count; }
+  void** blocks() { return list.blocks; }
+};
+
+void CopyFrequencyToLattice(const FrequencyRecord& record, LatticeRecord& lattice) {
+  std::memcpy(lattice.sizes, record.origSizes, sizeof lattice.sizes);
+  std::memcpy(lattice.scales, record.scales, sizeof lattice.scales);
+  for (int k = 0; k < kLayerSlots; ++k) lattice.layerTypes[k] = record.origLayerTypes[k];
+  lattice.imageFlag = record.imageFlag;
+  CopyTextField(lattice.text1, record.text1);
+  CopyTextField(lattice.text2, record.text2);
+  std::memcpy(lattice.extraShorts, record.extraShorts, sizeof lattice.extraShorts);
+  std::memcpy(lattice.extraLongs, record.extraLongs, sizeof lattice.extraLongs);
+}
+
+// The stored grid must suit its transform and hold the lattice's sizes.
+bool VerifyGeometry(const FrequencyRecord& record, InverseRun& run) {
+  if (run.kind < 1 || run.kind > 4) return false;
+  int16_t sizes[3], origSizes[3];
+  std::memcpy(sizes, record.sizes, sizeof sizes);
+  std::memcpy(origSizes, record.origSizes, sizeof origSizes);
+  if (!BuildTransformGeometry(sizes, origSizes, run.kind == 3, false, &run.geometry, nullptr)) return false;
+  run.origElementCount = int64_t{origSizes[0]} * origSizes[1] * origSizes[2];
+  return true;
+}
+
+bool WorkIsOutput(int16_t outputType, int workElementBytes) {
+  const int size = ElementSize(outputType);
+  return size > 0 && size <= workElementBytes;
+}
+
+// Adds layer i: its working array, its output array (the working array when the output
+// element fits) and, for the packed FFT and the DCT, its scratch array.
+bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
+  const TransformGeometry& g = run.geometry;
+  const bool packed = record.coefs2[i] != nullptr && run.kind == 1;
+  const bool complexSet = run.kind == 1 && record.coefs2[i] == nullptr;
+  if (packed && g.dims == 0) return false;  // a one-element grid is never stored packed
+  if (ElementSize(record.origLayerTypes[i]) < 0) return false;  // no lattice layer of that type exists
+  LayerSet& set = complexSet ? run.complex : run.real;
+  const int m = set.count++;
+  run.layerOf[complexSet ? 1 : 0][m] = i;
+  set.sources[m] = record.coefs[i];
+  set.sourceSeconds[m] = packed ? record.coefs2[i] : nullptr;
+  set.sourceTypes[m] = complexSet ? ELEM_C64 : ELEM_F32;
+  set.workTypes[m] = run.kind == 4 ? ELEM_F32 : ELEM_C64;
+  set.targetTypes[m] = record.origLayerTypes[i];
+  set.targetSeconds[m] = nullptr;
+  set.scratch[m] = nullptr;
+
+  const int workBytes = complexSet ? 8 : 4;
+  void* work = AllocListAlloc(run.count(), run.blocks(), static_cast<size_t>(g.elementCount) * workBytes);
+  if (work == nullptr) return false;
+  set.work[m] = static_cast<float*>(work);
+  if (WorkIsOutput(set.targetTypes[m], workBytes)) {
+    set.targets[m] = work;
+  } else {
+    const size_t bytes = static_cast<size_t>(run.origElementCount) * ElementSize(set.targetTypes[m]);
+    set.targets[m] = AllocListAlloc(run.count(), run.blocks(), bytes);
+    if (set.targets[m] == nullptr) return false;
+  }
+  size_t scratchFloats = 0;
+  if (packed) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
+  if (run.kind == 2) scratchFloats = static_cast<size_t>(g.lineCount);
+  if (scratchFloats > 0) {
+    set.scratch[m] = static_cast<float*>(AllocListAlloc(run.count(), run.blocks(), scratchFloats * sizeof(float)));
+    if (set.scratch[m] == nullptr) return false;
+  }
+  return true;
+}
+
+bool GatherLayers(InverseRun& run, const FrequencyRecord& record, LatticeRecord& lattice) {
+  for (int i = 0; i < kLayerSlots; ++i) {
+    lattice.layers[i] = nullptr;
+    if (record.coefs[i] != nullptr && !AddLayer(run, record, i)) return false;
+  }
+  return true;
+}
+
+void RunFft(InverseRun& run, const float* table) {
+  const TransformGeometry& g = run.geometry;
+  const int dims = KernelDims(g);
+  LayerSet& real = run.real;
+  if (real.count > 0) {
+    CopyStoredSpectrum(real.work, real.scratch, Floats(real.sources), real.sourceSeconds,
+                       g.logSizes, real.count);
+    SplitRealSpectrum(real.work, real.scratch, g.sizes, g.logSizes, table, real.count, +1);
+    const int16_t halfSizes[3] = {static_cast<int16_t>(g.sizes[0] / 2), g.sizes[1], g.sizes[2]};
+    const int16_t halfLogs[3] = {static_cast<int16_t>(g.logSizes[0] - 1), g.logSizes[1], g.logSizes[2]};
+    LoadBitReversed(AsSources(real.work), real.work, halfSizes, halfSizes, halfLogs, real.workTypes, real.workTypes, dims,
+                    real.count, 3, 1);
+    FftAllAxes(real.work, halfLogs, table, dims, real.count);
+    StoreFloatLayers(real.work, real.targets, g.sizes, g.origSizes, real.targetTypes, real.count,
+                     static_cast<float>(g.elementCount / 2));
+  }
+  LayerSet& cx = run.complex;
+  if (cx.count > 0) {
+    LoadBitReversed(cx.sources, cx.work, g.sizes, g.sizes, g.logSizes, cx.sourceTypes, cx.workTypes, dims, cx.count,
+                    3, 0);
+    FftAllAxes(cx.work, g.logSizes, table, dims, cx.count);
+    StoreComplexLayers(cx.work, cx.targets, g.sizes, g.origSizes, cx.targetTypes, cx.count,
+                       static_cast<float>(g.elementCount));
+  }
+}
+
+bool RunDct(InverseRun& run, const float* twiddles, const float* cosines) {
+  const TransformGeometry& g = run.geometry;
+  LayerSet& set = run.real;
+  if (!LoadRealFloat(set.sources, set.work, g.sizes, g.sizes, set.sourceTypes, set.count)) return false;
+  if (set.count == 0) return true;
+  if (!DctAxesInverse(set.work, set.scratch, g, set.workTypes, twiddles, cosines, set.count,
+                      run.count(), run.blocks()))
+    return false;
+  StoreFloatLayers(set.work, set.targets, g.sizes, g.origSizes, set.targetTypes, set.count, 1.0f);
+  return true;
+}
+
+bool RunBlockDct(InverseRun& run) {
+  const TransformGeometry& g = run.geometry;
+  LayerSet& set = run.real;
+  if (!LoadRealFloat(set.sources, set.work, g.sizes, g.sizes, set.sourceTypes, set.count)) return false;
+  for (int a = 0; a < g.dims; ++a) Idct8Axis(set.work, g.sizes, set.count, a);
+  StoreFloatLayersUnscaled(set.work, set.targets, g.sizes, g.origSizes, set.targetTypes, set.count);
+  return true;
+}
+
+void RunFht(InverseRun& run, const float* table) {
+  const TransformGeometry& g = run.geometry;
+  LayerSet& set = run.real;
+  if (set.count == 0) return;
+  LoadBitReversed(set.sources, set.work, g.sizes, g.sizes, g.logSizes, set.sourceTypes, set.workTypes, KernelDims(g),
+                  set.count, 3, 0);
+  HartleyAxes(set.work, g, table, set.count);
+  StoreFloatLayers(set.work, set.targets, g.sizes, g.origSizes, set.targetTypes, set.count,
+                   static_cast<float>(g.elementCount));
+}
+
+bool RunTransform(InverseRun& run) {
+  const TransformGeometry& g = run.geometry;
+  if (run.kind == 3) return RunBlockDct(run);
+  const float* twiddles = MakeTwiddleTable(g.logSizes, 1.0f, run.count(), run.blocks());
+  if (twiddles == nullptr) return false;
+  const float* cosines = nullptr;
+  if (run.kind == 2) {
+    cosines = MakeCosineTable(g.logSizes, run.count(), run.blocks());
+    if (cosines == nullptr || !RunDct(run, twiddles, cosines)) return false;
+  } else if (run.kind == 1) {
+    RunFft(run, twiddles);
+  } else {
+    RunFht(run, twiddles);
+  }
+  AllocListRelease(run.count(), run.blocks(), const_cast<float*>(twiddles));
+  AllocListRelease(run.count(), run.blocks(), const_cast<float*>(cosines));
+  return true;
+}
+
+// Hands each member's output to the lattice: a working array used as output is shrunk
+// to the output's size; the others and every scratch array are released.
+bool FinishLayers(InverseRun& run, LayerSet& set, int which, LatticeRecord& lattice) {
+  for (int m = 0; m < set.count; ++m) {
+    void* output = set.targets[m];
+    if (output == set.work[m]) {
+      const int size = ElementSize(set.targetTypes[m]);
+      output = AllocListResize(run.count(), run.blocks(), output, static_cast<size_t>(run.origElementCount) * size);
+      if (output == nullptr) return false;
+      set.targets[m] = output;
+    } else {
+      AllocListRelease(run.count(), run.blocks(), set.work[m]);
+    }
+    set.work[m] = nullptr;
+    lattice.layers[run.layerOf[which][m]] = output;
+    AllocListRelease(run.count(), run.blocks(), set.scratch[m]);
+  }
+  return true;
+}
+
+}  // namespace
+
+DataSet* VX_CALL InverseTransform_MAIN_MODULE_FUNC(SetupBlock*, DataSet* input, void*) noexcept {
+  DataItem* item = FirstItemOfType(input, DATA_FREQUENCY);
+  if (item == nullptr) return nullptr;
+  const auto& record = *static_cast<const FrequencyRecord*>(item->record);
+  InverseRun run;
+  run.kind = record.transformKind;
+  if (!VerifyGeometry(record, run)) return nullptr;
+
+  DataSet* output = NewOutputSet(DATA_LATTICE, &run.list);
+  if (output == nullptr) return nullptr;
+  auto& lattice = *static_cast<LatticeRecord*>(output->items[0].record);
+  CopyFrequencyToLattice(record, lattice);
+  if (!GatherLayers(run, record, lattice) || !RunTransform(run) || !FinishLayers(run, run.real, 0, lattice) ||
+      !FinishLayers(run, run.complex, 1, lattice))
+    return FailRun(&run.list);
+  item->pending = 0;
+  return output;
+}

@@ -1,6 +1,6 @@
-// Start-up and shut-down of the library as an extension of the host's user interface:
-// the library's instance handle is recorded so that its dialog templates are found, and
-// the common controls are registered once. On the headless backend these do nothing.
+// Start-up and shut-down of the library as an extension of the host's user interface.
+// Dialogs find their templates in the module that holds the dialog code (the library, or
+// a program linked with its sources), so linking needs no list kept between calls.
 #pragma once
 
 struct ExtensionModule {
@@ -8,18 +8,18 @@ struct ExtensionModule {
   bool initialised = false;
 };
 
-// Records the module's instance handle; returns non-zero on success.
+// Records the module's instance handle. Fails (returns 0) when the module does not hold
+// the dialog templates, which the library cannot work without.
 int AfxInitExtensionModule(ExtensionModule& module, void* instance);
 
-// Links the module's resources into the chain that dialogs search (created once on
-// load, never deleted by the library).
+// Links the module's resources and classes into the host's user interface; created once
+// on load and never deleted by the library.
 class CDynLinkLibrary {
  public:
   CDynLinkLibrary(ExtensionModule& module, bool systemLibrary);
+
+  ExtensionModule& module;
+  bool systemLibrary;
 };
 
 void AfxTermExtensionModule(ExtensionModule& module);
-
-// The instance handle whose resources hold the dialog templates: the library's once
-// it is loaded, else the running program's.
-void* ResourceInstance();

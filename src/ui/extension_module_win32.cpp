@@ -1,27 +1,28 @@
-#include <windows.h>
-#include <commctrl.h>
-
+#include "res/dialog_ids.h"
 #include "ui/extension_module.h"
+#include "ui/win_api.h"
 
 namespace {
-// The one value the library keeps from load to unload: where its resources are.
-HINSTANCE resourceInstance = nullptr;
+
+bool HoldsDialogTemplate(HINSTANCE instance, int id) {
+  return FindResourceA(instance, MAKEINTRESOURCEA(id), RT_DIALOG) != nullptr;
+}
+
 }  // namespace
 
 int AfxInitExtensionModule(ExtensionModule& module, void* instance) {
+  const HINSTANCE handle = static_cast<HINSTANCE>(instance);
+  if (handle == nullptr || !HoldsDialogTemplate(handle, IDD_FORWARD_SETUP) ||
+      !HoldsDialogTemplate(handle, IDD_FILTER_SETUP))
+    return 0;
   module.instance = instance;
   module.initialised = true;
-  INITCOMMONCONTROLSEX controls = {sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
-  return InitCommonControlsEx(&controls) ? 1 : 0;
+  return 1;
 }
 
-CDynLinkLibrary::CDynLinkLibrary(ExtensionModule& module, bool) {
-  resourceInstance = static_cast<HINSTANCE>(module.instance);
-}
+CDynLinkLibrary::CDynLinkLibrary(ExtensionModule& linked, bool system) : module(linked), systemLibrary(system) {}
 
 void AfxTermExtensionModule(ExtensionModule& module) {
   module.initialised = false;
-  resourceInstance = nullptr;
+  module.instance = nullptr;
 }
-
-void* ResourceInstance() { return resourceInstance != nullptr ? resourceInstance : GetModuleHandleA(nullptr); }

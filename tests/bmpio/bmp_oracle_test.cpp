@@ -138,7 +138,7 @@ TEST(LatticeSaverOracle, WritesWhatPillowAndImageMagickRead) {
   TempFolder folder;
   std::vector<std::string> paths;
   std::vector<Picture> pictures;
-  for (int w = 1; w <= 9; ++w) {
+  for (int w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 35}) {
     pictures.push_back(PatternPicture(w, 4, unsigned(w)));
     const Picture& p = pictures.back();
     HostPicture input(p);

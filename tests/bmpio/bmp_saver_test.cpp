@@ -73,9 +73,9 @@ TEST_F(LatticeSaver, TwoByTwoWritesTheBottomRowFirst) {
 }
 
 // Rows of every width pad to 4 bytes, the header counts them, and the loader reads
-// every picture back.
+// every picture back (widths from 16 on also move whole blocks of 16 pixels).
 TEST_F(LatticeSaver, RoundTripsEveryWidth) {
-  for (int w = 1; w <= 9; ++w) {
+  for (int w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 33}) {
     const int h = 3;
     const Picture p = PatternPicture(w, h, unsigned(w));
     HostPicture input(p);
@@ -233,6 +233,23 @@ TEST_F(LatticeSaver, ReplacesAnExistingFileWhole) {
   EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"pic.bmp"});
 }
 
+// The longest path the setup buffer holds, 255 characters, saves and loads back.
+TEST_F(LatticeSaver, TheLongestPathSaves) {
+  std::string path = folder.Path(std::string(100, 'd'));
+  ASSERT_TRUE(std::filesystem::create_directory(path));
+  path += "/";
+  ASSERT_LT(path.size(), 250u);
+  path += std::string(255 - 4 - path.size(), 'n') + ".bmp";
+  ASSERT_EQ(path.size(), 255u);
+  const Picture p = PatternPicture(3, 2);
+  HostPicture input(p);
+  Save(path, &input.set);
+  DataSet* back = LoadBmp(path);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(PictureOf(back), p);
+  LatticeLoader_FREE_DATA(back);
+}
+
 TEST_F(LatticeSaver, ExhaustedMemoryLeavesTheFile) {
   HostPicture input(PatternPicture(3, 3));
   fault_heap::Reset(1);
@@ -280,3 +297,26 @@ TEST_F(LatticeSaver, KeepsThePermissionsOfTheFileItReplaces) {
   EXPECT_EQ(ReadBytes(path).size(), 54u + 2 * 8);
 }
 #endif
+
+// Rows move in transfers of about a megabyte: a picture of several transfers, with an
+// odd width, round-trips, and a file cut inside its last transfer is refused.
+TEST_F(LatticeSaver, PictureOfSeveralTransfersRoundTrips) {
+  const Picture p = PatternPicture(4001, 300);
+  HostPicture input(p);
+  const std::string path = folder.Path("large.bmp");
+  Save(path, &input.set);
+  const Bytes file = ReadBytes(path);
+  ASSERT_EQ(file.size(), 54 + 300 * size_t(12004));
+  DataSet* back = LoadBmp(path);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(PictureOf(back) == p);
+  LatticeLoader_FREE_DATA(back);
+
+  WriteBytes(path, Bytes(file.begin(), file.end() - 1));  // the last padding byte
+  back = LoadBmp(path);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(PictureOf(back) == p);
+  LatticeLoader_FREE_DATA(back);
+  WriteBytes(path, Bytes(file.begin(), file.end() - 2));  // and a pixel byte
+  EXPECT_EQ(LoadBmp(path), nullptr);
+}
