@@ -127,7 +127,6 @@ struct FftwJob {
     const fftwf_r2r_kind dct = forward ? FFTW_REDFT10 : FFTW_REDFT01;
     const fftwf_r2r_kind cosines[3] = {dct, dct, dct};
     const fftwf_r2r_kind hartley[3] = {FFTW_DHT, FFTW_DHT, FFTW_DHT};
-    const int eight = 8;
     switch (kind) {
       case 0:
         plan = forward ? fftwf_plan_dft_r2c(rank, dims, real, spectrum, FFTW_ESTIMATE)
@@ -137,10 +136,12 @@ struct FftwJob {
         plan = fftwf_plan_dft(rank, dims, spectrum, spectrum, forward ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
         break;
       case 2: plan = fftwf_plan_r2r(rank, dims, real, real, cosines, FFTW_ESTIMATE); break;
-      case 3:  // 8-point transforms, the block DCT along the rows only
-        plan = fftwf_plan_many_r2r(1, &eight, int(count / 8), real, nullptr, 1, 8, real, nullptr, 1, 8, cosines,
-                                   FFTW_ESTIMATE);
+      case 3: {  // 8 x 8 blocks of the picture, both axes, in place
+        const fftwf_iodim block[2] = {{8, n, n}, {8, 1, 1}};
+        const fftwf_iodim blocks[2] = {{n / 8, 8 * n, 8 * n}, {n / 8, 8, 8}};
+        plan = fftwf_plan_guru_r2r(2, block, 2, blocks, real, real, cosines, FFTW_ESTIMATE);
         break;
+      }
       default: plan = fftwf_plan_r2r(rank, dims, real, real, hartley, FFTW_ESTIMATE); break;
     }
     std::memset(spectrum, 0, sizeof(fftwf_complex) * count);

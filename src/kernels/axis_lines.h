@@ -2,7 +2,10 @@
 // lattice whose sizes are powers of two given by their logarithms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "kernels/layer_arrays.h"
 
 // Axis a (1-based): elements base + i + k*stride for k < length, every base = 0, span,
 // 2*span, ... below total and every i < stride.
@@ -19,6 +22,28 @@ inline AxisLines LinesOfAxis(const int16_t logSizes[3], int axis) {
   const int totalLog = logSizes[0] + logSizes[1] + logSizes[2];
   const int length = 1 << logSizes[axis - 1];
   return {1 << strideLog, length, length << strideLog, 1 << totalLog};
+}
+
+// Runs kernel(arrays, lines, count, firstLine, firstLayer) over the axis: at once for a
+// strided axis, whose inner loop then runs along contiguous rows, and for an axis of
+// stride 1 (axis 1, or one behind axes of length 1), whose lines are contiguous, once per
+// line and layer, so that a kernel walking the axis position by position finds the line
+// in cache. The call then gets a one-slot array at
+// the line (`width` floats per element), the geometry of one line, count 1, and the
+// line's number and layer. Lines are independent, so the results are those of one walk.
+template <typename Kernel>
+void WalkLines(LayerArrays arrays, const AxisLines& lines, int count, int width, Kernel kernel) {
+  if (lines.stride > 1) {
+    kernel(arrays, lines, count, 0, 0);
+    return;
+  }
+  const AxisLines single = {1, lines.length, lines.length, lines.length};
+  int line = 0;
+  for (int base = 0; base < lines.total; base += lines.span, ++line)
+    for (int k = 0; k < count; ++k) {
+      float* const lineArray[1] = {arrays[k] + static_cast<size_t>(width) * base};
+      kernel(lineArray, single, 1, line, k);
+    }
 }
 
 // The same from sizes (any lengths, 0-based axis).

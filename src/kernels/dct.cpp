@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "frame/alloc_list.h"
 #include "kernels/axis_lines.h"
@@ -32,19 +33,19 @@ int CosineStep(const int16_t logSizes[3], int axis) { return 1 << (LargestLog(lo
 
 }  // namespace
 
-int DctAuxiliary(LayerArrays arrays, const int16_t logSizes[3], const float* cosineTable, int direction,
-                 int count, int axis) {
-  if (direction != 1 && direction != -1) return 0;
-  const AxisLines lines = LinesOfAxis(logSizes, axis);
+namespace {
+
+// The fold's constants: the weight of pair j + 1 comes from cos and sin of pi/2N and the
+// cosine-table entry (j + 1) * step.
+struct Fold {
+  float c, s, f1, f2, firstWeight;
+  int step;
+  bool forward;
+};
+
+void FoldLines(LayerArrays arrays, const AxisLines& lines, const float* cosineTable, const Fold& fold, int count) {
   const int n = lines.length;
-  const int step = CosineStep(logSizes, axis);
-  const double halfPi = 1.5707963267948966;
-  const float c = static_cast<float>(std::cos(halfPi / n));
-  const float s = static_cast<float>(std::sin(halfPi / n));
-  const bool forward = direction == 1;
-  const float f1 = forward ? 0.5f : 1.0f;
-  const float f2 = forward ? 1.0f : 0.5f;
-  float w = forward ? s : 0.5f / s;
+  float w = fold.firstWeight;
   for (int j = 0; j < n / 2; ++j) {
     const int lo = j * lines.stride;
     const int hi = (n - 1 - j) * lines.stride;
@@ -52,17 +53,33 @@ int DctAuxiliary(LayerArrays arrays, const int16_t logSizes[3], const float* cos
       for (int i = 0; i < lines.stride; ++i) {
         for (int k = 0; k < count; ++k) {
           float* a = arrays[k] + base + i;
-          const float u = (a[hi] + a[lo]) * f1;
+          const float u = (a[hi] + a[lo]) * fold.f1;
           const float v = (a[lo] - a[hi]) * w;
-          a[lo] = (v + u) * f2;
-          a[hi] = (u - v) * f2;
+          a[lo] = (v + u) * fold.f2;
+          a[hi] = (u - v) * fold.f2;
         }
       }
     }
-    const float* t = cosineTable + 2 * (j + 1) * step;
-    const float weight = c * t[1] + s * t[0];
-    w = forward ? weight : 0.5f / weight;
+    const float* t = cosineTable + 2 * (j + 1) * fold.step;
+    const float weight = fold.c * t[1] + fold.s * t[0];
+    w = fold.forward ? weight : 0.5f / weight;
   }
+}
+
+}  // namespace
+
+int DctAuxiliary(LayerArrays arrays, const int16_t logSizes[3], const float* cosineTable, int direction,
+                 int count, int axis) {
+  if (direction != 1 && direction != -1) return 0;
+  const AxisLines lines = LinesOfAxis(logSizes, axis);
+  const double halfPi = 1.5707963267948966;
+  const float c = static_cast<float>(std::cos(halfPi / lines.length));
+  const float s = static_cast<float>(std::sin(halfPi / lines.length));
+  const bool forward = direction == 1;
+  const Fold fold = {c, s, forward ? 0.5f : 1.0f, forward ? 1.0f : 0.5f, forward ? s : 0.5f / s,
+                     CosineStep(logSizes, axis), forward};
+  WalkLines(arrays, lines, count, 1,
+            [&](LayerArrays a, const AxisLines& l, int n, int, int) { FoldLines(a, l, cosineTable, fold, n); });
   return 1;
 }
 
@@ -77,6 +94,35 @@ int RotateIndexRight(int bits, int index) {
   return index / 2;
 }
 
+namespace {
+
+// The permutation of one block in place, cycle by cycle from the odd leaders below
+// `half`; `marks` flags the odd indices below `half` already moved (cleared here) and
+// `scratch` holds the value in transit.
+template <typename Map>
+void PermuteBlock(float* a, float& scratch, int half, unsigned char* marks, size_t markBytes, Map map) {
+  std::memset(marks, 0, markBytes);
+  auto mark = [&](int p) {
+    if ((p & 1) && p < half) marks[p / 2] = 1;
+  };
+  for (int leader = 1; leader < half; leader += 2) {
+    if (marks[leader / 2]) continue;
+    int next = map(leader);
+    scratch = a[next];
+    a[next] = a[leader];
+    int current = leader;
+    while (next != leader) {
+      mark(current);
+      current = next;
+      next = map(next);
+      std::swap(a[next], scratch);
+    }
+    mark(current);
+  }
+}
+
+}  // namespace
+
 int InterleaveAxisPairs(LayerArrays arrays, LayerArrays temporaries, const int16_t logSizes[3], int axisFlag,
                         int count, int inverse, int* allocCount, void** allocList) {
   const int m = axisFlag == 0 ? logSizes[0] : logSizes[0] + logSizes[1];
@@ -86,42 +132,19 @@ int InterleaveAxisPairs(LayerArrays arrays, LayerArrays temporaries, const int16
   const size_t markBytes = half / 2 > 0 ? half / 2 : 1;
   unsigned char* marks = static_cast<unsigned char*>(AllocListAlloc(allocCount, allocList, markBytes));
   if (marks == nullptr) return 0;
-  std::memset(marks, 0, markBytes);
   auto map = [&](int p) { return inverse ? RotateIndexRight(m + 1, p) : RotateIndexLeft(m + 1, p); };
-  auto mark = [&](int p) {
-    if ((p & 1) && p < half) marks[p / 2] = 1;
-  };
-  for (int leader = 1; leader < half; leader += 2) {
-    if (marks[leader / 2]) continue;
-    int next = map(leader);
-    for (int b = 0; b < blocks; ++b)
-      for (int k = 0; k < count; ++k) {
-        float* a = arrays[k] + static_cast<size_t>(b) * block;
-        temporaries[k][b] = a[next];
-        a[next] = a[leader];
-      }
-    int current = leader;
-    while (next != leader) {
-      mark(current);
-      current = next;
-      next = map(next);
-      for (int b = 0; b < blocks; ++b)
-        for (int k = 0; k < count; ++k) {
-          float* a = arrays[k] + static_cast<size_t>(b) * block;
-          const float moved = temporaries[k][b];
-          temporaries[k][b] = a[next];
-          a[next] = moved;
-        }
-    }
-    mark(current);
-  }
+  // Block by block, so that the cycles run inside one cached block; the moves, and so
+  // the result, are those of any other order.
+  for (int b = 0; b < blocks; ++b)
+    for (int k = 0; k < count; ++k)
+      PermuteBlock(arrays[k] + static_cast<size_t>(b) * block, temporaries[k][b], half, marks, markBytes, map);
   AllocListRelease(allocCount, allocList, marks);
   return 1;
 }
 
-void RealFftAxisSplit(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int count, int sign,
-                      int axis) {
-  const AxisLines lines = LinesOfAxis(logSizes, axis);
+namespace {
+
+void SplitLines(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count, int sign) {
   const int n = lines.length;
   const float c2 = 0.5f * static_cast<float>(sign);
   for (int j = 1; j <= n / 2; ++j) {
@@ -166,12 +189,20 @@ void RealFftAxisSplit(LayerArrays arrays, const int16_t logSizes[3], const float
   }
 }
 
-int DctFinish(LayerArrays arrays, LayerArrays temporaries, const int16_t logSizes[3], const float* cosineTable,
-              int direction, int count, int axis) {
-  if (direction != 1 && direction != -1) return 1;
-  const AxisLines lines = LinesOfAxis(logSizes, axis);
+}  // namespace
+
+void RealFftAxisSplit(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int count, int sign,
+                      int axis) {
+  WalkLines(arrays, LinesOfAxis(logSizes, axis), count, 2,
+            [&](LayerArrays a, const AxisLines& lines, int n, int, int) { SplitLines(a, lines, twiddles, n, sign); });
+}
+
+namespace {
+
+// Temporaries are indexed by line number within `lines`.
+void FinishLines(LayerArrays arrays, LayerArrays temporaries, const AxisLines& lines, const float* cosineTable,
+                 int step, int direction, int count) {
   const int n = lines.length;
-  const int step = CosineStep(logSizes, axis);
   const int stride = lines.stride;
   const float r = static_cast<float>(1.0 / std::sqrt(static_cast<double>(n)));
   const float q = static_cast<float>(std::sqrt(2.0) * r);
@@ -217,5 +248,19 @@ int DctFinish(LayerArrays arrays, LayerArrays temporaries, const int16_t logSize
     rotate();
     eachLine([&](float* y, float&) { y[0] = ((q * q) / r) * y[0]; });
   }
+}
+
+}  // namespace
+
+int DctFinish(LayerArrays arrays, LayerArrays temporaries, const int16_t logSizes[3], const float* cosineTable,
+              int direction, int count, int axis) {
+  if (direction != 1 && direction != -1) return 1;
+  const int step = CosineStep(logSizes, axis);
+  WalkLines(arrays, LinesOfAxis(logSizes, axis), count, 1,
+            [&](LayerArrays a, const AxisLines& lines, int n, int firstLine, int firstLayer) {
+              float* lineTemporaries[kMaxLayers] = {};
+              for (int k = 0; k < n; ++k) lineTemporaries[k] = temporaries[firstLayer + k] + firstLine;
+              FinishLines(a, lineTemporaries, lines, cosineTable, step, direction, n);
+            });
   return 1;
 }

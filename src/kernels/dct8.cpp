@@ -58,15 +58,17 @@ void InverseBlock(float* x, int s) {
   x[4 * s] = t3 - t4;
 }
 
-// Every block of 8 along `axis`, layers innermost.
+// Every block of 8 along `axis`. Inside a group of blocks the layers take turns row
+// run by row run: layers of equal size tend to share their address bits, and eight rows
+// of several layers at once would compete for the same cache sets.
 template <typename Block>
 int EachBlock(LayerArrays arrays, const int16_t sizes[3], int count, int axis, Block block) {
   if (axis < 0 || axis > 2) return 0;
   const AxisLines lines = LinesOfAxisSizes(sizes, axis);
   const int group = 8 * lines.stride;
   for (int start = 0; start + group <= lines.total; start += group)
-    for (int i = 0; i < lines.stride; ++i)
-      for (int k = 0; k < count; ++k) block(arrays[k] + start + i, lines.stride);
+    for (int k = 0; k < count; ++k)
+      for (int i = 0; i < lines.stride; ++i) block(arrays[k] + start + i, lines.stride);
   return 1;
 }
 

@@ -29,32 +29,56 @@ float* MakeTwiddleTable(const int16_t logSizes[3], float sign, int* allocCount, 
   return table;
 }
 
-void FftAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int count, int axis) {
-  const AxisLines lines = LinesOfAxis(logSizes, axis);
+namespace {
+
+// t and b, b the lower, become t + w*b and t - w*b (offsets in floats).
+inline void Butterfly(float* a, int t, int b, float wr, float wi) {
+  const float tr = wr * a[b] - wi * a[b + 1];
+  const float ti = wi * a[b] + wr * a[b + 1];
+  a[b] = a[t] - tr;
+  a[b + 1] = a[t + 1] - ti;
+  a[t] += tr;
+  a[t + 1] += ti;
+}
+
+// A strided axis in the order stage, twiddle, block, line, layer: the inner loop runs
+// along contiguous rows.
+void FftStrided(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count) {
   for (int half = 1; half < lines.length; half *= 2) {
     const int step = 2 * half * lines.stride;
     for (int j = 0; j < half; ++j) {
       const float wr = twiddles[2 * (half - 1 + j)];
       const float wi = twiddles[2 * (half - 1 + j) + 1];
-      for (int pos = j * lines.stride; pos < lines.span; pos += step) {
-        for (int base = 0; base < lines.total; base += lines.span) {
+      for (int pos = j * lines.stride; pos < lines.span; pos += step)
+        for (int base = 0; base < lines.total; base += lines.span)
           for (int i = 0; i < lines.stride; ++i) {
             const int t = 2 * (pos + base + i);
             const int b = t + 2 * half * lines.stride;
-            for (int k = 0; k < count; ++k) {
-              float* a = arrays[k];
-              const float tr = wr * a[b] - wi * a[b + 1];
-              const float ti = wi * a[b] + wr * a[b + 1];
-              a[b] = a[t] - tr;
-              a[b + 1] = a[t + 1] - ti;
-              a[t] += tr;
-              a[t + 1] += ti;
-            }
+            for (int k = 0; k < count; ++k) Butterfly(arrays[k], t, b, wr, wi);
           }
-        }
-      }
     }
   }
+}
+
+// One contiguous line through every stage, block by block.
+void FftLine(float* a, int length, const float* twiddles) {
+  for (int half = 1; half < length; half *= 2) {
+    const float* w = twiddles + 2 * (half - 1);
+    for (int pos = 0; pos < length; pos += 2 * half)
+      for (int j = 0; j < half; ++j) Butterfly(a, 2 * (pos + j), 2 * (pos + j + half), w[2 * j], w[2 * j + 1]);
+  }
+}
+
+}  // namespace
+
+void FftAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int count, int axis) {
+  WalkLines(arrays, LinesOfAxis(logSizes, axis), count, 2,
+            [&](LayerArrays a, const AxisLines& lines, int n, int, int) {
+              if (lines.stride > 1)
+                FftStrided(a, lines, twiddles, n);
+              else
+                FftLine(a[0], lines.length, twiddles);
+            });
 }
 
 void FftAllAxes(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int dims, int count) {
@@ -84,9 +108,10 @@ void SplitRealSpectrum(LayerArrays main, LayerArrays plane, const int16_t sizes[
   const float c2 = 0.5f * static_cast<float>(sign);
   for (int k3 = 0; k3 < n2; ++k3) {
     const int m3 = (n2 - k3) % n2;
-    for (int k1 = 0; k1 <= n0 / 4; ++k1) {
-      for (int k2 = 0; k2 < n1; ++k2) {
-        const int m2 = (n1 - k2) % n1;
+    for (int k2 = 0; k2 < n1; ++k2) {
+      const int m2 = (n1 - k2) % n1;
+      // Every element belongs to one pair, so the pairs may be visited row by row.
+      for (int k1 = 0; k1 <= n0 / 4; ++k1) {
         if (k1 == 0) {
           const int t = 2 * half * (k2 + n1 * k3);
           const int b = 2 * (m2 + n1 * m3);

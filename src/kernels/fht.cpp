@@ -21,10 +21,8 @@ void PlainButterflies(LayerArrays arrays, const AxisLines& lines, int count, int
         }
 }
 
-}  // namespace
-
-void FhtAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int count, int axis) {
-  const AxisLines lines = LinesOfAxis(logSizes, axis);
+// The stages of the transform along every line of `lines`.
+void FhtLines(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count) {
   const int stride = lines.stride;
   for (int half = 1; half < lines.length; half *= 2) {
     PlainButterflies(arrays, lines, count, half, 0);
@@ -52,6 +50,13 @@ void FhtAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddle
             }
     }
   }
+}
+
+}  // namespace
+
+void FhtAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int count, int axis) {
+  WalkLines(arrays, LinesOfAxis(logSizes, axis), count, 1,
+            [&](LayerArrays a, const AxisLines& lines, int n, int, int) { FhtLines(a, lines, twiddles, n); });
 }
 
 namespace {

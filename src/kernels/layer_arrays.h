@@ -1,6 +1,7 @@
 // Per-layer array pointers. Every kernel processes up to kMaxLayers layers of one lattice
-// in a single walk through the index structure, the layers innermost, so that the index
-// arithmetic and the tables serve all of them.
+// in one call, so that the index arithmetic and the tables serve all of them: on strided
+// walks the layers take turns innermost; contiguous lines and blocks that fit in cache
+// are finished layer by layer.
 #pragma once
 
 constexpr int kMaxLayers = 4;

@@ -107,11 +107,11 @@ bool RunFft(ForwardRun& run) {
   const int dims = KernelDims(g);
   LayerSet& real = run.real;
   if (real.count > 0) {
-    int16_t halfLogs[3] = {static_cast<int16_t>(g.logSizes[0] - 1), g.logSizes[1], g.logSizes[2]};
+    const HalvedAxis packed(g, 0);
     if (!LoadRealPacked(real.sources, Floats(real.targets), g.origSizes, g.sizes, g.logSizes, real.sourceTypes,
                         dims, real.count))
       return false;
-    FftAllAxes(Floats(real.targets), halfLogs, table, dims, real.count);
+    FftAllAxes(Floats(real.targets), packed.logSizes, table, dims, real.count);
     SplitRealSpectrum(Floats(real.targets), real.targetSeconds, g.sizes, g.logSizes, table, real.count, -1);
   }
   LayerSet& cx = run.complex;

@@ -113,11 +113,10 @@ void RunFft(InverseRun& run, const float* table) {
     CopyStoredSpectrum(real.work, real.scratch, Floats(real.sources), real.sourceSeconds,
                        g.logSizes, real.count);
     SplitRealSpectrum(real.work, real.scratch, g.sizes, g.logSizes, table, real.count, +1);
-    const int16_t halfSizes[3] = {static_cast<int16_t>(g.sizes[0] / 2), g.sizes[1], g.sizes[2]};
-    const int16_t halfLogs[3] = {static_cast<int16_t>(g.logSizes[0] - 1), g.logSizes[1], g.logSizes[2]};
-    LoadBitReversed(AsSources(real.work), real.work, halfSizes, halfSizes, halfLogs, real.workTypes, real.workTypes, dims,
+    const HalvedAxis packed(g, 0);
+    LoadBitReversed(AsSources(real.work), real.work, packed.sizes, packed.sizes, packed.logSizes, real.workTypes, real.workTypes, dims,
                     real.count, 3, 1);
-    FftAllAxes(real.work, halfLogs, table, dims, real.count);
+    FftAllAxes(real.work, packed.logSizes, table, dims, real.count);
     StoreFloatLayers(real.work, real.targets, g.sizes, g.origSizes, real.targetTypes, real.count,
                      static_cast<float>(g.elementCount / 2));
   }

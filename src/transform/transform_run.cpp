@@ -17,24 +17,6 @@ DataSet* FailRun(AllocList* list) {
   return nullptr;
 }
 
-namespace {
-
-// Axis a seen as a complex lattice of half its length, for the FFT step of the DCT.
-struct HalvedAxis {
-  int16_t sizes[3];
-  int16_t logSizes[3];
-  HalvedAxis(const TransformGeometry& g, int a) {
-    for (int i = 0; i < 3; ++i) {
-      sizes[i] = g.sizes[i];
-      logSizes[i] = g.logSizes[i];
-    }
-    sizes[a] = static_cast<int16_t>(sizes[a] / 2);
-    logSizes[a] = static_cast<int16_t>(logSizes[a] - 1);
-  }
-};
-
-}  // namespace
-
 bool DctAxesForward(float* const arrays[], float* const scratch[], const TransformGeometry& g,
                     const int16_t complexTypes[], const float* twiddles, const float* cosines, int count,
                     int* allocCount, void** allocList) {

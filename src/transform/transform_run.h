@@ -23,6 +23,21 @@ DataSet* FailRun(AllocList* list);
 // every kernel leaves unchanged.
 inline int KernelDims(const TransformGeometry& g) { return g.dims > 0 ? g.dims : 1; }
 
+// The geometry's sizes with axis `a` halved: that axis seen as a complex lattice of half
+// its length, as the packed real FFT and the DCT's FFT step see it.
+struct HalvedAxis {
+  int16_t sizes[3];
+  int16_t logSizes[3];
+  HalvedAxis(const TransformGeometry& g, int a) {
+    for (int i = 0; i < 3; ++i) {
+      sizes[i] = g.sizes[i];
+      logSizes[i] = g.logSizes[i];
+    }
+    sizes[a] = static_cast<int16_t>(sizes[a] / 2);
+    logSizes[a] = static_cast<int16_t>(logSizes[a] - 1);
+  }
+};
+
 // Whole-length DCT over axes 0 .. dims-1 of float working arrays (scratch: lineCount
 // floats per layer); `complexTypes` are the element codes of the half-length complex view.
 bool DctAxesForward(float* const arrays[], float* const scratch[], const TransformGeometry& g,

@@ -7,6 +7,7 @@
 #include "kernels/kernel_fixtures.h"
 #include "support/fault_heap.h"
 #include "support/kernel_procedures.h"
+#include "support/plain_fft_axis.h"
 
 using namespace kernel_fixtures;
 using reference::Complex;
@@ -32,7 +33,7 @@ TEST(MakeTwiddleTable, EveryStageHoldsItsRootsOfUnity) {
     EXPECT_EQ(list.blocks[0], table);
     for (int length = 2; length <= 32; length *= 2)
       for (int k = 0; k < length / 2; ++k) {
-        const double angle = 2 * M_PI * k / length;
+        const double angle = 2 * reference::kPi * k / length;
         const float* w = table + 2 * (length / 2 - 1 + k);
         EXPECT_NEAR(w[0], std::cos(angle), 1e-6) << length << " " << k;
         EXPECT_NEAR(w[1], sign * std::sin(angle), 1e-6) << length << " " << k;
@@ -94,22 +95,25 @@ TEST(LoadRealPacked, OddStoredLengthEndsWithAHalfEmptyPair) {
   const int16_t origSizes[3] = {5, 3, 1};
   const int16_t sizes[3] = {8, 4, 1};
   const int16_t logSizes[3] = {3, 2, 0};
-  const StoredLayer layer = RandomStoredLayer(ELEM_S16, 15, 3);
-  const Sources sources(layer);
-  Buffers out(1, 32, 99.0f);
-  ASSERT_EQ(LoadRealPacked(sources, out, origSizes, sizes, logSizes, sources.types, 2, 1), 1);
-  for (int y = 0; y < 4; ++y)
-    for (int m = 0; m < 4; ++m) {
-      const float* pair = &out.data[0][2 * (BitReverse(m, 4) + 4 * BitReverse(y, 4))];
-      auto sample = [&](int x) { return y < 3 && x < 5 ? static_cast<float>(layer.values[x + 5 * y]) : 0.0f; };
-      EXPECT_EQ(pair[0], sample(2 * m)) << m << " " << y;
-      EXPECT_EQ(pair[1], sample(2 * m + 1)) << m << " " << y;
-    }
+  for (int16_t type : kRealTypes) {
+    const StoredLayer layer = RandomStoredLayer(type, 15, 3);
+    const Sources sources(layer);
+    Buffers out(1, 32, 99.0f);
+    ASSERT_EQ(LoadRealPacked(sources, out, origSizes, sizes, logSizes, sources.types, 2, 1), 1) << type;
+    for (int y = 0; y < 4; ++y)
+      for (int m = 0; m < 4; ++m) {
+        const float* pair = &out.data[0][2 * (BitReverse(m, 4) + 4 * BitReverse(y, 4))];
+        auto sample = [&](int x) { return y < 3 && x < 5 ? static_cast<float>(layer.values[x + 5 * y]) : 0.0f; };
+        EXPECT_EQ(pair[0], sample(2 * m)) << type << ": " << m << " " << y;
+        EXPECT_EQ(pair[1], sample(2 * m + 1)) << type << ": " << m << " " << y;
+      }
+  }
 }
 
 struct ReversalCase {
   int16_t sizes[3];
   int selector;
+  int16_t realType;  // of the second layer; the first is complex
 };
 
 class LoadBitReversedTest : public ::testing::TestWithParam<ReversalCase> {};
@@ -126,7 +130,7 @@ TEST_P(LoadBitReversedTest, CopyAndInPlaceModesAgree) {
   for (int16_t destination : {ELEM_F32, ELEM_C64}) {
     const int width = destination == ELEM_C64 ? 2 : 1;
     const StoredLayer complexLayer = RandomStoredLayer(ELEM_C64, total, 5);
-    const StoredLayer realLayer = RandomStoredLayer(ELEM_S32, total, 6);
+    const StoredLayer realLayer = RandomStoredLayer(c.realType, total, 6);
     const std::vector<StoredLayer> layers = {complexLayer, realLayer};
     const Sources sources(layers);
     const int16_t destinationTypes[2] = {destination, destination};
@@ -168,10 +172,43 @@ TEST_P(LoadBitReversedTest, CopyAndInPlaceModesAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Selectors, LoadBitReversedTest,
-                         ::testing::Values(ReversalCase{{8, 4, 2}, 0}, ReversalCase{{8, 4, 2}, 1},
-                                           ReversalCase{{8, 4, 2}, 2}, ReversalCase{{8, 4, 2}, 3},
-                                           ReversalCase{{16, 8, 4}, 3}, ReversalCase{{4, 16, 8}, 1},
-                                           ReversalCase{{2, 2, 2}, 3}, ReversalCase{{32, 1, 1}, 3}));
+                         ::testing::Values(ReversalCase{{8, 4, 2}, 0, ELEM_U8}, ReversalCase{{8, 4, 2}, 1, ELEM_S8},
+                                           ReversalCase{{8, 4, 2}, 2, ELEM_S16}, ReversalCase{{8, 4, 2}, 3, ELEM_S32},
+                                           ReversalCase{{16, 8, 4}, 3, ELEM_F32}, ReversalCase{{4, 16, 8}, 1, ELEM_F64},
+                                           ReversalCase{{2, 2, 2}, 3, ELEM_S32}, ReversalCase{{32, 1, 1}, 3, ELEM_F64}));
+
+struct AxisCase {
+  int16_t logSizes[3];
+  int axis;
+  int count;
+  float sign;
+};
+
+class FftAxisOrderTest : public ::testing::TestWithParam<AxisCase> {};
+
+// The cache-friendly visiting order computes every butterfly as the plain loop nest does.
+TEST_P(FftAxisOrderTest, MatchesThePlainLoopNestBitForBit) {
+  const AxisCase c = GetParam();
+  const int total = 1 << (c.logSizes[0] + c.logSizes[1] + c.logSizes[2]);
+  AllocList list;
+  const float* table = MakeTwiddleTable(c.logSizes, c.sign, &list.count, list.blocks);
+  ASSERT_NE(table, nullptr);
+  Buffers fast(c.count, 2 * total), plain(c.count, 2 * total);
+  for (int k = 0; k < c.count; ++k) {
+    fast.Set(k, RandomFloats(2 * total, 70 + k));
+    plain.Set(k, RandomFloats(2 * total, 70 + k));
+  }
+  FftAxis(fast, c.logSizes, table, c.count, c.axis);
+  plain_kernels::FftAxis(plain, c.logSizes, table, c.count, c.axis);
+  EXPECT_EQ(fast.data, plain.data);
+  AllocListReleaseAll(&list.count, list.blocks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, FftAxisOrderTest,
+                         ::testing::Values(AxisCase{{5, 0, 0}, 1, 1, -1.0f}, AxisCase{{4, 3, 2}, 1, 4, -1.0f},
+                                           AxisCase{{4, 3, 2}, 2, 3, 1.0f}, AxisCase{{4, 3, 2}, 3, 2, -1.0f},
+                                           AxisCase{{1, 6, 1}, 2, 1, 1.0f}, AxisCase{{1, 1, 1}, 3, 2, -1.0f},
+                                           AxisCase{{0, 0, 0}, 1, 1, -1.0f}));
 
 struct FftShape {
   int stored[3];

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,12 @@ inline TransformGeometry GeometryOf(int s0, int s1, int s2, bool blockDct = fals
   const int16_t sizes[3] = {static_cast<int16_t>(s0), static_cast<int16_t>(s1), static_cast<int16_t>(s2)};
   TransformGeometry g{};
   EXPECT_TRUE(BuildTransformGeometry(sizes, sizes, blockDct, true, &g, nullptr));
+  return g;
+}
+
+// The geometry of an inverse run: the stored coefficients fill the padded grid.
+inline TransformGeometry StoredAsPadded(TransformGeometry g) {
+  for (int a = 0; a < 3; ++a) g.origSizes[a] = g.sizes[a];
   return g;
 }
 
@@ -81,6 +88,8 @@ struct Buffers {
   Buffers(int count, size_t floats, float fill = 0.0f) : data(count, std::vector<float>(floats, fill)) {
     for (int k = 0; k < count; ++k) pointers[k] = data[k].data();
   }
+  // Copies into layer k without moving its storage, so the pointers stay valid.
+  void Set(int k, const std::vector<float>& values) { std::copy(values.begin(), values.end(), data[k].begin()); }
   operator LayerArrays() const { return pointers; }
 };
 

@@ -6,6 +6,7 @@
 #include "kernels/dct8.h"
 #include "kernels/fft.h"
 #include "kernels/fht.h"
+#include "transform/transform_run.h"
 
 namespace kernel_procedures {
 
@@ -24,20 +25,6 @@ struct Types {
   int16_t codes[kMaxLayers];
   explicit Types(int16_t code) {
     for (int16_t& c : codes) c = code;
-  }
-};
-
-// The logarithms with axis `axis` (0-based) lowered by one.
-struct HalvedAxis {
-  int16_t sizes[3];
-  int16_t logSizes[3];
-  HalvedAxis(const TransformGeometry& g, int axis) {
-    for (int a = 0; a < 3; ++a) {
-      sizes[a] = g.sizes[a];
-      logSizes[a] = g.logSizes[a];
-    }
-    sizes[axis] /= 2;
-    logSizes[axis] -= 1;
   }
 };
 
@@ -102,24 +89,8 @@ bool ForwardDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArr
   if (twiddles == nullptr || cosines == nullptr) return false;
   if (!LoadRealFloat(sources, coefficients, g.origSizes, g.sizes, sourceTypes, count)) return false;
   const Types complexCodes(ELEM_C64);
-  const LayerPointers<const void> self(coefficients, count);
-  for (int a = 0; a < g.dims; ++a) {
-    const int k = a + 1;
-    DctAuxiliary(coefficients, g.logSizes, cosines, 1, count, k);
-    if (a > 0 && !InterleaveAxisPairs(coefficients, temporaries, g.logSizes, a - 1, count, 0, &tables.list.count,
-                                      tables.list.blocks))
-      return false;
-    const HalvedAxis view(g, a);
-    LoadBitReversed(self, coefficients, view.sizes, view.sizes, view.logSizes, complexCodes.codes,
-                    complexCodes.codes, g.dims, count, a, 1);
-    FftAxis(coefficients, view.logSizes, twiddles, count, k);
-    RealFftAxisSplit(coefficients, view.logSizes, twiddles, count, -1, k);
-    if (a > 0 && !InterleaveAxisPairs(coefficients, temporaries, g.logSizes, a - 1, count, 1, &tables.list.count,
-                                      tables.list.blocks))
-      return false;
-    DctFinish(coefficients, temporaries, g.logSizes, cosines, 1, count, k);
-  }
-  return true;
+  return DctAxesForward(coefficients, temporaries, g, complexCodes.codes, twiddles, cosines, count,
+                        &tables.list.count, tables.list.blocks);
 }
 
 bool InverseDct(LayerArrays arrays, LayerArrays temporaries, const TransformGeometry& g, int count) {
@@ -128,24 +99,8 @@ bool InverseDct(LayerArrays arrays, LayerArrays temporaries, const TransformGeom
   const float* cosines = MakeCosineTable(g.logSizes, &tables.list.count, tables.list.blocks);
   if (twiddles == nullptr || cosines == nullptr) return false;
   const Types complexCodes(ELEM_C64);
-  const LayerPointers<const void> self(arrays, count);
-  for (int a = 0; a < g.dims; ++a) {
-    const int k = a + 1;
-    DctFinish(arrays, temporaries, g.logSizes, cosines, -1, count, k);
-    if (a > 0 &&
-        !InterleaveAxisPairs(arrays, temporaries, g.logSizes, a - 1, count, 0, &tables.list.count, tables.list.blocks))
-      return false;
-    const HalvedAxis view(g, a);
-    RealFftAxisSplit(arrays, view.logSizes, twiddles, count, 1, k);
-    LoadBitReversed(self, arrays, view.sizes, view.sizes, view.logSizes, complexCodes.codes, complexCodes.codes,
-                    g.dims, count, a, 1);
-    FftAxis(arrays, view.logSizes, twiddles, count, k);
-    if (a > 0 &&
-        !InterleaveAxisPairs(arrays, temporaries, g.logSizes, a - 1, count, 1, &tables.list.count, tables.list.blocks))
-      return false;
-    DctAuxiliary(arrays, g.logSizes, cosines, -1, count, k);
-  }
-  return true;
+  return DctAxesInverse(arrays, temporaries, g, complexCodes.codes, twiddles, cosines, count, &tables.list.count,
+                        tables.list.blocks);
 }
 
 bool BlockDct(LayerArrays arrays, const TransformGeometry& g, int count, bool forward) {
@@ -163,9 +118,7 @@ bool Hartley(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays
   if (!LoadBitReversed(sources, out, g.origSizes, g.sizes, g.logSizes, sourceTypes, floatCodes.codes, g.dims, count,
                        3, 0))
     return false;
-  for (int k = 1; k <= g.dims; ++k) FhtAxis(out, g.logSizes, table, count, k);
-  if (g.dims == 2) HartleyFix2D(out, g.sizes, count, 0);
-  if (g.dims == 3) HartleyFix3D(out, g.sizes, count);
+  HartleyAxes(out, g, table, count);
   return true;
 }
 

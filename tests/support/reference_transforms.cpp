@@ -6,8 +6,6 @@ namespace reference {
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
-
 int Stride(const Shape& shape, int axis) { return axis == 0 ? 1 : axis == 1 ? shape.n0 : shape.n0 * shape.n1; }
 int Length(const Shape& shape, int axis) { return axis == 0 ? shape.n0 : axis == 1 ? shape.n1 : shape.n2; }
 

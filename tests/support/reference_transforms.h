@@ -10,6 +10,8 @@ namespace reference {
 
 using Complex = std::complex<double>;
 
+constexpr double kPi = 3.14159265358979323846;
+
 struct Shape {
   int n0, n1, n2;
   int Total() const { return n0 * n1 * n2; }

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "kernels/dct8.h"
+#include "kernels/kernel_fixtures.h"
+#include "support/kernel_procedures.h"
+
+using namespace kernel_fixtures;
+
+namespace {
+
+// The constants of the flow graph carry about three significant digits.
+constexpr double kBlockDctTolerance = 1.5e-3;
+
+struct BlockShape {
+  int sizes[3];
+};
+
+class BlockDctTest : public ::testing::TestWithParam<BlockShape> {};
+
+// Every 8-point block (8 x 8 tile, 8 x 8 x 8 cube) against its orthonormal DCT-II, for
+// four layers; the inverse returns the samples to the constants' precision.
+TEST_P(BlockDctTest, MatchesTheOrthonormalBlockDctAndReturns) {
+  const BlockShape c = GetParam();
+  const TransformGeometry g = GeometryOf(c.sizes[0], c.sizes[1], c.sizes[2], true);
+  Buffers data(4, g.elementCount);
+  for (int k = 0; k < 4; ++k) data.Set(k, RandomFloats(g.elementCount, 60 + k));
+  const std::vector<std::vector<float>> original = data.data;
+  ASSERT_TRUE(kernel_procedures::BlockDct(data, g, 4, true));
+  for (int k = 0; k < 4; ++k) {
+    const std::vector<double> expected = reference::BlockDct2(DoublesOf(original[k]), ShapeOf(g));
+    EXPECT_LT(reference::RelativeRms(DoublesOf(data.data[k]), expected), kBlockDctTolerance) << k;
+  }
+  ASSERT_TRUE(kernel_procedures::BlockDct(data, g, 4, false));
+  for (int k = 0; k < 4; ++k)
+    EXPECT_LT(reference::RelativeRms(DoublesOf(data.data[k]), DoublesOf(original[k])), kBlockDctTolerance) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BlockDctTest,
+                         ::testing::Values(BlockShape{{8, 1, 1}}, BlockShape{{1, 8, 1}}, BlockShape{{16, 8, 1}},
+                                           BlockShape{{24, 16, 1}}, BlockShape{{8, 8, 8}},
+                                           BlockShape{{16, 8, 24}}, BlockShape{{1, 16, 8}}));
+
+TEST(BlockDct, ConstantBlockHasOnlyItsMeanCoefficient) {
+  const int16_t sizes[3] = {8, 1, 1};
+  const float v = 3.0f;
+  Buffers block(1, 8, v);
+  ASSERT_EQ(Dct8Axis(block, sizes, 1, 0), 1);
+  EXPECT_FLOAT_EQ(block.data[0][0], 16 * v * 0.17677f);
+  for (int k = 1; k < 8; ++k) EXPECT_EQ(block.data[0][k], 0.0f) << k;
+  ASSERT_EQ(Idct8Axis(block, sizes, 1, 0), 1);
+  for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(block.data[0][k], 16 * v * 0.17677f * 0.35356677f) << k;
+}
+
+TEST(BlockDct, AxisAboveTwoIsRefusedUntouched) {
+  const int16_t sizes[3] = {8, 8, 8};
+  Buffers data(1, 512);
+  data.Set(0, RandomFloats(512, 7));
+  const std::vector<float> original = data.data[0];
+  EXPECT_EQ(Dct8Axis(data, sizes, 1, 3), 0);
+  EXPECT_EQ(Idct8Axis(data, sizes, 1, 3), 0);
+  EXPECT_EQ(data.data[0], original);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "frame/alloc_list.h"
+#include "kernels/fft.h"
+#include "kernels/fht.h"
+#include "kernels/kernel_fixtures.h"
+#include "support/kernel_procedures.h"
+
+using namespace kernel_fixtures;
+
+namespace {
+
+struct HartleyShape {
+  int stored[3];
+};
+
+class HartleyTest : public ::testing::TestWithParam<HartleyShape> {};
+
+// Two layers against the true multi-dimensional Hartley transform of the zero-padded
+// lattice; the transform applied twice gives total times the samples.
+TEST_P(HartleyTest, MatchesTheTrueTransformAndIsItsOwnInverse) {
+  const HartleyShape c = GetParam();
+  const TransformGeometry g = GeometryOf(c.stored[0], c.stored[1], c.stored[2]);
+  const int stored = c.stored[0] * c.stored[1] * c.stored[2];
+  const std::vector<StoredLayer> layers = {RandomStoredLayer(ELEM_S16, stored, 41),
+                                           RandomStoredLayer(ELEM_F64, stored, 42)};
+  const Sources sources(layers);
+  Buffers coefficients(2, g.elementCount);
+  ASSERT_TRUE(kernel_procedures::Hartley(sources, sources.types, coefficients, g, 2));
+  const double tolerance = FloatTolerance(g.elementCount);
+  for (int k = 0; k < 2; ++k) {
+    const std::vector<double> expected = reference::Dht(PaddedValues(layers[k], g), ShapeOf(g));
+    EXPECT_LT(reference::RelativeRms(DoublesOf(coefficients.data[k]), expected), tolerance) << k;
+  }
+  Buffers restored(2, g.elementCount);
+  const Sources storedCoefficients(coefficients, ELEM_F32);
+  ASSERT_TRUE(kernel_procedures::Hartley(storedCoefficients, storedCoefficients.types, restored, StoredAsPadded(g), 2));
+  for (int k = 0; k < 2; ++k) {
+    std::vector<double> values = DoublesOf(restored.data[k]);
+    for (double& v : values) v /= g.elementCount;
+    EXPECT_LT(reference::RelativeRms(values, PaddedValues(layers[k], g)), tolerance) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HartleyTest,
+                         ::testing::Values(HartleyShape{{2, 1, 1}}, HartleyShape{{4, 1, 1}}, HartleyShape{{8, 1, 1}},
+                                           HartleyShape{{64, 1, 1}}, HartleyShape{{2, 8, 1}},
+                                           HartleyShape{{8, 2, 1}}, HartleyShape{{4, 8, 1}},
+                                           HartleyShape{{16, 8, 4}}, HartleyShape{{4, 4, 4}},
+                                           HartleyShape{{2, 4, 8}}, HartleyShape{{8, 2, 2}},
+                                           HartleyShape{{5, 3, 2}}, HartleyShape{{1, 8, 4}}));
+
+// The smallest axes: n = 2 is the single plain butterfly, n = 4 adds the plain one at
+// j = 1; neither uses a twiddle.
+TEST(FhtAxis, ShortAxesAreExactButterflies) {
+  AllocList list;
+  const int16_t logTwo[3] = {1, 0, 0};
+  const int16_t logFour[3] = {2, 0, 0};
+  const float* table = MakeTwiddleTable(logFour, 1.0f, &list.count, list.blocks);
+  ASSERT_NE(table, nullptr);
+  Buffers two(1, 2);
+  two.Set(0, {3.0f, 5.0f});
+  FhtAxis(two, logTwo, table, 1, 1);
+  EXPECT_EQ(two.data[0], (std::vector<float>{8.0f, -2.0f}));
+  // Bit-reversed input (x0, x2, x1, x3) of x = (1, 2, 4, 8): H = (15, -9, -5, 3).
+  Buffers four(1, 4);
+  four.Set(0, {1.0f, 4.0f, 2.0f, 8.0f});
+  FhtAxis(four, logFour, table, 1, 1);
+  EXPECT_EQ(four.data[0], (std::vector<float>{15.0f, -9.0f, -5.0f, 3.0f}));
+  AllocListReleaseAll(&list.count, list.blocks);
+}
+
+TEST(HartleyFix2D, PlaneWithAnAxisOfTwoIsLeftAlone) {
+  for (int plane = 0; plane < 3; ++plane) {
+    const int16_t sizes[3] = {2, 8, 2};
+    Buffers data(2, 32);
+    for (int k = 0; k < 2; ++k) data.Set(k, RandomFloats(32, 50 + k));
+    const std::vector<std::vector<float>> original = data.data;
+    HartleyFix2D(data, sizes, 2, plane);
+    EXPECT_EQ(data.data, original) << plane;
+  }
+}
+
+TEST(Hartley, ImpulseAtTheOriginGivesAllOnes) {
+  for (const HartleyShape c : {HartleyShape{{16, 1, 1}}, HartleyShape{{8, 4, 1}}, HartleyShape{{8, 4, 16}}}) {
+    const TransformGeometry g = GeometryOf(c.stored[0], c.stored[1], c.stored[2]);
+    std::vector<float> impulse(g.elementCount, 0.0f);
+    impulse[0] = 1.0f;
+    const void* source[1] = {impulse.data()};
+    const int16_t floatType[1] = {ELEM_F32};
+    Buffers out(1, g.elementCount);
+    ASSERT_TRUE(kernel_procedures::Hartley(source, floatType, out, g, 1));
+    EXPECT_EQ(out.data[0], std::vector<float>(g.elementCount, 1.0f));
+  }
+}
+
+}  // namespace
