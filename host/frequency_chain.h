@@ -7,7 +7,7 @@
 #include <string>
 
 #include "library_session.h"
-#include "spectrum_picture.h"
+#include "magnitude_picture.h"
 #include "step_times.h"
 
 namespace cli {

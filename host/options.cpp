@@ -85,14 +85,14 @@ constexpr unsigned kForVolume = 2;
 constexpr unsigned kForDemo = 4;
 constexpr unsigned kForChains = kForRun | kForVolume;
 
-struct OptionSpec {
+struct OptionInfo {
   const char* longName;
   const char* shortName;  // or null
   bool takesValue;
   unsigned commands;      // kFor... bits
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionInfo kOptions[] = {
     {"--output", "-o", true, kForRun | kForVolume | kForDemo},
     {"--transform", "-t", true, kForChains},
     {"--layers", nullptr, true, kForChains},
@@ -109,13 +109,13 @@ constexpr OptionSpec kOptions[] = {
     {"--type", nullptr, true, kForVolume},
 };
 
-struct CommandSpec {
+struct CommandInfo {
   const char* name;
   Command command;
   unsigned bit;  // which options it takes (0: none beyond the common ones)
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandInfo kCommands[] = {
     {"modules", Command::Modules, 0}, {"help", Command::Help, 0},    {"run", Command::Run, kForRun},
     {"volume", Command::Volume, kForVolume}, {"demo", Command::Demo, kForDemo}, {"setup", Command::Setup, 0},
 };
@@ -139,9 +139,9 @@ std::vector<std::string> SplitCommas(const std::string& text) {
   return parts;
 }
 
-const OptionSpec* FindOption(const std::string& name) {
-  for (const OptionSpec& spec : kOptions)
-    if (name == spec.longName || (spec.shortName != nullptr && name == spec.shortName)) return &spec;
+const OptionInfo* FindOption(const std::string& name) {
+  for (const OptionInfo& entry : kOptions)
+    if (name == entry.longName || (entry.shortName != nullptr && name == entry.shortName)) return &entry;
   return nullptr;
 }
 
@@ -167,12 +167,12 @@ class Parser {
         options_->library = value;
         continue;
       }
-      const OptionSpec* spec = FindOption(word);
-      if (spec == nullptr) return Fail("unknown option " + word + " (see vexlar --help)");
-      if (spec->takesValue && !hasValue && !NextValue(argc, argv, &i, word, &value)) return false;
-      if (!spec->takesValue && hasValue) return Fail("option " + word + " takes no value");
-      if ((commandBit_ & spec->commands) == 0) return Fail(DescribeMisplaced(*spec));
-      if (!TakeOption(spec->longName, value)) return false;
+      const OptionInfo* entry = FindOption(word);
+      if (entry == nullptr) return Fail("unknown option " + word + " (see vexlar --help)");
+      if (entry->takesValue && !hasValue && !NextValue(argc, argv, &i, word, &value)) return false;
+      if (!entry->takesValue && hasValue) return Fail("option " + word + " takes no value");
+      if ((commandBit_ & entry->commands) == 0) return Fail(DescribeMisplaced(*entry));
+      if (!TakeOption(entry->longName, value)) return false;
     }
     return Finish();
   }
@@ -206,14 +206,14 @@ class Parser {
     return true;
   }
 
-  std::string DescribeMisplaced(const OptionSpec& spec) const {
-    if (options_->command == Command::None) return std::string("option ") + spec.longName + " comes after a command";
+  std::string DescribeMisplaced(const OptionInfo& entry) const {
+    if (options_->command == Command::None) return std::string("option ") + entry.longName + " comes after a command";
     std::string commands;
-    for (const CommandSpec& command : kCommands) {
-      if ((command.bit & spec.commands) == 0) continue;
+    for (const CommandInfo& command : kCommands) {
+      if ((command.bit & entry.commands) == 0) continue;
       commands += commands.empty() ? command.name : std::string(" and ") + command.name;
     }
-    return std::string("option ") + spec.longName + " is for " + commands + ", not " + commandName_;
+    return std::string("option ") + entry.longName + " is for " + commands + ", not " + commandName_;
   }
 
   bool TakeOperand(const std::string& word) {
@@ -221,11 +221,11 @@ class Parser {
       options_->operands.push_back(word);
       return true;
     }
-    for (const CommandSpec& spec : kCommands) {
-      if (word == spec.name) {
-        options_->command = spec.command;
-        commandBit_ = spec.bit;
-        commandName_ = spec.name;
+    for (const CommandInfo& entry : kCommands) {
+      if (word == entry.name) {
+        options_->command = entry.command;
+        commandBit_ = entry.bit;
+        commandName_ = entry.name;
         return true;
       }
     }

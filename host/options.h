@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "band_units.h"
-#include "spectrum_picture.h"
+#include "magnitude_picture.h"
 #include "volume_io.h"
 
 namespace cli {
