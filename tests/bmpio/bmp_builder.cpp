@@ -1,10 +1,5 @@
 #include "bmpio/bmp_builder.h"
 
-#include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -156,36 +151,4 @@ BmpFile TrueColourFile(const Picture& picture) {
   file.height = picture.h;
   file.data = PackTrueColourRows(picture);
   return file;
-}
-
-TempFolder::TempFolder() {
-  static std::atomic<int> counter{0};
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("vexlar_bmp_" + std::to_string(stamp) + "_" + std::to_string(counter++));
-  std::filesystem::create_directories(folder);
-  path_ = folder.string();
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempFolder::Path(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
-
-std::vector<std::string> TempFolder::FileNames() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
-  return names;
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/records.h"
+#include "support/temp_files.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -66,21 +67,3 @@ Bytes PackTrueColourRows(const Picture& picture, uint8_t fill = 0xA5);
 BmpFile IndexedFile(int w, int h, int bits, const std::vector<unsigned>& indices, const Bytes& palette);
 // A 24-bit file of the picture.
 BmpFile TrueColourFile(const Picture& picture);
-
-// A folder of its own under the system's temporary folder, removed with its files.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string Path(const std::string& name) const;
-  const std::string& path() const { return path_; }
-  std::vector<std::string> FileNames() const;
-
- private:
-  std::string path_;
-};
-
-void WriteBytes(const std::string& path, const Bytes& bytes);
-Bytes ReadBytes(const std::string& path);

@@ -14,7 +14,7 @@ class LatticeLoader : public ::testing::Test {
   // The loader's answer for raw file bytes; every refusal leaves nothing allocated.
   bool Refused(const Bytes& bytes) {
     const std::string path = folder.Path("refused.bmp");
-    WriteBytes(path, bytes);
+    WriteFileBytes(path, bytes);
     const long live = fault_heap::LiveBlocks();
     DataSet* set = LoadBmp(path);
     LatticeLoader_FREE_DATA(set);
@@ -209,7 +209,7 @@ TEST_F(LatticeLoader, RefusesShortHeadersPalettesAndTrueColourData) {
 
 TEST_F(LatticeLoader, RefusesSetupsWithoutAPath) {
   const std::string path = folder.Path("ok.bmp");
-  WriteBytes(path, TrueColourFile(PatternPicture(2, 2)).Encode());
+  WriteFileBytes(path, TrueColourFile(PatternPicture(2, 2)).Encode());
   PathSetup setup(path);
   DataSet* set = LatticeLoader_MAIN_MODULE_FUNC(&setup.block, nullptr, nullptr);
   EXPECT_NE(set, nullptr);
@@ -248,11 +248,11 @@ TEST_F(LatticeLoader, ShortPaletteDataGivesBlackForMissingPixels) {
 
 TEST_F(LatticeLoader, AllocationSweep) {
   const std::string trueColour = folder.Path("rgb.bmp");
-  WriteBytes(trueColour, TrueColourFile(PatternPicture(5, 3)).Encode());
+  WriteFileBytes(trueColour, TrueColourFile(PatternPicture(5, 3)).Encode());
   const std::string indexed = folder.Path("p8.bmp");
   BmpFile shortPalette = IndexedFile(5, 3, 8, PatternIndices(5, 3, 16), MakePalette(16));
   shortPalette.coloursUsed = 16;
-  WriteBytes(indexed, shortPalette.Encode());
+  WriteFileBytes(indexed, shortPalette.Encode());
   BmpFile rle;
   rle.width = 4;
   rle.height = 2;
@@ -261,7 +261,7 @@ TEST_F(LatticeLoader, AllocationSweep) {
   rle.palette = MakePalette(16);
   rle.data = {0x04, 0x12, 0x00, 0x00, 0x00, 0x04, 0x34, 0x56, 0x00, 0x01};
   const std::string encoded = folder.Path("rle4.bmp");
-  WriteBytes(encoded, rle.Encode());
+  WriteFileBytes(encoded, rle.Encode());
   for (const std::string& path : {trueColour, indexed, encoded}) {
     SCOPED_TRACE(path);
     PathSetup setup(path);

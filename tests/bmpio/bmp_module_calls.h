@@ -62,7 +62,7 @@ inline Picture PictureOf(const DataSet* set) {
 // Loads a file built in `folder` and returns its picture; a refused file fails the test.
 inline Picture LoadPicture(const TempFolder& folder, const BmpFile& file, const std::string& name = "p.bmp") {
   const std::string path = folder.Path(name);
-  WriteBytes(path, file.Encode());
+  WriteFileBytes(path, file.Encode());
   DataSet* set = LoadBmp(path);
   if (set == nullptr) {
     ADD_FAILURE() << name << " was refused";

@@ -114,7 +114,7 @@ TEST(LatticeLoaderOracle, ReadsAsPillowAndImageMagickDo) {
   std::vector<std::string> forPillow;
   for (const Fixture& f : fixtures) {
     const std::string path = folder.Path(f.name + ".bmp");
-    WriteBytes(path, f.file.Encode());
+    WriteFileBytes(path, f.file.Encode());
     if (f.oracles & kPillow) forPillow.push_back(path);
     if (f.oracles & kMagick) {
       ASSERT_TRUE(DecodeWithMagick(path)) << f.name;

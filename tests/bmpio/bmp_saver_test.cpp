@@ -28,11 +28,11 @@ class LatticeSaver : public ::testing::Test {
   void ExpectUntouched(DataSet* input, const std::string& what) {
     const std::string path = folder.Path("old.bmp");
     const Bytes old = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
-    WriteBytes(path, old);
+    WriteFileBytes(path, old);
     input->items[0].pending = 1;
     EXPECT_EQ(Save(path, input), nullptr) << what;
     EXPECT_EQ(+input->items[0].pending, 0u) << what;
-    EXPECT_EQ(ReadBytes(path), old) << what;
+    EXPECT_EQ(ReadFileBytes(path), old) << what;
     EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"old.bmp"}) << what;
   }
   TempFolder folder;
@@ -52,7 +52,7 @@ TEST_F(LatticeSaver, OneByOneIsAFiftyEightByteFile) {
                           40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,
                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // information header
                           10, 20, 30, 0};
-  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(ReadFileBytes(path), expected);
 }
 
 TEST_F(LatticeSaver, TwoByTwoWritesTheBottomRowFirst) {
@@ -63,7 +63,7 @@ TEST_F(LatticeSaver, TwoByTwoWritesTheBottomRowFirst) {
   HostPicture input(p);
   const std::string path = folder.Path("two.bmp");
   Save(path, &input.set);
-  const Bytes file = ReadBytes(path);
+  const Bytes file = ReadFileBytes(path);
   ASSERT_EQ(file.size(), 54u + 16);
   EXPECT_EQ(Bytes(file.begin() + 54, file.end()), (Bytes{1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}));
   DataSet* back = LoadBmp(path);
@@ -81,7 +81,7 @@ TEST_F(LatticeSaver, RoundTripsEveryWidth) {
     HostPicture input(p);
     const std::string path = folder.Path("w" + std::to_string(w) + ".bmp");
     Save(path, &input.set);
-    const Bytes file = ReadBytes(path);
+    const Bytes file = ReadFileBytes(path);
     const size_t row = (3 * size_t(w) + 3) / 4 * 4;
     ASSERT_EQ(file.size(), 54 + h * row) << w;
     uint32_t fileSize, imageSize;
@@ -151,7 +151,7 @@ TEST_F(LatticeSaver, ConvertsEveryElementTypeToBytes) {
     input.SetLayer(2, ELEM_U8, red);
     const std::string path = folder.Path("types.bmp");
     Save(path, &input.set);
-    const Bytes file = ReadBytes(path);
+    const Bytes file = ReadFileBytes(path);
     ASSERT_GE(file.size(), 54 + 3 * size_t(w));
     for (int x = 0; x < w; ++x) {
       EXPECT_EQ(int(file[54 + 3 * x + 1]), int(c.expected[size_t(x)])) << "value " << c.values[size_t(x)];
@@ -225,11 +225,11 @@ TEST_F(LatticeSaver, RefusedSetupsWriteNothingAndStillClearPending) {
 
 TEST_F(LatticeSaver, ReplacesAnExistingFileWhole) {
   const std::string path = folder.Path("pic.bmp");
-  WriteBytes(path, Bytes(5000, 0x77));
+  WriteFileBytes(path, Bytes(5000, 0x77));
   const Picture p = PatternPicture(4, 4);
   HostPicture input(p);
   Save(path, &input.set);
-  EXPECT_EQ(ReadBytes(path).size(), 54u + 4 * 12);
+  EXPECT_EQ(ReadFileBytes(path).size(), 54u + 4 * 12);
   EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"pic.bmp"});
 }
 
@@ -262,10 +262,10 @@ TEST_F(LatticeSaver, ExhaustedMemoryLeavesTheFile) {
 TEST_F(LatticeSaver, AFolderInTheWayIsLeftAlone) {
   const std::string path = folder.Path("taken");
   ASSERT_TRUE(std::filesystem::create_directory(path));
-  WriteBytes(folder.Path("taken/inside"), Bytes{1, 2, 3});
+  WriteFileBytes(folder.Path("taken/inside"), Bytes{1, 2, 3});
   HostPicture input(PatternPicture(3, 3));
   Save(path, &input.set);
-  EXPECT_EQ(ReadBytes(folder.Path("taken/inside")), (Bytes{1, 2, 3}));
+  EXPECT_EQ(ReadFileBytes(folder.Path("taken/inside")), (Bytes{1, 2, 3}));
   EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"taken"});
 }
 
@@ -287,14 +287,14 @@ TEST_F(LatticeSaver, AFailedWriteLeavesTheOldFile) {
 
 TEST_F(LatticeSaver, KeepsThePermissionsOfTheFileItReplaces) {
   const std::string path = folder.Path("private.bmp");
-  WriteBytes(path, Bytes{1});
+  WriteFileBytes(path, Bytes{1});
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
   HostPicture input(PatternPicture(2, 2));
   Save(path, &input.set);
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(ReadBytes(path).size(), 54u + 2 * 8);
+  EXPECT_EQ(ReadFileBytes(path).size(), 54u + 2 * 8);
 }
 #endif
 
@@ -305,18 +305,18 @@ TEST_F(LatticeSaver, PictureOfSeveralTransfersRoundTrips) {
   HostPicture input(p);
   const std::string path = folder.Path("large.bmp");
   Save(path, &input.set);
-  const Bytes file = ReadBytes(path);
+  const Bytes file = ReadFileBytes(path);
   ASSERT_EQ(file.size(), 54 + 300 * size_t(12004));
   DataSet* back = LoadBmp(path);
   ASSERT_NE(back, nullptr);
   EXPECT_TRUE(PictureOf(back) == p);
   LatticeLoader_FREE_DATA(back);
 
-  WriteBytes(path, Bytes(file.begin(), file.end() - 1));  // the last padding byte
+  WriteFileBytes(path, Bytes(file.begin(), file.end() - 1));  // the last padding byte
   back = LoadBmp(path);
   ASSERT_NE(back, nullptr);
   EXPECT_TRUE(PictureOf(back) == p);
   LatticeLoader_FREE_DATA(back);
-  WriteBytes(path, Bytes(file.begin(), file.end() - 2));  // and a pixel byte
+  WriteFileBytes(path, Bytes(file.begin(), file.end() - 2));  // and a pixel byte
   EXPECT_EQ(LoadBmp(path), nullptr);
 }

@@ -1,19 +1,12 @@
 #include "host_fixtures.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace host_test {
 namespace {
-
-namespace fs = std::filesystem;
 
 void PutU16(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
   bytes[at] = static_cast<uint8_t>(value);
@@ -33,22 +26,6 @@ uint32_t GetU32(const std::vector<uint8_t>& bytes, size_t at) {
 size_t RowBytes(int width) { return (static_cast<size_t>(width) * 3 + 3) / 4 * 4; }
 
 }  // namespace
-
-TempFolder::TempFolder() {
-  static std::atomic<int> serial{0};
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  const fs::path folder = fs::temp_directory_path() /
-                          ("vexlar-host-" + std::to_string(stamp) + "-" + std::to_string(serial++));
-  fs::create_directories(folder);
-  path_ = folder.string();
-}
-
-TempFolder::~TempFolder() {
-  std::error_code code;
-  fs::remove_all(path_, code);
-}
-
-std::string TempFolder::Path(const std::string& name) const { return (fs::path(path_) / name).string(); }
 
 TestPicture::TestPicture(int w, int h)
     : width(w),
@@ -73,16 +50,6 @@ uint8_t& TestPicture::At(int channel, int x, int y) {
 uint8_t TestPicture::At(int channel, int x, int y) const {
   const std::vector<uint8_t>& plane = channel == 0 ? blue : channel == 1 ? green : red;
   return plane[static_cast<size_t>(y) * width + x];
-}
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> Bmp24Header(int32_t width, int32_t height) {

@@ -7,21 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_files.h"
+
 namespace host_test {
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string Path(const std::string& name) const;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Three byte channels, row 0 at the top.
 struct TestPicture {
@@ -36,8 +24,6 @@ struct TestPicture {
   uint8_t At(int channel, int x, int y) const;
 };
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // The 54-byte headers of an uncompressed 24-bit bottom-up bitmap of w x h pixels.
 std::vector<uint8_t> Bmp24Header(int32_t width, int32_t height);
