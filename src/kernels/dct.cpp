@@ -7,6 +7,7 @@
 
 #include "frame/alloc_list.h"
 #include "kernels/axis_lines.h"
+#include "kernels/split_butterfly.h"
 
 float* MakeCosineTable(const int16_t logSizes[3], int* allocCount, void** allocList) {
   const int n = 1 << LargestLog(logSizes);
@@ -156,17 +157,7 @@ void SplitLines(LayerArrays arrays, const AxisLines& lines, const float* twiddle
       for (int i = 0; i < lines.stride; ++i) {
         for (int k = 0; k < count; ++k) {
           float* a = arrays[k] + 2 * (base + i);
-          const float h1r = (a[lo] + a[hi]) * 0.5f;
-          const float h1i = (a[lo + 1] - a[hi + 1]) * 0.5f;
-          const float h2r = -(a[lo + 1] + a[hi + 1]) * c2;
-          const float h2i = (a[lo] - a[hi]) * c2;
-          const float t1 = wr * h2r;
-          const float t2 = wi * h2i;
-          const float t3 = wr * h2i + wi * h2r;
-          a[lo] = t1 + h1r - t2;
-          a[lo + 1] = t3 + h1i;
-          a[hi] = h1r - t1 + t2;
-          a[hi + 1] = t3 - h1i;
+          SplitButterfly(a + lo, a + hi, wr, wi, c2);
         }
       }
     }

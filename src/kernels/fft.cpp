@@ -5,6 +5,7 @@
 
 #include "frame/alloc_list.h"
 #include "kernels/axis_lines.h"
+#include "kernels/split_butterfly.h"
 
 float* MakeTwiddleTable(const int16_t logSizes[3], float sign, int* allocCount, void** allocList) {
   const int n = 1 << LargestLog(logSizes);
@@ -137,18 +138,7 @@ void SplitRealSpectrum(LayerArrays main, LayerArrays plane, const int16_t sizes[
         const int t = 2 * current;
         const int b = 2 * partner;
         for (int k = 0; k < count; ++k) {
-          float* a = main[k];
-          const float h1r = (a[t] + a[b]) * 0.5f;
-          const float h1i = (a[t + 1] - a[b + 1]) * 0.5f;
-          const float h2r = -(a[t + 1] + a[b + 1]) * c2;
-          const float h2i = (a[t] - a[b]) * c2;
-          const float t1 = wr * h2r;
-          const float t2 = wi * h2i;
-          const float t3 = wr * h2i + wi * h2r;
-          a[t] = h1r + t1 - t2;
-          a[t + 1] = h1i + t3;
-          a[b] = h1r - t1 + t2;
-          a[b + 1] = t3 - h1i;
+          SplitButterfly(main[k] + t, main[k] + b, wr, wi, c2);
         }
       }
     }
