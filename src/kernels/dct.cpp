@@ -7,7 +7,7 @@
 
 #include "frame/alloc_list.h"
 #include "kernels/axis_lines.h"
-#include "kernels/split_butterfly.h"
+#include "kernels/twiddle_steps.h"
 
 float* MakeCosineTable(const int16_t logSizes[3], int* allocCount, void** allocList) {
   const int n = 1 << LargestLog(logSizes);
@@ -18,12 +18,7 @@ float* MakeCosineTable(const int16_t logSizes[3], int* allocCount, void** allocL
   const double s = static_cast<float>(std::sin(pi / n));
   table[0] = 1.0f;
   table[1] = 0.0f;
-  for (int k = 1; k < n; ++k) {
-    const double re = table[2 * k - 2];
-    const double im = table[2 * k - 1];
-    table[2 * k] = static_cast<float>(c * re - s * im);
-    table[2 * k + 1] = static_cast<float>(c * im + s * re);
-  }
+  RotateOnward(table, n, c, s);
   return table;
 }
 

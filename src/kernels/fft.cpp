@@ -5,7 +5,7 @@
 
 #include "frame/alloc_list.h"
 #include "kernels/axis_lines.h"
-#include "kernels/split_butterfly.h"
+#include "kernels/twiddle_steps.h"
 
 float* MakeTwiddleTable(const int16_t logSizes[3], float sign, int* allocCount, void** allocList) {
   const int n = 1 << LargestLog(logSizes);
@@ -20,12 +20,7 @@ float* MakeTwiddleTable(const int16_t logSizes[3], float sign, int* allocCount, 
     const double theta = twoPi / length;
     const double c = static_cast<float>(std::cos(theta));
     const double s = static_cast<float>(sign * std::sin(theta));
-    for (int k = 1; k < length / 2; ++k) {
-      const double re = stage[2 * k - 2];
-      const double im = stage[2 * k - 1];
-      stage[2 * k] = static_cast<float>(c * re - s * im);
-      stage[2 * k + 1] = static_cast<float>(s * re + c * im);
-    }
+    RotateOnward(stage, length / 2, c, s);
   }
   return table;
 }
