@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Checks the export table and the imports of the Windows library: exactly the 44
-# undecorated entry points, and only system DLLs imported.
+# Checks the export table and the imports of the Windows library: the export directory
+# named Vexlar.dll, exactly the 44 undecorated entry points, and only system DLLs imported.
 set -euo pipefail
 dll=$1
 dump=$(i686-w64-mingw32-objdump -p "$dll")
+if ! grep -qE '^Name[[:space:]]+[0-9a-f]+ Vexlar\.dll$' <<<"$dump"; then
+  echo "the export directory does not carry the name Vexlar.dll"; exit 1
+fi
 names=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | sed -nE 's/^\s*\[ *[0-9]+\] ([A-Za-z0-9_@]+)$/\1/p')
 expected=$( { echo Get_Modules; echo Free_DLL_Descr
   for m in ForwardTransform InverseTransform Filter LatticeLoader LatticeSaver Volume2Lattice Lattice2Volume; do

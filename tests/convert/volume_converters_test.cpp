@@ -1,6 +1,9 @@
 #include <cstring>
 
+#include "frame/alloc_list.h"
+#include "frame/data_set.h"
 #include "frame/entry_points.h"
+#include "frame/heap.h"
 #include "support/alloc_sweep.h"
 #include "support/record_builders.h"
 
@@ -84,7 +87,9 @@ struct LatticeRefusal {
 TEST(Lattice2Volume, RefusesWhatIsNoVolume) {
   const LatticeRefusal cases[] = {
       {"picture lattice", {2, 2, 2}, 1, ELEM_S16, true, true},
+      {"any non-zero imageFlag", {2, 2, 2}, 2, ELEM_S16, true, true},
       {"unit x", {1, 8, 8}, 0, ELEM_S16, true, true},
+      {"unit y", {8, 1, 8}, 0, ELEM_S16, true, true},
       {"unit z", {8, 8, 1}, 0, ELEM_S16, true, true},
       {"not 16-bit", {2, 2, 2}, 0, ELEM_U8, true, true},
       {"no samples", {2, 2, 2}, 0, ELEM_S16, false, true},
@@ -93,7 +98,7 @@ TEST(Lattice2Volume, RefusesWhatIsNoVolume) {
   };
   for (const LatticeRefusal& c : cases) {
     HostLattice lattice(c.sizes[0], c.sizes[1], c.sizes[2]);
-    std::vector<int16_t> samples(8, 5);
+    std::vector<int16_t> samples(64, 5);  // enough for every shape of the table
     lattice.record.imageFlag = c.imageFlag;
     if (c.withBuffer) lattice.SetLayer(0, c.type, samples);
     lattice.record.layerTypes[0] = c.type;
@@ -143,4 +148,21 @@ TEST(Converters, EveryFailedAllocationReleasesEverything) {
                 [](void* set) { Lattice2Volume_FREE_DATA(static_cast<DataSet*>(set)); },
                 [&] { EXPECT_EQ(+lattice.item.pending, 1u); }),
             4);
+}
+
+// A volume set that is only partly filled: a record without voxels, or no items at all.
+TEST(Lattice2Volume, FreeDataReleasesPartlyBuiltSets) {
+  AllocList list;
+  auto* set = static_cast<DataSet*>(AllocListAlloc(&list.count, list.blocks, sizeof(DataSet)));
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(AllocDataSet(set, DATA_VOLUME, 1, &list.count, list.blocks), 1);
+  ASSERT_EQ(+static_cast<VolumeRecord*>(set->items[0].record)->voxels, nullptr);
+  EXPECT_EQ(Lattice2Volume_FREE_DATA(set), 1);
+  EXPECT_EQ(fault_heap::LiveBlocks(), 0);
+
+  auto* bare = static_cast<DataSet*>(VxAlloc(sizeof(DataSet)));
+  ASSERT_NE(bare, nullptr);
+  bare->items = nullptr;
+  EXPECT_EQ(Lattice2Volume_FREE_DATA(bare), 1);
+  EXPECT_EQ(fault_heap::LiveBlocks(), 0);
 }
