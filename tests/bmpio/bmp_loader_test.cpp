@@ -119,6 +119,7 @@ TEST_F(LatticeLoader, PaletteSizeAndPixelOffset) {
       {"indices beyond the palette are black", 4, 5, 5, 0, true, 0, 16},
       {"one colour of two", 1, 1, 1, 0, true, 0, 2},
       {"bfOffBits at the largest value", 8, 16, 16, 0, false, 0xFFFFFFFFu, 16},
+      {"16 colours used of 256 stored, at bfOffBits", 8, 16, 256, 0, true, 0, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,6 +146,47 @@ TEST_F(LatticeLoader, TrueColourWithAColourTableStartsAtBfOffBits) {
   plain.trueOffset = false;
   plain.pixelOffset = 0;
   EXPECT_EQ(Load(plain), expected);
+}
+
+// Header fields the loader has no use for may hold anything, and the reserved words
+// only need to be equal.
+TEST_F(LatticeLoader, IgnoresTheFieldsItDoesNotUse) {
+  struct Case {
+    const char* what;
+    size_t offset;
+    int width;  // bytes
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"bfSize 0", 2, 4, 0},
+      {"bfSize too large", 2, 4, 0xFFFFFFFFu},
+      {"reserved words both 7", 6, 4, 0x00070007u},
+      {"biPlanes 0", 26, 2, 0},
+      {"biPlanes 9", 26, 2, 9},
+      {"biSizeImage 1", 34, 4, 1},
+      {"negative resolutions", 38, 4, 0xFFFFFFFFu},
+      {"negative vertical resolution", 42, 4, 0x80000000u},
+      {"biClrImportant 3", 50, 4, 3},
+  };
+  const auto indices = PatternIndices(5, 3, 256);
+  const Bytes palette = MakePalette(256);
+  const Picture trueColour = PatternPicture(5, 3);
+  const std::pair<Bytes, Picture> files[] = {
+      {IndexedFile(5, 3, 8, indices, palette).Encode(), PaletteImage(indices, 5, 3, palette)},
+      {TrueColourFile(trueColour).Encode(), trueColour},
+  };
+  for (const auto& [encoded, expected] : files)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      Bytes bytes = encoded;
+      for (int i = 0; i < c.width; ++i) bytes[c.offset + size_t(i)] = static_cast<uint8_t>(c.value >> (8 * i));
+      const std::string path = folder.Path("unused.bmp");
+      WriteFileBytes(path, bytes);
+      DataSet* set = LoadBmp(path);
+      ASSERT_NE(set, nullptr);
+      EXPECT_EQ(PictureOf(set), expected);
+      LatticeLoader_FREE_DATA(set);
+    }
 }
 
 TEST_F(LatticeLoader, LargestSidesLoad) {
