@@ -31,8 +31,12 @@ TEST_P(BlockDctTest, MatchesTheOrthonormalBlockDctAndReturns) {
     EXPECT_LT(reference::RelativeRms(DoublesOf(data.data[k]), expected), kBlockDctTolerance) << k;
   }
   ASSERT_TRUE(kernel_procedures::BlockDct(data, g, 4, false));
-  for (int k = 0; k < 4; ++k)
-    EXPECT_LT(reference::RelativeRms(DoublesOf(data.data[k]), DoublesOf(original[k])), kBlockDctTolerance) << k;
+  // Back to the samples to the constants' precision, which is well above float rounding.
+  for (int k = 0; k < 4; ++k) {
+    const double error = reference::RelativeRms(DoublesOf(data.data[k]), DoublesOf(original[k]));
+    EXPECT_LT(error, kBlockDctTolerance) << k;
+    EXPECT_GT(error, 1e-5) << k;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BlockDctTest,
