@@ -31,8 +31,12 @@ TEST_P(BlockDctTest, MatchesTheOrthonormalBlockDctAndReturns) {
     EXPECT_LT(reference::RelativeRms(DoublesOf(data.data[k]), expected), kBlockDctTolerance) << k;
   }
   ASSERT_TRUE(kernel_procedures::BlockDct(data, g, 4, false));
-  for (int k = 0; k < 4; ++k)
-    EXPECT_LT(reference::RelativeRms(DoublesOf(data.data[k]), DoublesOf(original[k])), kBlockDctTolerance) << k;
+  // Back to the samples to the constants' precision, which is well above float rounding.
+  for (int k = 0; k < 4; ++k) {
+    const double error = reference::RelativeRms(DoublesOf(data.data[k]), DoublesOf(original[k]));
+    EXPECT_LT(error, kBlockDctTolerance) << k;
+    EXPECT_GT(error, 1e-5) << k;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BlockDctTest,
@@ -49,6 +53,27 @@ TEST(BlockDct, ConstantBlockHasOnlyItsMeanCoefficient) {
   for (int k = 1; k < 8; ++k) EXPECT_EQ(block.data[0][k], 0.0f) << k;
   ASSERT_EQ(Idct8Axis(block, sizes, 1, 0), 1);
   for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(block.data[0][k], 16 * v * 0.17677f * 0.35356677f) << k;
+}
+
+// The flow graphs with their fixed constants, evaluated step by step in single precision
+// on one block of mixed samples: every constant takes part, so a changed digit shows.
+TEST(BlockDct, FixedConstantsGiveTheseCoefficientsAndSamples) {
+  const int16_t sizes[3] = {8, 1, 1};
+  const std::vector<float> input = {0.5f, -1.0f, 2.0f, 0.25f, -0.75f, 1.5f, -2.0f, 1.0f};
+  const float forward[8] = {0.530310035f, 0.406915575f, -0.319702089f, -0.828345895f,
+                            0.176774994f, -0.1646927f,  3.38497043f,   -0.609970152f};
+  const float inverse[8] = {0.580423117f,  0.294796944f, -0.703193128f, -0.663859963f,
+                            -0.595353842f, -1.02661586f, 3.20281601f,   0.325253844f};
+  Buffers block(2, 8);
+  block.Set(0, input);
+  block.Set(1, input);
+  ASSERT_EQ(Dct8Axis(block, sizes, 1, 0), 1);
+  float* const second[1] = {block.pointers[1]};
+  ASSERT_EQ(Idct8Axis(second, sizes, 1, 0), 1);
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_FLOAT_EQ(block.data[0][k], forward[k]) << k;
+    EXPECT_FLOAT_EQ(block.data[1][k], inverse[k]) << k;
+  }
 }
 
 TEST(BlockDct, AxisAboveTwoIsRefusedUntouched) {

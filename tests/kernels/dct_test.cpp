@@ -71,7 +71,8 @@ TEST_P(InterleaveTest, PairsAdjacentRowsOrPlanesAndUndoesItExactly) {
       }
   ASSERT_EQ(InterleaveAxisPairs(data, temporaries, g.logSizes, c.axisFlag, 3, 1, &list.count, list.blocks), 1);
   EXPECT_EQ(data.data, original);
-  // The marks are released and their slot cleared.
+  // Each call listed its marks, released them and cleared their slot.
+  EXPECT_EQ(list.count, 2);
   for (int i = 0; i < list.count; ++i) EXPECT_EQ(list.blocks[i], nullptr);
 }
 
