@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "filter/frequency_fixture.h"
+#include "filter/radius_band.h"
+#include "filter/radius_bounds.h"
 #include "frame/entry_points.h"
 #include "support/fault_heap.h"
 
@@ -71,6 +73,11 @@ const BandCase kBandCases[] = {
      {"XXXX|X", "XXXX|X", "XXXX|.", "XXXX|.", "XX..|.", "XXXX|.", "XXXX|.", "XXXX|X"}},
     {"packed FFT 8x8, radius 0", 1, {8, 8, 1}, LayerForm::Packed, 0, 1,
      {"X...|.", "....|.", "....|.", "....|.", "....|.", "....|.", "....|.", "....|."}},
+    // Line y + 4z; the walk along axis 2 halves its radii for axis 1.
+    {"packed FFT 4x4x8, radius 4 on the grid of 8", 1, {4, 4, 8}, LayerForm::Packed, 0, 513,
+     {"XX|X", "XX|X", "XX|.", "XX|X", "XX|X", "XX|X", "XX|.", "XX|X", "XX|.", "X.|.", "..|.",
+      "X.|.", "XX|.", "X.|.", "..|.", "X.|.", "X.|.", "..|.", "..|.", "..|.", "XX|.", "X.|.",
+      "..|.", "X.|.", "XX|.", "X.|.", "..|.", "X.|.", "XX|X", "XX|X", "XX|.", "XX|X"}},
     {"DCT 8x8, radius 4", 2, {8, 8, 1}, LayerForm::Real, 0, 257,
      {"XXXXX...", "XXXXX...", "XXXX....", "XXXX....", "XX......", kCleared8, kCleared8, kCleared8}},
     {"FHT 16, radius 4", 4, {16, 1, 1}, LayerForm::Real, 0, 257, {"XXXXX.......XXXX"}},
@@ -183,4 +190,23 @@ TEST(BandCases, FollowTheEuclideanDistance) {
       }
     }
   }
+}
+
+TEST(BandCases, OtherElementCodesAreRefusedBeforeAnythingIsWritten) {
+  const int16_t logSizes[3] = {3, 0, 0};
+  std::vector<float> in(16, 1.0f), out(16, 7.0f);
+  float* inMain[kMaxLayers] = {in.data()};
+  float* outMain[kMaxLayers] = {out.data()};
+  float* none[kMaxLayers] = {};
+  const RadiusBounds b = PrepareRadiusBounds(logSizes, 0, 1774, 1);
+  auto filter = [&](int16_t code) {
+    return FilterBand(inMain, none, outMain, none, logSizes, code, b.lower, b.upper, b.outside, b.stride, b.shrink,
+                      b.gridLog, 0, 1, 1);
+  };
+  for (int16_t code : {int16_t{ELEM_NONE}, int16_t{ELEM_U8}, int16_t{ELEM_S32}, int16_t{ELEM_F64}, int16_t{64}}) {
+    EXPECT_EQ(filter(code), 0) << code;
+    EXPECT_EQ(out, std::vector<float>(16, 7.0f)) << code;
+  }
+  EXPECT_EQ(filter(ELEM_C64), 1);
+  EXPECT_EQ(out, in);
 }
