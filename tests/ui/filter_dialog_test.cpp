@@ -240,6 +240,21 @@ TEST_F(FilterSetupFunc, EveryPresetSetsItsOwnRow) {
 
 TEST_F(FilterSetupFunc, WithoutASessionTheDialogIsCancelled) { EXPECT_EQ(Filter_SETUP_FUNC(nullptr), nullptr); }
 
+// A block without room for both bounds, or without data, opens with the defaults.
+TEST_F(FilterSetupFunc, APreviousBlockTooShortForTheBoundsIsNotRead) {
+  int32_t words[2] = {0, 700};  // the reserved word and the low bound only
+  for (SetupBlock previous : {SetupBlock{words, sizeof words}, SetupBlock{nullptr, 12}}) {
+    ui_test::QueueDialogSession([](DialogDriver& dialog) {
+      ExpectRow(dialog, kLow, 0, "0");
+      ExpectRow(dialog, kHigh, 444, "444");
+      dialog.PressOk();
+    });
+    OwnedBlock block(Filter_SETUP_FUNC(&previous));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(ReadWords(*block).at[2], 444);
+  }
+}
+
 TEST_F(FilterSetupFunc, EveryAllocationFailureGivesNullAndLeavesNothing) {
   const long requests = SweepAllocations(
       [] {

@@ -145,15 +145,17 @@ TEST_F(ForwardSetupFunc, WithoutASessionTheDialogIsCancelled) {
   EXPECT_EQ(ForwardTransform_SETUP_FUNC(nullptr), nullptr);
 }
 
+// A block without room for both words, or without data, opens with the defaults.
 TEST_F(ForwardSetupFunc, AShortPreviousBlockIsNotRead) {
   int32_t word = TRANSFORM_FHT;
-  SetupBlock previous{&word, sizeof word};
-  ui_test::QueueDialogSession([](DialogDriver& dialog) {
-    ExpectShown(dialog, kFftAllLayers, "on opening");
-    dialog.PressOk();
-  });
-  OwnedBlock block(ForwardTransform_SETUP_FUNC(&previous));
-  ASSERT_NE(block, nullptr);
+  for (SetupBlock previous : {SetupBlock{&word, sizeof word}, SetupBlock{nullptr, 8}}) {
+    ui_test::QueueDialogSession([](DialogDriver& dialog) {
+      ExpectShown(dialog, kFftAllLayers, "on opening");
+      dialog.PressOk();
+    });
+    OwnedBlock block(ForwardTransform_SETUP_FUNC(&previous));
+    ASSERT_NE(block, nullptr);
+  }
 }
 
 TEST_F(ForwardSetupFunc, EveryAllocationFailureGivesNullAndLeavesNothing) {

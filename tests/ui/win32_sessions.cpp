@@ -99,7 +99,10 @@ void CALLBACK DismissWindow(HWND window, UINT, UINT_PTR id, DWORD) {
 
 void CALLBACK RunSession(HWND window, UINT, UINT_PTR id, DWORD) {
   KillTimer(window, id);
-  SetForegroundWindow(window);  // the first window of a program may come up inactive
+  // The first window of a program may come up inactive, and under wine its frame may stay
+  // drawn inactive once it is the foreground window: tell the frame too.
+  SetForegroundWindow(window);
+  SendMessageA(window, WM_NCACTIVATE, TRUE, 0);
   Hook().insideSession = true;
   if (IsFileDialog(window)) {
     FileDialogSession session;
