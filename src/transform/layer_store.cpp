@@ -47,8 +47,10 @@ void Put(void* target, int64_t index, T value) {
   std::memcpy(static_cast<unsigned char*>(target) + index * static_cast<int64_t>(sizeof(T)), &value, sizeof(T));
 }
 
-float LimitFloat(float q) {
-  const float most = std::numeric_limits<float>::max();
+// An infinite quotient becomes the largest finite value of the target's own type.
+template <typename T>
+T LimitFinite(T q) {
+  const T most = std::numeric_limits<T>::max();
   return q > most ? most : (q < -most ? -most : q);
 }
 
@@ -60,8 +62,8 @@ void StoreElement(void* target, int64_t index, int16_t type, float re, float im)
     case ELEM_S16: Put(target, index, Saturate<int16_t>(re, -32768.0f, 32767.0f)); break;
     // 2147483520 is the largest float below 2^31, so 2^31 itself saturates.
     case ELEM_S32: Put(target, index, Saturate<int32_t>(re, -2147483648.0f, 2147483520.0f)); break;
-    case ELEM_F32: Put(target, index, LimitFloat(re)); break;
-    case ELEM_F64: Put(target, index, static_cast<double>(LimitFloat(re))); break;
+    case ELEM_F32: Put(target, index, LimitFinite(re)); break;
+    case ELEM_F64: Put(target, index, LimitFinite(static_cast<double>(re))); break;
     case ELEM_C64:
       Put(target, 2 * index, re);
       Put(target, 2 * index + 1, im);

@@ -64,7 +64,7 @@ TEST(LayerStore, FloatsKeepTheirValueWithinTheFiniteRange) {
   EXPECT_EQ(As<float>(StoreOne(std::numeric_limits<float>::infinity(), ELEM_F32)), std::numeric_limits<float>::max());
   EXPECT_EQ(As<double>(StoreOne(0.1f, ELEM_F64)), static_cast<double>(0.1f));
   EXPECT_EQ(As<double>(StoreOne(-std::numeric_limits<float>::infinity(), ELEM_F64)),
-            -static_cast<double>(std::numeric_limits<float>::max()));
+            -std::numeric_limits<double>::max());
   const auto complexBytes = StoreOne(2.5f, ELEM_C64);
   float pair[2];
   std::memcpy(pair, complexBytes.data(), sizeof pair);

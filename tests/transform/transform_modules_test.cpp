@@ -65,6 +65,28 @@ double ValueAt(const void* data, int16_t type, int i, int part = 0) {
   }
 }
 
+// A copy of every coefficient array of a record, at the lengths its kind and sizes give.
+struct StoredCoefficients {
+  std::vector<float> arrays[2][kLayerSlots];
+  explicit StoredCoefficients(const FrequencyRecord& r) {
+    const int elements = r.sizes[0] * r.sizes[1] * r.sizes[2];
+    int first = 1;  // the size of the first axis that is not 1 holds no plane
+    for (int16_t size : r.sizes)
+      if (first == 1) first = size;
+    for (int k = 0; k < kLayerSlots; ++k) {
+      const bool full = r.transformKind == 1 && r.coefs2[k] == nullptr;
+      if (r.coefs[k] != nullptr) arrays[0][k].assign(r.coefs[k], r.coefs[k] + (full ? 2 : 1) * elements);
+      if (r.coefs2[k] != nullptr) arrays[1][k].assign(r.coefs2[k], r.coefs2[k] + 2 * elements / first);
+    }
+  }
+  bool operator==(const StoredCoefficients& other) const {
+    for (int part = 0; part < 2; ++part)
+      for (int k = 0; k < kLayerSlots; ++k)
+        if (arrays[part][k] != other.arrays[part][k]) return false;
+    return true;
+  }
+};
+
 bool IsInteger(int16_t type) { return type == ELEM_U8 || type == ELEM_S8 || type == ELEM_S16 || type == ELEM_S32; }
 
 // A lattice through ForwardTransform (kind) and InverseTransform returns its sizes, layer
@@ -77,6 +99,9 @@ void ExpectRoundTrip(int16_t x, int16_t y, int16_t z, int16_t type, int32_t kind
   std::strcpy(lattice.record.text2, "second");
   lattice.record.extraShorts[5] = 77;
   lattice.record.extraLongs[2] = 123456;
+  lattice.record.imageFlag = 0;
+  const float scales[3] = {0.5f, 2.0f, 3.25f};
+  std::memcpy(lattice.record.scales, scales, sizeof scales);
   const int count = x * y * z;
   std::vector<unsigned char> samples[2] = {Samples(type, count, 1u + kind), Samples(type, count, 99u)};
   lattice.SetLayer(0, type, samples[0]);
@@ -86,9 +111,11 @@ void ExpectRoundTrip(int16_t x, int16_t y, int16_t z, int16_t type, int32_t kind
   ASSERT_NE(frequency, nullptr);
   HostSet<FrequencyRecord> stored(DATA_FREQUENCY);
   std::memcpy(&stored.record, &Frequency(frequency), sizeof(FrequencyRecord));
+  const StoredCoefficients before(stored.record);
   DataSet* back = InverseTransform_MAIN_MODULE_FUNC(nullptr, &stored.set, nullptr);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(+stored.item.pending, 0u);
+  EXPECT_TRUE(StoredCoefficients(stored.record) == before) << "the inverse changed its input";
   const LatticeRecord& out = Lattice(back);
   EXPECT_EQ(+out.sizes[0], x);
   EXPECT_EQ(+out.sizes[1], y);
@@ -97,7 +124,8 @@ void ExpectRoundTrip(int16_t x, int16_t y, int16_t z, int16_t type, int32_t kind
   EXPECT_STREQ(out.text2, "second");
   EXPECT_EQ(+out.extraShorts[5], 77);
   EXPECT_EQ(+out.extraLongs[2], 123456u);
-  EXPECT_EQ(+out.imageFlag, 1);
+  EXPECT_EQ(+out.imageFlag, 0);
+  for (int a = 0; a < 3; ++a) EXPECT_EQ(+out.scales[a], scales[a]);
   EXPECT_EQ(+out.layerTypes[0], type);
   EXPECT_EQ(+out.layerTypes[1], 0);
   EXPECT_EQ(+out.layerTypes[2], type);
@@ -202,8 +230,14 @@ TEST(ForwardTransform, RecordShapesByKind) {
     const FrequencyRecord& f = Frequency(out);
     EXPECT_EQ(+f.transformKind, c.transformKind);
     for (int a = 0; a < 3; ++a) EXPECT_EQ(+f.sizes[a], c.padded[a]) << c.kind;
-    EXPECT_NE(+f.coefs[1], nullptr);
-    EXPECT_EQ(+f.coefs2[1] != nullptr, c.planeFloats > 0) << c.kind;
+    ASSERT_NE(+f.coefs[1], nullptr);
+    ASSERT_EQ(+f.coefs2[1] != nullptr, c.planeFloats > 0) << c.kind;
+    // The last float of each buffer is a computed value (a shorter buffer is an
+    // out-of-bounds read under the sanitizers).
+    EXPECT_TRUE(std::isfinite(f.coefs[1][c.coefFloats - 1])) << c.kind;
+    if (c.planeFloats > 0) {
+      EXPECT_TRUE(std::isfinite(f.coefs2[1][c.planeFloats - 1])) << c.kind;
+    }
     EXPECT_EQ(+f.origLayerTypes[1], c.type);
     EXPECT_EQ(+f.origLayerTypes[3], 0);
     ForwardTransform_FREE_DATA(out);
@@ -235,6 +269,21 @@ TEST(ForwardTransform, LayerSelection) {
     EXPECT_EQ(+f.coefs2[1], nullptr);
     EXPECT_NE(+f.coefs2[3], nullptr);
     EXPECT_EQ(+f.origLayerTypes[3], ELEM_S8);
+    ForwardTransform_FREE_DATA(out);
+  }
+  // Bits 0 ... 3 choose layers 1 ... 4, higher bits are ignored; no setup means all layers.
+  ForwardBlock second(0x2, TRANSFORM_FFT), firstAndThird(0x5, TRANSFORM_FFT), fourth(0xF8, TRANSFORM_FFT);
+  const struct { SetupBlock* setup; bool transformed[4]; } masks[] = {
+      {nullptr, {true, true, false, true}},
+      {&second.block, {false, true, false, false}},
+      {&firstAndThird.block, {true, false, false, false}},
+      {&fourth.block, {false, false, false, true}},
+  };
+  for (const auto& m : masks) {
+    DataSet* out = ForwardTransform_MAIN_MODULE_FUNC(m.setup, &lattice.set, nullptr);
+    ASSERT_NE(out, nullptr);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(Frequency(out).coefs[k] != nullptr, m.transformed[k]) << k;
+    EXPECT_EQ(+Frequency(out).origLayerTypes[3], m.transformed[3] ? ELEM_S8 : 0);
     ForwardTransform_FREE_DATA(out);
   }
   for (int32_t kind : {TRANSFORM_DCT, TRANSFORM_DCT8, TRANSFORM_FHT}) {
@@ -344,6 +393,58 @@ TEST(InverseTransform, MixedPackedAndComplexLayers) {
   ForwardTransform_FREE_DATA(frequency);
 }
 
+TEST(InverseTransform, LayerTypesComeBackForLayersWithoutCoefficients) {
+  // Only layer 4 is stored: a Hartley spectrum with just its DC term, which comes back
+  // as the constant 40 / E = 5 over the 3 x 2 lattice.
+  HostSet<FrequencyRecord> stored(DATA_FREQUENCY);
+  FrequencyRecord& r = stored.record;
+  r.transformKind = 4;
+  const int16_t sizes[3] = {4, 2, 1}, orig[3] = {3, 2, 1}, types[4] = {ELEM_U8, ELEM_S16, ELEM_F32, ELEM_S8};
+  std::memcpy(r.sizes, sizes, sizeof sizes);
+  std::memcpy(r.origSizes, orig, sizeof orig);
+  std::memcpy(r.origLayerTypes, types, sizeof types);
+  std::vector<float> coefs(8, 0.0f);
+  coefs[0] = 40.0f;
+  r.coefs[3] = coefs.data();
+  DataSet* back = InverseTransform_MAIN_MODULE_FUNC(nullptr, &stored.set, nullptr);
+  ASSERT_NE(back, nullptr);
+  const LatticeRecord& out = Lattice(back);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(+out.layerTypes[k], types[k]) << k;
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(+out.layers[k], nullptr) << k;
+  ASSERT_NE(+out.layers[3], nullptr);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(ValueAt(out.layers[3], ELEM_S8, i), 5.0) << i;
+  InverseTransform_FREE_DATA(back);
+}
+
+TEST(TransformModules, AnEmptyAxisIsPaddedToOneAndStaysEmpty) {
+  // Size 0 pads to 1, no sample of it is read, and the lattice comes back with size 0.
+  HostLattice lattice(4, 0, 2);
+  std::vector<uint8_t> unread(1, 200);
+  lattice.SetLayer(0, ELEM_U8, unread);
+  for (int32_t kind = TRANSFORM_FFT; kind <= TRANSFORM_FHT; ++kind) {
+    SCOPED_TRACE(kind);
+    ForwardBlock setup(0x1, kind);
+    DataSet* frequency = ForwardTransform_MAIN_MODULE_FUNC(&setup.block, &lattice.set, nullptr);
+    ASSERT_NE(frequency, nullptr);
+    const FrequencyRecord& f = Frequency(frequency);
+    const int16_t padded[3] = {kind == TRANSFORM_DCT8 ? int16_t{8} : int16_t{4}, 1, kind == TRANSFORM_DCT8 ? int16_t{8} : int16_t{2}};
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_EQ(+f.sizes[a], padded[a]) << a;
+      EXPECT_EQ(+f.origSizes[a], +lattice.record.sizes[a]) << a;
+    }
+    const int floats = padded[0] * padded[2] * (kind == TRANSFORM_FFT_COMPLEX ? 2 : 1);
+    for (int i = 0; i < floats; ++i) EXPECT_EQ(f.coefs[0][i], 0.0f) << i;
+    HostSet<FrequencyRecord> stored(DATA_FREQUENCY);
+    std::memcpy(&stored.record, &f, sizeof(FrequencyRecord));
+    DataSet* back = InverseTransform_MAIN_MODULE_FUNC(nullptr, &stored.set, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(+Lattice(back).sizes[1], 0);
+    EXPECT_NE(+Lattice(back).layers[0], nullptr);
+    InverseTransform_FREE_DATA(back);
+    ForwardTransform_FREE_DATA(frequency);
+  }
+}
+
 TEST(InverseTransform, Refusals) {
   std::vector<float> coefs(256, 1.0f);
   auto record = [&](int16_t kind, int16_t x, int16_t y, int16_t ox, int16_t type) {
@@ -380,6 +481,9 @@ TEST(InverseTransform, Refusals) {
 }
 
 TEST(TransformModules, EveryFailedAllocationReleasesEverything) {
+  // Output buffers of the two layers below per kind: the packed FFT and the DCT take two
+  // each (coefficients and NyquistPlane or scratch), the others one.
+  const long buffers[] = {4, 2, 4, 2, 2};
   for (int32_t kind = TRANSFORM_FFT; kind <= TRANSFORM_FHT; ++kind) {
     SCOPED_TRACE(kind);
     HostLattice lattice(6, 5, 3);
@@ -387,13 +491,21 @@ TEST(TransformModules, EveryFailedAllocationReleasesEverything) {
     lattice.SetLayer(0, ELEM_U8, a);
     lattice.SetLayer(2, ELEM_F64, b);
     ForwardBlock setup(0xF, kind);
+    // The requests of the output set alone: no layer and no table.
+    ForwardBlock bare(0, TRANSFORM_DCT8);
+    fault_heap::Reset();
+    ForwardTransform_FREE_DATA(ForwardTransform_MAIN_MODULE_FUNC(&bare.block, &lattice.set, nullptr));
+    const long lastBuffer = fault_heap::Requests() + buffers[kind];
     // The input is consumed once every output buffer exists; a later failure leaves it so.
+    long failing = 0;
     SweepAllocations(
         [&] {
+          ++failing;
           lattice.item.pending = 1;
           return static_cast<void*>(ForwardTransform_MAIN_MODULE_FUNC(&setup.block, &lattice.set, nullptr));
         },
-        [](void* set) { ForwardTransform_FREE_DATA(static_cast<DataSet*>(set)); });
+        [](void* set) { ForwardTransform_FREE_DATA(static_cast<DataSet*>(set)); },
+        [&] { EXPECT_EQ(+lattice.item.pending, failing > lastBuffer ? 0u : 1u) << "request " << failing << " failed"; });
 
     DataSet* frequency = ForwardTransform_MAIN_MODULE_FUNC(&setup.block, &lattice.set, nullptr);
     ASSERT_NE(frequency, nullptr);
