@@ -41,12 +41,15 @@ void CopyFrequencyToLattice(const FrequencyRecord& record, LatticeRecord& lattic
   std::memcpy(lattice.extraLongs, record.extraLongs, sizeof lattice.extraLongs);
 }
 
-// The stored grid must suit its transform and hold the lattice's sizes.
+// The stored grid must suit its transform and hold the lattice's sizes. A stored size
+// of 0 would be fitted to 1, yet declares arrays that hold no value to read.
 bool VerifyGeometry(const FrequencyRecord& record, InverseRun& run) {
   if (run.kind < 1 || run.kind > 4) return false;
   int16_t sizes[3], origSizes[3];
   std::memcpy(sizes, record.sizes, sizeof sizes);
   std::memcpy(origSizes, record.origSizes, sizeof origSizes);
+  for (int16_t size : sizes)
+    if (size < 1) return false;
   if (!BuildTransformGeometry(sizes, origSizes, run.kind == 3, false, &run.geometry, nullptr)) return false;
   run.origElementCount = int64_t{origSizes[0]} * origSizes[1] * origSizes[2];
   return true;

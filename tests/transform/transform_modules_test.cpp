@@ -461,6 +461,7 @@ TEST(InverseTransform, Refusals) {
   const struct { const char* what; int16_t kind, x, y, ox, type; } cases[] = {
       {"block DCT on 12 x 8", 3, 12, 8, 12, ELEM_U8},
       {"FFT on 8 x 6", 1, 8, 6, 8, ELEM_U8},
+      {"stored size 0", 1, 0, 8, 0, ELEM_U8},
       {"kind 0", 0, 8, 8, 8, ELEM_U8},
       {"kind 5", 5, 8, 8, 8, ELEM_U8},
       {"lattice larger than the grid", 2, 8, 8, 9, ELEM_U8},
