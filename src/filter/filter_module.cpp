@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "filter/block_band.h"
+#include "filter/copy_or_clear.h"
 #include "filter/frequency_header.h"
 #include "filter/radius_band.h"
 #include "filter/radius_bounds.h"
@@ -64,12 +65,21 @@ bool PackedLayer(const FrequencyRecord& record, int layer) {
   return record.transformKind == KIND_FFT && record.coefs2[layer] != nullptr;
 }
 
+// Bytes of a layer's main array: one float a value, two for the full complex layers of
+// the FFT; a packed layer's half lines of complex values take the same room as reals.
+size_t MainArrayBytes(const TransformGeometry& geometry, bool complexLayer) {
+  return static_cast<size_t>(geometry.elementCount) * (complexLayer ? 2 : 1) * sizeof(float);
+}
+
+// Bytes of a packed layer's second array: one complex value a line.
+size_t PlaneArrayBytes(const TransformGeometry& geometry) {
+  return static_cast<size_t>(geometry.planeCount) * 2 * sizeof(float);
+}
+
 // Output arrays of the input's shapes for every present layer, in the output record
 // and in the member lists.
 bool AllocateLayers(const FrequencyRecord& input, FrequencyRecord& output, const TransformGeometry& geometry,
                     AllocList& list, Members& members) {
-  const size_t elements = static_cast<size_t>(geometry.elementCount);
-  const size_t planes = static_cast<size_t>(geometry.planeCount);
   for (int i = 0; i < kLayerSlots; ++i) {
     float* coefs = input.coefs[i];
     if (coefs == nullptr) continue;
@@ -78,12 +88,12 @@ bool AllocateLayers(const FrequencyRecord& input, FrequencyRecord& output, const
     const int m = members.count++;
     members.inMain[m] = coefs;
     members.inSecond[m] = packed ? input.coefs2[i] : nullptr;
-    const size_t mainBytes = elements * (complexLayer ? 2 : 1) * sizeof(float);
+    const size_t mainBytes = MainArrayBytes(geometry, complexLayer);
     members.outMain[m] = static_cast<float*>(AllocListAlloc(&list.count, list.blocks, mainBytes));
     output.coefs[i] = members.outMain[m];
     if (members.outMain[m] == nullptr) return false;
     if (!packed) continue;
-    members.outSecond[m] = static_cast<float*>(AllocListAlloc(&list.count, list.blocks, planes * 2 * sizeof(float)));
+    members.outSecond[m] = static_cast<float*>(AllocListAlloc(&list.count, list.blocks, PlaneArrayBytes(geometry)));
     output.coefs2[i] = members.outSecond[m];
     if (members.outSecond[m] == nullptr) return false;
   }
@@ -93,20 +103,10 @@ bool AllocateLayers(const FrequencyRecord& input, FrequencyRecord& output, const
 // A grid of one point has only the zero-frequency coefficient: every stored value of
 // a layer is kept or cleared with it.
 void FilterSinglePoint(const Members& members, const TransformGeometry& geometry, bool keep, bool complexKind) {
-  const size_t elements = static_cast<size_t>(geometry.elementCount);
   for (int m = 0; m < members.count; ++m) {
     const bool packed = members.inSecond[m] != nullptr;
-    const size_t mainBytes = elements * (complexKind && !packed ? 2 : 1) * sizeof(float);
-    if (keep)
-      std::memcpy(members.outMain[m], members.inMain[m], mainBytes);
-    else
-      std::memset(members.outMain[m], 0, mainBytes);
-    if (!packed) continue;
-    const size_t planeBytes = static_cast<size_t>(geometry.planeCount) * 2 * sizeof(float);
-    if (keep)
-      std::memcpy(members.outSecond[m], members.inSecond[m], planeBytes);
-    else
-      std::memset(members.outSecond[m], 0, planeBytes);
+    CopyOrClear(members.inMain[m], members.outMain[m], MainArrayBytes(geometry, complexKind && !packed), keep);
+    if (packed) CopyOrClear(members.inSecond[m], members.outSecond[m], PlaneArrayBytes(geometry), keep);
   }
 }
 
@@ -152,8 +152,8 @@ DataSet* VX_CALL Filter_MAIN_MODULE_FUNC(SetupBlock* setup, DataSet* input, void
   AllocList list;
   auto* output = static_cast<DataSet*>(AllocListAlloc(&list.count, list.blocks, sizeof(DataSet)));
   if (output == nullptr || !AllocDataSet(output, DATA_FREQUENCY, 1, &list.count, list.blocks)) return Fail(list);
-  CopyFrequencyHeader(input, 0, output, 0);
   auto& result = *static_cast<FrequencyRecord*>(output->items[0].record);
+  CopyFrequencyHeader(record, result);
   Members members;
   if (!AllocateLayers(record, result, geometry, list, members)) return Fail(list);
   if (!FilterCoefficients(record.transformKind, settings, geometry, members)) return Fail(list);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 #include "filter/circle_tracer.h"
+#include "filter/copy_or_clear.h"
 #include "frame/records.h"
 
 namespace {
@@ -40,14 +40,6 @@ struct Run {
   int32_t first;
   int32_t last;
 };
-
-void CopyOrClear(const unsigned char* in, unsigned char* out, size_t bytes, bool keep) {
-  if (bytes == 0) return;
-  if (keep)
-    std::memcpy(out, in, bytes);
-  else
-    std::memset(out, 0, bytes);
-}
 
 // Writes one line of `length` elements: the in-band runs (ascending, disjoint, within
 // the line) and the gaps between them, each as one copy or one clear.
