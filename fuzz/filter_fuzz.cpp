@@ -23,8 +23,6 @@ int32_t PickBound(FuzzBytes& bytes) {
   }
 }
 
-size_t Count(const int16_t sizes[3]) { return static_cast<size_t>(sizes[0]) * sizes[1] * sizes[2]; }
-
 // Every float is the input's or +0.
 void RequireKeptOrCleared(const float* in, const float* out, size_t floats) {
   for (size_t i = 0; i < floats; ++i) {
@@ -42,13 +40,9 @@ void CheckOutput(const FrequencyRecord& in, const DataSet* set) {
   Require(std::memcmp(out.origLayerTypes, in.origLayerTypes, sizeof out.origLayerTypes) == 0);
   int16_t sizes[3];
   std::memcpy(sizes, in.sizes, sizeof sizes);
-  const size_t elements = Count(sizes);
-  size_t lines = 1;
-  for (int a = 0; a < 3; ++a)
-    if (sizes[a] > 1) {
-      lines = elements / static_cast<size_t>(sizes[a]);
-      break;
-    }
+  // An accepted record has sizes the builder gave full buffers.
+  const size_t elements = FuzzFrequencySet::ElementCount(sizes);
+  const size_t lines = FuzzFrequencySet::PlaneCount(sizes, elements);
   for (int k = 0; k < kLayerSlots; ++k) {
     Require((out.coefs[k] == nullptr) == (in.coefs[k] == nullptr));
     if (in.coefs[k] == nullptr) continue;

@@ -77,6 +77,26 @@ class FuzzFrequencySet {
   FuzzFrequencySet(const FuzzFrequencySet&) = delete;
   FuzzFrequencySet& operator=(const FuzzFrequencySet&) = delete;
 
+  // Values a layer of these sizes holds: unit and empty axes count once. Sizes above
+  // kMaxSize suit no kind; their layers get a token buffer that a reader must refuse
+  // unread.
+  static size_t ElementCount(const int16_t sizes[3]) {
+    size_t count = 1;
+    for (int a = 0; a < 3; ++a) {
+      if (sizes[a] > kMaxSize) return 1;
+      if (sizes[a] > 1) count *= static_cast<size_t>(sizes[a]);
+    }
+    return count;
+  }
+
+  // Lines along the first non-unit axis: the values of a NyquistPlane.
+  static size_t PlaneCount(const int16_t sizes[3], size_t elements) {
+    for (int a = 0; a < 3; ++a)
+      if (sizes[a] > 1 && sizes[a] <= kMaxSize) return elements / static_cast<size_t>(sizes[a]);
+    return 1;
+  }
+
+
   DataSet* Set() { return &set_; }
   const FrequencyRecord& Record() const { return record_; }
   uint32_t Pending() const { return item_.pending; }
@@ -111,25 +131,6 @@ class FuzzFrequencySet {
     static const int16_t types[] = {ELEM_U8, ELEM_S8, ELEM_S16, ELEM_S32, ELEM_F32, ELEM_F64, ELEM_C64, ELEM_NONE};
     const uint8_t b = bytes.Byte();
     return (b & 0xF8) == 0xF8 ? static_cast<int16_t>(b) : types[b & 7];
-  }
-
-  // Values a layer of these sizes holds: unit and empty axes count once. Sizes above
-  // kMaxSize suit no kind; their layers get a token buffer that a reader must refuse
-  // unread.
-  static size_t ElementCount(const int16_t sizes[3]) {
-    size_t count = 1;
-    for (int a = 0; a < 3; ++a) {
-      if (sizes[a] > kMaxSize) return 1;
-      if (sizes[a] > 1) count *= static_cast<size_t>(sizes[a]);
-    }
-    return count;
-  }
-
-  // Lines along the first non-unit axis: the values of a NyquistPlane.
-  static size_t PlaneCount(const int16_t sizes[3], size_t elements) {
-    for (int a = 0; a < 3; ++a)
-      if (sizes[a] > 1 && sizes[a] <= kMaxSize) return elements / static_cast<size_t>(sizes[a]);
-    return 1;
   }
 
   static void Fill(std::vector<float>& buffer, size_t count, FuzzBytes& bytes) {
