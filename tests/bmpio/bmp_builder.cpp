@@ -1,6 +1,5 @@
 #include "bmpio/bmp_builder.h"
 
-
 namespace {
 
 void Put16(Bytes& out, uint16_t v) {
@@ -11,6 +10,42 @@ void Put32(Bytes& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 size_t PaddedRow(size_t bytes) { return (bytes + 3) / 4 * 4; }
+
+// Unused bits and padding bytes of stored rows, which a reader must ignore.
+constexpr uint8_t kUnusedFill = 0xA5;
+
+// Rows of palette indices packed as an uncompressed file stores them: bottom row first,
+// leftmost pixel in the high bits, each row padded to 4 bytes.
+Bytes PackIndexedRows(const std::vector<unsigned>& indices, int w, int h, int bits) {
+  const size_t rowBytes = PaddedRow((size_t(w) * bits + 7) / 8);
+  Bytes out(rowBytes * h, kUnusedFill);
+  for (int r = 0; r < h; ++r) {
+    const int y = h - 1 - r;
+    for (int x = 0; x < w; ++x) {
+      const size_t bit = size_t(x) * bits;  // from the row's first bit, most significant first
+      const unsigned shift = 8 - bits - bit % 8;
+      uint8_t& byte = out[rowBytes * r + bit / 8];
+      const unsigned mask = ((1u << bits) - 1) << shift;
+      byte = static_cast<uint8_t>((byte & ~mask) | (indices[size_t(x) + size_t(w) * y] << shift));
+    }
+  }
+  return out;
+}
+
+// The 24-bit rows of a picture, bottom row first, each padded to 4 bytes.
+Bytes PackTrueColourRows(const Picture& p) {
+  const size_t rowBytes = PaddedRow(size_t(3) * p.w);
+  Bytes out(rowBytes * p.h, kUnusedFill);
+  for (int r = 0; r < p.h; ++r)
+    for (int x = 0; x < p.w; ++x) {
+      const size_t from = size_t(x) + size_t(p.w) * (p.h - 1 - r);
+      uint8_t* to = &out[rowBytes * r + 3 * size_t(x)];
+      to[0] = p.blue[from];
+      to[1] = p.green[from];
+      to[2] = p.red[from];
+    }
+  return out;
+}
 
 }  // namespace
 
@@ -76,22 +111,6 @@ std::vector<unsigned> PatternIndices(int w, int h, unsigned limit, unsigned seed
   return indices;
 }
 
-Bytes PackIndexedRows(const std::vector<unsigned>& indices, int w, int h, int bits, uint8_t fill) {
-  const size_t rowBytes = PaddedRow((size_t(w) * bits + 7) / 8);
-  Bytes out(rowBytes * h, fill);
-  for (int r = 0; r < h; ++r) {
-    const int y = h - 1 - r;
-    for (int x = 0; x < w; ++x) {
-      const size_t bit = size_t(x) * bits;  // from the row's first bit, most significant first
-      const unsigned shift = 8 - bits - bit % 8;
-      uint8_t& byte = out[rowBytes * r + bit / 8];
-      const unsigned mask = ((1u << bits) - 1) << shift;
-      byte = static_cast<uint8_t>((byte & ~mask) | (indices[size_t(x) + size_t(w) * y] << shift));
-    }
-  }
-  return out;
-}
-
 Picture PaletteImage(const std::vector<unsigned>& indices, int w, int h, const Bytes& palette) {
   Picture picture(w, h);
   const uint8_t black[3] = {0, 0, 0};
@@ -119,20 +138,6 @@ Picture PatternPicture(int w, int h, unsigned seed) {
       picture.Set(x, y, bgr);
     }
   return picture;
-}
-
-Bytes PackTrueColourRows(const Picture& p, uint8_t fill) {
-  const size_t rowBytes = PaddedRow(size_t(3) * p.w);
-  Bytes out(rowBytes * p.h, fill);
-  for (int r = 0; r < p.h; ++r)
-    for (int x = 0; x < p.w; ++x) {
-      const size_t from = size_t(x) + size_t(p.w) * (p.h - 1 - r);
-      uint8_t* to = &out[rowBytes * r + 3 * size_t(x)];
-      to[0] = p.blue[from];
-      to[1] = p.green[from];
-      to[2] = p.red[from];
-    }
-  return out;
 }
 
 BmpFile IndexedFile(int w, int h, int bits, const std::vector<unsigned>& indices, const Bytes& palette) {

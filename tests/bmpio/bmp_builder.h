@@ -23,7 +23,8 @@ struct Picture {
 };
 
 // A bitmap file with every header field settable; the pixel data is stored after the
-// palette and `gap`. `pixelOffset` 0 writes the true offset of the data.
+// palette and `gap`. bfOffBits is the true offset of the data unless `trueOffset` is
+// cleared, when `pixelOffset` is written as it is.
 struct BmpFile {
   uint16_t type = 0x4D42;
   uint16_t reserved1 = 0;
@@ -49,21 +50,16 @@ Bytes MakePalette(int entries, bool blackFirst = false);
 // Palette indices of a w x h picture, row 0 the top row, each below `limit`.
 std::vector<unsigned> PatternIndices(int w, int h, unsigned limit, unsigned seed = 1);
 
-// Rows of palette indices packed as an uncompressed file stores them: bottom row first,
-// leftmost pixel in the high bits, each row padded to 4 bytes. Unused bits and padding
-// bytes hold `fill`, which a reader must ignore.
-Bytes PackIndexedRows(const std::vector<unsigned>& indices, int w, int h, int bits, uint8_t fill = 0xA5);
-
 // The picture that indices over `palette` show; indices beyond the palette are black.
 Picture PaletteImage(const std::vector<unsigned>& indices, int w, int h, const Bytes& palette);
 // The same for a partly painted picture: index -1 is a pixel never written (black).
 Picture PaintedImage(const std::vector<int>& indices, int w, int h, const Bytes& palette);
 
-// A picture of varied colours and the 24-bit rows that store it.
+// A picture of varied colours.
 Picture PatternPicture(int w, int h, unsigned seed = 7);
-Bytes PackTrueColourRows(const Picture& picture, uint8_t fill = 0xA5);
 
-// A 1-, 4- or 8-bit uncompressed file of the given indices and palette.
+// A 1-, 4- or 8-bit uncompressed file of the given indices and palette; unused bits and
+// row padding hold a non-zero pattern that the loader must ignore.
 BmpFile IndexedFile(int w, int h, int bits, const std::vector<unsigned>& indices, const Bytes& palette);
-// A 24-bit file of the picture.
+// A 24-bit file of the picture, its row padding non-zero as above.
 BmpFile TrueColourFile(const Picture& picture);
