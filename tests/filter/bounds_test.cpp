@@ -33,23 +33,24 @@ TEST(PrepareRadiusBounds, BoundsBecomeRadiiOnTheLongestAxis) {
 }
 
 TEST(PrepareRadiusBounds, GridStepsOfUnequalAxes) {
-  const int16_t logSizes[3] = {2, 3, 5};  // 4 x 8 x 32
-  const RadiusBounds b = PrepareRadiusBounds(logSizes, 0, 0, 1);
-  EXPECT_EQ(b.gridLog[0], 3);
-  EXPECT_EQ(b.gridLog[1], 5);
-  EXPECT_EQ(b.stride[0], 1);
-  EXPECT_EQ(b.stride[1], 1);
-  EXPECT_EQ(b.shrink[0], 1);
-  EXPECT_EQ(b.shrink[1], 2);
-
-  const int16_t longFirst[3] = {5, 2, 1};  // 32 x 4 x 2
-  const RadiusBounds c = PrepareRadiusBounds(longFirst, 0, 0, 0);
-  EXPECT_EQ(c.gridLog[0], 5);
-  EXPECT_EQ(c.gridLog[1], 5);
-  EXPECT_EQ(c.stride[0], 8);
-  EXPECT_EQ(c.stride[1], 16);
-  EXPECT_EQ(c.shrink[0], 0);
-  EXPECT_EQ(c.shrink[1], 0);
+  struct Case {
+    const char* what;
+    int16_t logSizes[3];
+    int symmetric;
+    int32_t gridLog[2], stride[2], shrink[2];
+  };
+  const Case cases[] = {
+      {"4 x 8 x 32", {2, 3, 5}, 1, {3, 5}, {1, 1}, {1, 2}},
+      {"32 x 4 x 2", {5, 2, 1}, 0, {5, 5}, {8, 16}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const RadiusBounds b = PrepareRadiusBounds(c.logSizes, 0, 0, c.symmetric);
+    for (int j = 0; j < 2; ++j) {
+      EXPECT_EQ(b.gridLog[j], c.gridLog[j]) << c.what << " entry " << j;
+      EXPECT_EQ(b.stride[j], c.stride[j]) << c.what << " entry " << j;
+      EXPECT_EQ(b.shrink[j], c.shrink[j]) << c.what << " entry " << j;
+    }
+  }
 }
 
 TEST(PrepareBlockBounds, BoundsBecomeTableRows) {
