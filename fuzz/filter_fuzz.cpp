@@ -46,9 +46,9 @@ void CheckOutput(const FrequencyRecord& in, const DataSet* set) {
   for (int k = 0; k < kLayerSlots; ++k) {
     Require((out.coefs[k] == nullptr) == (in.coefs[k] == nullptr));
     if (in.coefs[k] == nullptr) continue;
-    const bool packed = in.transformKind == 1 && in.coefs2[k] != nullptr;
+    const bool packed = in.transformKind == FuzzFrequencySet::kKindFft && in.coefs2[k] != nullptr;
     Require((out.coefs2[k] != nullptr) == packed);
-    const bool complexLayer = in.transformKind == 1 && !packed;
+    const bool complexLayer = in.transformKind == FuzzFrequencySet::kKindFft && !packed;
     RequireKeptOrCleared(in.coefs[k], out.coefs[k], complexLayer ? 2 * elements : elements);
     if (packed) RequireKeptOrCleared(in.coefs2[k], out.coefs2[k], 2 * lines);
   }

@@ -36,6 +36,10 @@ class FuzzBytes {
 class FuzzFrequencySet {
  public:
   static constexpr int16_t kMaxSize = 64;
+  // The transform kinds whose layouts differ: the FFT's complex and packed layers, the
+  // block DCT's multiples of 8.
+  static constexpr int16_t kKindFft = 1;
+  static constexpr int16_t kKindBlockDct = 3;
 
   explicit FuzzFrequencySet(FuzzBytes& bytes) {
     std::memset(&record_, 0, sizeof record_);
@@ -58,8 +62,8 @@ class FuzzFrequencySet {
       record_.origLayerTypes[i] = PickElementType(bytes);
       if (!bytes.Chance(6)) continue;
       // The second array: the NyquistPlane of a packed FFT layer; other kinds ignore it.
-      const bool second = bytes.Chance(kind == 1 ? 4 : 1);
-      const bool complexLayer = kind == 1 && !second;
+      const bool second = bytes.Chance(kind == kKindFft ? 4 : 1);
+      const bool complexLayer = kind == kKindFft && !second;
       Fill(main_[i], complexLayer ? 2 * elements : elements, bytes);
       record_.coefs[i] = main_[i].data();
       if (second) {
@@ -116,7 +120,7 @@ class FuzzFrequencySet {
       static const int16_t odd[] = {0, -1, -8, 3, 5, 6, 12, 20, 24, 40, 48, 56, 100, 255, 32767, -32768};
       return odd[b & 0x0F];
     }
-    if (kind == 3) return (b & 7) == 0 ? 1 : static_cast<int16_t>(8 * (1 + (b >> 3) % (kMaxSize / 8)));
+    if (kind == kKindBlockDct) return (b & 7) == 0 ? 1 : static_cast<int16_t>(8 * (1 + (b >> 3) % (kMaxSize / 8)));
     return static_cast<int16_t>(1 << (b % 7));  // 1 ... 64
   }
 
