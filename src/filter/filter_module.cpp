@@ -153,7 +153,7 @@ DataSet* VX_CALL Filter_MAIN_MODULE_FUNC(SetupBlock* setup, DataSet* input, void
   auto* output = static_cast<DataSet*>(AllocListAlloc(&list.count, list.blocks, sizeof(DataSet)));
   if (output == nullptr || !AllocDataSet(output, DATA_FREQUENCY, 1, &list.count, list.blocks)) return Fail(list);
   auto& result = *static_cast<FrequencyRecord*>(output->items[0].record);
-  CopyFrequencyHeader(record, result);
+  CopyFrequencyHeader(input, static_cast<int>(item - input->items), output, 0);
   Members members;
   if (!AllocateLayers(record, result, geometry, list, members)) return Fail(list);
   if (!FilterCoefficients(record.transformKind, settings, geometry, members)) return Fail(list);

@@ -4,7 +4,9 @@
 
 #include "frame/text_field.h"
 
-void CopyFrequencyHeader(const FrequencyRecord& from, FrequencyRecord& to) {
+void CopyFrequencyHeader(const DataSet* source, int sourceIndex, DataSet* target, int targetIndex) {
+  const auto& from = *static_cast<const FrequencyRecord*>(source->items[sourceIndex].record);
+  auto& to = *static_cast<FrequencyRecord*>(target->items[targetIndex].record);
   to.transformKind = from.transformKind;
   std::memcpy(to.sizes, from.sizes, sizeof to.sizes);
   std::memcpy(to.scales, from.scales, sizeof to.scales);

@@ -3,5 +3,6 @@
 
 #include "frame/records.h"
 
-// Copies every field but the coefficient arrays `coefs` and `coefs2`.
-void CopyFrequencyHeader(const FrequencyRecord& from, FrequencyRecord& to);
+// Copies every field but `coefs` and `coefs2` from the FrequencyRecord of item
+// `sourceIndex` of `source` to that of item `targetIndex` of `target`.
+void CopyFrequencyHeader(const DataSet* source, int sourceIndex, DataSet* target, int targetIndex);
