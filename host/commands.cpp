@@ -22,19 +22,10 @@ const char* KindName(int32_t kind) {
   }
 }
 
-const char* DataName(int32_t typeId) {
-  switch (typeId) {
-    case DATA_LATTICE: return "lattice";
-    case DATA_VOLUME: return "volume";
-    case DATA_FREQUENCY: return "frequency";
-    default: return "unknown";
-  }
-}
-
 void PrintPorts(const char* direction, const std::vector<PortInfo>& ports) {
   if (ports.empty()) std::printf("    %-6s none\n", direction);
   for (const PortInfo& port : ports)
-    std::printf("    %-6s %-9s (%d) \"%s\"\n", direction, DataName(port.typeId), static_cast<int>(port.typeId),
+    std::printf("    %-6s %-9s (%d) \"%s\"\n", direction, DataTypeName(port.typeId), static_cast<int>(port.typeId),
                 port.text.c_str());
 }
 

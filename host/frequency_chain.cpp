@@ -5,15 +5,6 @@
 namespace cli {
 namespace {
 
-const char* TypeName(int32_t typeId) {
-  switch (typeId) {
-    case DATA_LATTICE: return "lattice";
-    case DATA_VOLUME: return "volume";
-    case DATA_FREQUENCY: return "frequency";
-    default: return "unknown";
-  }
-}
-
 template <typename Settings>
 bool ReadSettings(const SetupBlock* block, Settings* settings) {
   if (block == nullptr || block->data == nullptr || block->size != static_cast<int32_t>(sizeof(Settings)))
@@ -46,8 +37,8 @@ bool RunStep(const LibrarySession& session, ModuleId module, SetupBlock* setup, 
     return false;
   }
   if (output->FirstTypeId() != typeId) {
-    *error = subject + ": " + ModuleName(module) + " returned " + TypeName(output->FirstTypeId()) + " data, not " +
-             TypeName(typeId) + " data";
+    *error = subject + ": " + ModuleName(module) + " returned " + DataTypeName(output->FirstTypeId()) + " data, not " +
+             DataTypeName(typeId) + " data";
     output->Reset();
     return false;
   }

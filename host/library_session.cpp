@@ -34,6 +34,15 @@ std::vector<PortInfo> CopyPorts(const PortList* list) {
 
 const char* ModuleName(ModuleId id) { return kModuleNames[static_cast<int>(id)]; }
 
+const char* DataTypeName(int32_t typeId) {
+  switch (typeId) {
+    case DATA_LATTICE: return "lattice";
+    case DATA_VOLUME: return "volume";
+    case DATA_FREQUENCY: return "frequency";
+    default: return "unknown";
+  }
+}
+
 bool FindModule(const std::string& name, ModuleId* id) {
   for (int m = 0; m < kModuleCount; ++m) {
     if (EqualIgnoringCase(name, kModuleNames[m])) {
