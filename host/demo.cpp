@@ -6,7 +6,7 @@
 #include "band_units.h"
 #include "demo_gallery.h"
 #include "demo_sample.h"
-#include "host_setup.h"
+#include "frequency_chain.h"
 #include "lattice_saving.h"
 #include "picture_pipeline.h"
 #include "transform_sizes.h"
@@ -15,6 +15,7 @@ namespace cli {
 namespace {
 
 constexpr int kSampleSize = 512;
+constexpr uint32_t kAllLayers = 15;
 
 struct DemoPipeline {
   const char* title;
@@ -56,16 +57,9 @@ std::string CommandLine(const DemoPipeline& pipeline) {
 
 bool RunOne(const LibrarySession& session, const std::string& folder, const DemoPipeline& pipeline,
             GalleryEntry* entry, std::string* error) {
-  HostSetup<ForwardSetup> forward;
-  forward.settings = {15, pipeline.kind};
-  HostSetup<FilterSetup> filter;
   Band band;
   if (pipeline.band != nullptr && !ParseBand(pipeline.band, pipeline.form, &band, error)) return false;
-  filter.settings.low = band.low;
-  filter.settings.high = band.high;
-  ChainSettings settings;
-  settings.forward = &forward.block;
-  settings.filter = pipeline.band != nullptr ? &filter.block : nullptr;
+  const HostChainSetup chain(kAllLayers, pipeline.kind, pipeline.band != nullptr ? &band : nullptr);
 
   const std::string stem = pipeline.stem;
   *entry = {pipeline.title, pipeline.description, CommandLine(pipeline), stem + ".bmp",
@@ -76,7 +70,7 @@ bool RunOne(const LibrarySession& session, const std::string& folder, const Demo
   job.spectra.transformed = Inside(folder, entry->inputSpectrum);
   if (!entry->spectrum.empty()) job.spectra.filtered = Inside(folder, entry->spectrum);
   StepTimes times;
-  if (!RunPicturePipeline(session, job, settings, &times, error)) return false;
+  if (!RunPicturePipeline(session, job, chain.settings, &times, error)) return false;
   entry->timings = times.Describe();
   std::printf("  %-20s %-24s %s\n", pipeline.title, entry->result.c_str(), entry->timings.c_str());
   return true;

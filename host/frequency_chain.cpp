@@ -26,6 +26,16 @@ bool WriteSpectrumOf(const LibrarySession& session, const OwnedSet& frequency, c
 
 }  // namespace
 
+HostChainSetup::HostChainSetup(uint32_t layerMask, int32_t kind, const Band* band) {
+  forward.settings.layerMask = layerMask;
+  forward.settings.kind = kind;
+  settings.forward = &forward.block;
+  if (band == nullptr) return;
+  filter.settings.low = band->low;
+  filter.settings.high = band->high;
+  settings.filter = &filter.block;
+}
+
 bool ReadForwardSetup(const SetupBlock* block, ForwardSetup* setup) { return ReadSettings(block, setup); }
 bool ReadFilterSetup(const SetupBlock* block, FilterSetup* setup) { return ReadSettings(block, setup); }
 
