@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "band_units.h"
+#include "commands.h"
 #include "demo_gallery.h"
 #include "demo_sample.h"
 #include "frequency_chain.h"
@@ -76,6 +77,20 @@ bool RunOne(const LibrarySession& session, const std::string& folder, const Demo
   return true;
 }
 
+// Draws the sample picture and saves it as `name` in the folder, with its step times.
+bool WriteSample(const LibrarySession& session, const std::string& folder, const std::string& name,
+                 std::string* error) {
+  StepTimes times;
+  times.Start();
+  const Picture sample = MakeDemoSample(kSampleSize);
+  times.Stop("make");
+  times.Start();
+  if (!SavePicture(session, sample, Inside(folder, name), error)) return false;
+  times.Stop("save");
+  std::printf("  %-20s %-24s %s\n", "sample picture", name.c_str(), times.Describe().c_str());
+  return true;
+}
+
 }  // namespace
 
 int RunDemo(const LibrarySession& session, const std::string& folder) {
@@ -83,23 +98,16 @@ int RunDemo(const LibrarySession& session, const std::string& folder) {
   std::filesystem::create_directories(folder, code);
   if (code || !std::filesystem::is_directory(folder, code)) {
     std::fprintf(stderr, "vexlar: %s: cannot make the demo folder\n", folder.c_str());
-    return 1;
+    return kExitFailure;
   }
   std::printf("vexlar demo: writing into %s\n", folder.c_str());
   Gallery gallery;
   gallery.sample = "sample.bmp";
-  StepTimes sampleTimes;
-  sampleTimes.Start();
-  const Picture sample = MakeDemoSample(kSampleSize);
-  sampleTimes.Stop("make");
   std::string error;
-  sampleTimes.Start();
-  if (!SavePicture(session, sample, Inside(folder, gallery.sample), &error)) {
+  if (!WriteSample(session, folder, gallery.sample, &error)) {
     std::fprintf(stderr, "vexlar: %s\n", error.c_str());
-    return 1;
+    return kExitFailure;
   }
-  sampleTimes.Stop("save");
-  std::printf("  %-20s %-24s %s\n", "sample picture", gallery.sample.c_str(), sampleTimes.Describe().c_str());
 
   int failures = 0;
   for (const DemoPipeline& pipeline : kPipelines) {
@@ -114,10 +122,10 @@ int RunDemo(const LibrarySession& session, const std::string& folder) {
   const std::string index = Inside(folder, "index.html");
   if (!WriteGallery(index, gallery, &error)) {
     std::fprintf(stderr, "vexlar: %s\n", error.c_str());
-    return 1;
+    return kExitFailure;
   }
   std::printf("open %s to see the pictures\n", index.c_str());
-  return failures == 0 ? 0 : 1;
+  return failures == 0 ? kExitOk : kExitFailure;
 }
 
 }  // namespace cli

@@ -111,6 +111,7 @@ bool LibrarySession::Open(const std::string& path, std::string* error) {
 
 OwnedSet LibrarySession::Run(ModuleId id, SetupBlock* setup, DataSet* input) const {
   const ModuleEntry& entry = Module(id);
+  // The host marks its input as new data; a module clears the mark once it has consumed it.
   if (input != nullptr && input->itemCount > 0 && input->items != nullptr) input->items[0].pending = 1;
   return OwnedSet(entry.main(setup, input, nullptr), entry.freeData);
 }
