@@ -38,8 +38,8 @@ const DemoPipeline kPipelines[] = {
      "Clears one band of the whole-picture DCT: the rings of the zone plate whose frequency lies in the band "
      "fade to a flat ring."},
     {"Block DCT", "block-dct8", TRANSFORM_DCT8, BandForm::Pass, "0:0.5",
-     "Keeps the lower half of every 8 x 8 block's coefficients, as picture compression does: fine detail "
-     "turns blocky."},
+     "Keeps the coefficients of every 8 x 8 block up to about position 4 from its corner, the coarse ones that "
+     "picture compression keeps: fine detail turns blocky."},
     {"Hartley round trip", "hartley-roundtrip", TRANSFORM_FHT, BandForm::Pass, nullptr,
      "Forward and inverse Hartley transform with no filter: the picture comes back as it was."},
 };
