@@ -15,7 +15,6 @@
 
 #include "band_units.h"
 #include "batch_runner.h"
-#include "host_setup.h"
 #include "picture_pipeline.h"
 
 #if VEXLAR_HAVE_FFTW
@@ -96,24 +95,21 @@ std::string PictureFile(int side, int index) {
   return path;
 }
 
+// The filter's units of kBand.
+cli::Band BenchBand() {
+  cli::Band band;
+  std::string error;
+  cli::ParseBand(kBand, cli::BandForm::Pass, &band, &error);
+  return band;
+}
+
 // The library session and the FFT low-pass settings of every host run.
 struct HostChain {
   cli::LibrarySession session;
-  cli::HostSetup<ForwardSetup> forward;
-  cli::HostSetup<FilterSetup> filter;
-  cli::ChainSettings settings;
+  const cli::Band band = BenchBand();
+  const cli::HostChainSetup setup{15, TRANSFORM_FFT, &band};
   std::string error;
-  bool open = false;
-  HostChain() {
-    open = session.Open(LibraryHandle::BesideExecutable(), &error);
-    forward.settings = {15, TRANSFORM_FFT};
-    cli::Band band;
-    cli::ParseBand(kBand, cli::BandForm::Pass, &band, &error);
-    filter.settings.low = band.low;
-    filter.settings.high = band.high;
-    settings.forward = &forward.block;
-    settings.filter = &filter.block;
-  }
+  bool open = session.Open(LibraryHandle::BesideExecutable(), &error);
 };
 
 HostChain& Chain() {
@@ -126,7 +122,7 @@ bool RunHostJob(const std::string& input, const std::string& output, std::string
   job.input = input;
   job.output = output;
   cli::StepTimes times;
-  return cli::RunPicturePipeline(Chain().session, job, Chain().settings, &times, error);
+  return cli::RunPicturePipeline(Chain().session, job, Chain().setup.settings, &times, error);
 }
 
 void HostPipeline(benchmark::State& state) {
@@ -174,10 +170,7 @@ void FftwPipeline(benchmark::State& state) {
   fftwf_complex* spectrum = fftwf_alloc_complex(static_cast<size_t>(n) * half);
   fftwf_plan forward = fftwf_plan_dft_r2c_2d(n, n, real, spectrum, FFTW_MEASURE);
   fftwf_plan inverse = fftwf_plan_dft_c2r_2d(n, n, spectrum, real, FFTW_MEASURE);
-  cli::Band band;
-  std::string error;
-  cli::ParseBand(kBand, cli::BandForm::Pass, &band, &error);
-  const long radius = static_cast<long>(band.high - 1) * n / 1024;
+  const long radius = static_cast<long>(BenchBand().high - 1) * n / 1024;
   const std::string input = PictureFile(kSide, 0);
   const std::string output = Scratch("fftw-out.bmp");
   std::vector<std::vector<uint8_t>> planes;

@@ -57,9 +57,9 @@ class Progress {
   size_t failed_ = 0;
 };
 
-}  // namespace
-
 bool ErrorsGoToTerminal() { return VX_ISATTY(VX_FILENO(stderr)) != 0; }
+
+}  // namespace
 
 int RunBatch(size_t count, int jobs, const std::function<bool(size_t, std::string*)>& work) {
   Progress progress(count, count > 1 && ErrorsGoToTerminal());

@@ -13,7 +13,4 @@ namespace cli {
 // stderr a progress line is kept up to date. Returns the number of failures.
 int RunBatch(size_t count, int jobs, const std::function<bool(size_t, std::string*)>& work);
 
-// Whether stderr is a terminal.
-bool ErrorsGoToTerminal();
-
 }  // namespace cli

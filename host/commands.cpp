@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "batch_runner.h"
-#include "host_setup.h"
+#include "frequency_chain.h"
 #include "job_planning.h"
 #include "setup_dialogs.h"
 #include "volume_pipeline.h"
@@ -22,19 +22,10 @@ const char* KindName(int32_t kind) {
   }
 }
 
-const char* DataName(int32_t typeId) {
-  switch (typeId) {
-    case DATA_LATTICE: return "lattice";
-    case DATA_VOLUME: return "volume";
-    case DATA_FREQUENCY: return "frequency";
-    default: return "unknown";
-  }
-}
-
 void PrintPorts(const char* direction, const std::vector<PortInfo>& ports) {
   if (ports.empty()) std::printf("    %-6s none\n", direction);
   for (const PortInfo& port : ports)
-    std::printf("    %-6s %-9s (%d) \"%s\"\n", direction, DataName(port.typeId), static_cast<int>(port.typeId),
+    std::printf("    %-6s %-9s (%d) \"%s\"\n", direction, DataTypeName(port.typeId), static_cast<int>(port.typeId),
                 port.text.c_str());
 }
 
@@ -46,20 +37,19 @@ int Fail(const std::string& message) {
 // The settings blocks of one run: built from the options, or answered by the dialogs.
 class ChainBlocks {
  public:
-  bool Prepare(const LibrarySession& session, const Options& options, std::string* error) {
-    forward_.settings = {options.layerMask, options.kind};
-    filter_.settings.low = options.band.low;
-    filter_.settings.high = options.band.high;
-    settings_.forward = &forward_.block;
-    settings_.filter = options.hasBand ? &filter_.block : nullptr;
+  explicit ChainBlocks(const Options& options)
+      : built_(options.layerMask, options.kind, options.hasBand ? &options.band : nullptr), settings_(built_.settings) {
     settings_.spectrumStyle = options.spectrumStyle;
+  }
+
+  bool Prepare(const LibrarySession& session, const Options& options, std::string* error) {
     if (!options.ask) return true;
     if (!DialogsAvailable()) {
       *error = "--ask shows the modules' dialogs, which only the Windows build has";
       return false;
     }
-    if (!AskSetup(session, ModuleId::Forward, &forward_.block, &askedForward_, error) ||
-        !AskSetup(session, ModuleId::Filter, options.hasBand ? &filter_.block : nullptr, &askedFilter_, error))
+    if (!AskSetup(session, ModuleId::Forward, built_.settings.forward, &askedForward_, error) ||
+        !AskSetup(session, ModuleId::Filter, built_.settings.filter, &askedFilter_, error))
       return false;
     settings_.forward = askedForward_->get();
     settings_.filter = askedFilter_->get();
@@ -70,8 +60,7 @@ class ChainBlocks {
   const ChainSettings& settings() const { return settings_; }
 
  private:
-  HostSetup<ForwardSetup> forward_;
-  HostSetup<FilterSetup> filter_;
+  HostChainSetup built_;
   std::unique_ptr<OwnedSetupBlock> askedForward_;
   std::unique_ptr<OwnedSetupBlock> askedFilter_;
   ChainSettings settings_;
@@ -113,7 +102,7 @@ int RunPictures(const LibrarySession& session, const Options& options) {
   std::string error;
   if (!PlanPictureJobs(options.operands, {options.output, options.spectrum, options.inputSpectrum}, &jobs, &error))
     return Fail(error);
-  ChainBlocks blocks;
+  ChainBlocks blocks(options);
   if (!blocks.Prepare(session, options, &error)) return Fail(error);
 
   std::mutex printing;
@@ -139,7 +128,7 @@ int RunVolume(const LibrarySession& session, const Options& options) {
   for (int axis = 0; axis < 3; ++axis) job.rawSizes[axis] = options.rawSizes[axis];
   job.rawType = options.rawType;
   job.spectra = {options.inputSpectrum, options.spectrum};
-  ChainBlocks blocks;
+  ChainBlocks blocks(options);
   std::string error;
   if (!blocks.Prepare(session, options, &error)) return Fail(error);
   StepTimes times;

@@ -4,9 +4,10 @@
 #include <filesystem>
 
 #include "band_units.h"
+#include "commands.h"
 #include "demo_gallery.h"
 #include "demo_sample.h"
-#include "host_setup.h"
+#include "frequency_chain.h"
 #include "lattice_saving.h"
 #include "picture_pipeline.h"
 #include "transform_sizes.h"
@@ -15,6 +16,7 @@ namespace cli {
 namespace {
 
 constexpr int kSampleSize = 512;
+constexpr uint32_t kAllLayers = 15;
 
 struct DemoPipeline {
   const char* title;
@@ -36,8 +38,8 @@ const DemoPipeline kPipelines[] = {
      "Clears one band of the whole-picture DCT: the rings of the zone plate whose frequency lies in the band "
      "fade to a flat ring."},
     {"Block DCT", "block-dct8", TRANSFORM_DCT8, BandForm::Pass, "0:0.5",
-     "Keeps the lower half of every 8 x 8 block's coefficients, as picture compression does: fine detail "
-     "turns blocky."},
+     "Keeps the coefficients of every 8 x 8 block up to about position 4 from its corner, the coarse ones that "
+     "picture compression keeps: fine detail turns blocky."},
     {"Hartley round trip", "hartley-roundtrip", TRANSFORM_FHT, BandForm::Pass, nullptr,
      "Forward and inverse Hartley transform with no filter: the picture comes back as it was."},
 };
@@ -56,16 +58,9 @@ std::string CommandLine(const DemoPipeline& pipeline) {
 
 bool RunOne(const LibrarySession& session, const std::string& folder, const DemoPipeline& pipeline,
             GalleryEntry* entry, std::string* error) {
-  HostSetup<ForwardSetup> forward;
-  forward.settings = {15, pipeline.kind};
-  HostSetup<FilterSetup> filter;
   Band band;
   if (pipeline.band != nullptr && !ParseBand(pipeline.band, pipeline.form, &band, error)) return false;
-  filter.settings.low = band.low;
-  filter.settings.high = band.high;
-  ChainSettings settings;
-  settings.forward = &forward.block;
-  settings.filter = pipeline.band != nullptr ? &filter.block : nullptr;
+  const HostChainSetup chain(kAllLayers, pipeline.kind, pipeline.band != nullptr ? &band : nullptr);
 
   const std::string stem = pipeline.stem;
   *entry = {pipeline.title, pipeline.description, CommandLine(pipeline), stem + ".bmp",
@@ -76,9 +71,23 @@ bool RunOne(const LibrarySession& session, const std::string& folder, const Demo
   job.spectra.transformed = Inside(folder, entry->inputSpectrum);
   if (!entry->spectrum.empty()) job.spectra.filtered = Inside(folder, entry->spectrum);
   StepTimes times;
-  if (!RunPicturePipeline(session, job, settings, &times, error)) return false;
+  if (!RunPicturePipeline(session, job, chain.settings, &times, error)) return false;
   entry->timings = times.Describe();
   std::printf("  %-20s %-24s %s\n", pipeline.title, entry->result.c_str(), entry->timings.c_str());
+  return true;
+}
+
+// Draws the sample picture and saves it as `name` in the folder, with its step times.
+bool WriteSample(const LibrarySession& session, const std::string& folder, const std::string& name,
+                 std::string* error) {
+  StepTimes times;
+  times.Start();
+  const Picture sample = MakeDemoSample(kSampleSize);
+  times.Stop("make");
+  times.Start();
+  if (!SavePicture(session, sample, Inside(folder, name), error)) return false;
+  times.Stop("save");
+  std::printf("  %-20s %-24s %s\n", "sample picture", name.c_str(), times.Describe().c_str());
   return true;
 }
 
@@ -89,23 +98,16 @@ int RunDemo(const LibrarySession& session, const std::string& folder) {
   std::filesystem::create_directories(folder, code);
   if (code || !std::filesystem::is_directory(folder, code)) {
     std::fprintf(stderr, "vexlar: %s: cannot make the demo folder\n", folder.c_str());
-    return 1;
+    return kExitFailure;
   }
   std::printf("vexlar demo: writing into %s\n", folder.c_str());
   Gallery gallery;
   gallery.sample = "sample.bmp";
-  StepTimes sampleTimes;
-  sampleTimes.Start();
-  const Picture sample = MakeDemoSample(kSampleSize);
-  sampleTimes.Stop("make");
   std::string error;
-  sampleTimes.Start();
-  if (!SavePicture(session, sample, Inside(folder, gallery.sample), &error)) {
+  if (!WriteSample(session, folder, gallery.sample, &error)) {
     std::fprintf(stderr, "vexlar: %s\n", error.c_str());
-    return 1;
+    return kExitFailure;
   }
-  sampleTimes.Stop("save");
-  std::printf("  %-20s %-24s %s\n", "sample picture", gallery.sample.c_str(), sampleTimes.Describe().c_str());
 
   int failures = 0;
   for (const DemoPipeline& pipeline : kPipelines) {
@@ -120,10 +122,10 @@ int RunDemo(const LibrarySession& session, const std::string& folder) {
   const std::string index = Inside(folder, "index.html");
   if (!WriteGallery(index, gallery, &error)) {
     std::fprintf(stderr, "vexlar: %s\n", error.c_str());
-    return 1;
+    return kExitFailure;
   }
   std::printf("open %s to see the pictures\n", index.c_str());
-  return failures == 0 ? 0 : 1;
+  return failures == 0 ? kExitOk : kExitFailure;
 }
 
 }  // namespace cli

@@ -5,15 +5,6 @@
 namespace cli {
 namespace {
 
-const char* TypeName(int32_t typeId) {
-  switch (typeId) {
-    case DATA_LATTICE: return "lattice";
-    case DATA_VOLUME: return "volume";
-    case DATA_FREQUENCY: return "frequency";
-    default: return "unknown";
-  }
-}
-
 template <typename Settings>
 bool ReadSettings(const SetupBlock* block, Settings* settings) {
   if (block == nullptr || block->data == nullptr || block->size != static_cast<int32_t>(sizeof(Settings)))
@@ -35,6 +26,16 @@ bool WriteSpectrumOf(const LibrarySession& session, const OwnedSet& frequency, c
 
 }  // namespace
 
+HostChainSetup::HostChainSetup(uint32_t layerMask, int32_t kind, const Band* band) {
+  forward.settings.layerMask = layerMask;
+  forward.settings.kind = kind;
+  settings.forward = &forward.block;
+  if (band == nullptr) return;
+  filter.settings.low = band->low;
+  filter.settings.high = band->high;
+  settings.filter = &filter.block;
+}
+
 bool ReadForwardSetup(const SetupBlock* block, ForwardSetup* setup) { return ReadSettings(block, setup); }
 bool ReadFilterSetup(const SetupBlock* block, FilterSetup* setup) { return ReadSettings(block, setup); }
 
@@ -46,8 +47,8 @@ bool RunStep(const LibrarySession& session, ModuleId module, SetupBlock* setup, 
     return false;
   }
   if (output->FirstTypeId() != typeId) {
-    *error = subject + ": " + ModuleName(module) + " returned " + TypeName(output->FirstTypeId()) + " data, not " +
-             TypeName(typeId) + " data";
+    *error = subject + ": " + ModuleName(module) + " returned " + DataTypeName(output->FirstTypeId()) + " data, not " +
+             DataTypeName(typeId) + " data";
     output->Reset();
     return false;
   }

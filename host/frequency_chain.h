@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "band_units.h"
+#include "host_setup.h"
 #include "library_session.h"
 #include "magnitude_picture.h"
 #include "step_times.h"
@@ -16,6 +18,15 @@ struct ChainSettings {
   SetupBlock* forward = nullptr;  // a ForwardSetup block (from the options or the dialog)
   SetupBlock* filter = nullptr;   // a FilterSetup block, or null for no filter step
   SpectrumStyle spectrumStyle = SpectrumStyle::Colour;
+};
+
+// The blocks of a chain the host builds itself: the transform of `layerMask` by `kind`
+// and, when a band is given, the filter. `settings` points into this object.
+struct HostChainSetup {
+  HostChainSetup(uint32_t layerMask, int32_t kind, const Band* band);
+  HostSetup<ForwardSetup> forward;
+  HostSetup<FilterSetup> filter;
+  ChainSettings settings;
 };
 
 struct SpectrumTargets {

@@ -51,7 +51,6 @@ bool PlanPictureJobs(const std::vector<std::string>& inputs, const OutputPlan& p
   const Target output(plan.output, several, ".bmp");
   const Target spectrum(plan.spectrum, several, "-spectrum.bmp");
   const Target inputSpectrum(plan.inputSpectrum, several, "-input-spectrum.bmp");
-  if (!output.Prepare(error) || !spectrum.Prepare(error) || !inputSpectrum.Prepare(error)) return false;
 
   jobs->clear();
   std::set<std::string> taken;
@@ -76,7 +75,8 @@ bool PlanPictureJobs(const std::vector<std::string>& inputs, const OutputPlan& p
       return false;
     }
   }
-  return true;
+  // Folders are made only for a plan that holds, so a refused one leaves nothing behind.
+  return output.Prepare(error) && spectrum.Prepare(error) && inputSpectrum.Prepare(error);
 }
 
 }  // namespace cli

@@ -15,8 +15,9 @@ struct OutputPlan {
   std::string inputSpectrum;  // --input-spectrum, or empty
 };
 
-// Fills one job per input. Folders that will receive files are created. False with a
-// message when two results would land on the same file or a folder cannot be made.
+// Fills one job per input, then creates the folders that will receive files. False with
+// a message when two results would land on the same file, a result would overwrite an
+// input, or a folder cannot be made.
 bool PlanPictureJobs(const std::vector<std::string>& inputs, const OutputPlan& plan, std::vector<PictureJob>* jobs,
                      std::string* error);
 

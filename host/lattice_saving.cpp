@@ -26,7 +26,7 @@ bool SaveLattice(const LibrarySession& session, const LatticeRecord& lattice, co
   HostSetup<FilePathSetup> setup;
   if (!SetPath(setup, partial)) {
     *error = path + ": cannot write (the path must be 1 to " +
-             std::to_string(sizeof(FilePathSetup) - sizeof kPartialSuffix) + " characters)";
+             std::to_string(kFilePathBytes - sizeof kPartialSuffix) + " characters)";
     return false;
   }
   std::error_code code;

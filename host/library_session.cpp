@@ -34,6 +34,15 @@ std::vector<PortInfo> CopyPorts(const PortList* list) {
 
 const char* ModuleName(ModuleId id) { return kModuleNames[static_cast<int>(id)]; }
 
+const char* DataTypeName(int32_t typeId) {
+  switch (typeId) {
+    case DATA_LATTICE: return "lattice";
+    case DATA_VOLUME: return "volume";
+    case DATA_FREQUENCY: return "frequency";
+    default: return "unknown";
+  }
+}
+
 bool FindModule(const std::string& name, ModuleId* id) {
   for (int m = 0; m < kModuleCount; ++m) {
     if (EqualIgnoringCase(name, kModuleNames[m])) {
@@ -102,6 +111,7 @@ bool LibrarySession::Open(const std::string& path, std::string* error) {
 
 OwnedSet LibrarySession::Run(ModuleId id, SetupBlock* setup, DataSet* input) const {
   const ModuleEntry& entry = Module(id);
+  // The host marks its input as new data; a module clears the mark once it has consumed it.
   if (input != nullptr && input->itemCount > 0 && input->items != nullptr) input->items[0].pending = 1;
   return OwnedSet(entry.main(setup, input, nullptr), entry.freeData);
 }

@@ -36,6 +36,8 @@ struct ModuleEntry {
 const char* ModuleName(ModuleId id);
 // Finds a module by its name (case-insensitive); false when there is none.
 bool FindModule(const std::string& name, ModuleId* id);
+// "lattice", "volume" or "frequency" for a data type id; "unknown" for any other.
+const char* DataTypeName(int32_t typeId);
 
 // A set the library returned, handed back to the producing module's FREE_DATA when the
 // owner goes. Move-only.

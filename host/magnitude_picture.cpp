@@ -3,11 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "lattice_saving.h"
 
 namespace cli {
 namespace {
+
+// The transform kinds a frequency record stores: both FFT forms are kind 1, told apart
+// by whether a layer carries the packed form's Nyquist values in coefs2.
+enum RecordKind : int16_t { kRecordFft = 1, kRecordDct = 2, kRecordDct8 = 3, kRecordFht = 4 };
+
+struct SpectrumPicture {
+  int layer = -1;  // the layer shown (0-based), or -1 for the colour picture
+  Picture picture;
+};
 
 // How one layer's coefficients are stored, and the magnitude at a position.
 class LayerSpectrum {
@@ -21,8 +31,7 @@ class LayerSpectrum {
     for (int axis = dims; axis < 3; ++axis) compact_[axis] = 1;
     main_ = record.coefs[layer];
     nyquist_ = record.coefs2[layer];
-    const int16_t kind = record.transformKind;
-    complex_ = kind == 1;
+    complex_ = record.transformKind == kRecordFft;
   }
 
   // |X| at the lattice-order linear index of the padded grid.
@@ -59,8 +68,8 @@ bool ReadableGeometry(const FrequencyRecord& record, std::string* error) {
   int16_t sizes[3];
   std::memcpy(sizes, record.sizes, sizeof sizes);
   for (int16_t size : sizes) {
-    const bool fits = kind == 3 ? size == 1 || (size > 0 && size % 8 == 0) : IsPowerOfTwo(size);
-    if (kind < 1 || kind > 4 || !fits) {
+    const bool fits = kind == kRecordDct8 ? size == 1 || (size > 0 && size % 8 == 0) : IsPowerOfTwo(size);
+    if (kind < kRecordFft || kind > kRecordFht || !fits) {
       *error = "frequency data of kind " + std::to_string(kind) + " on a " + std::to_string(sizes[0]) + " x " +
                std::to_string(sizes[1]) + " x " + std::to_string(sizes[2]) + " grid cannot be shown";
       return false;
@@ -75,7 +84,7 @@ std::vector<float> LogMagnitudePlane(const FrequencyRecord& record, int layer) {
   const int64_t width = record.sizes[0];
   const int64_t height = record.sizes[1];
   const int16_t kind = record.transformKind;
-  const bool centred = kind == 1 || kind == 4;
+  const bool centred = kind == kRecordFft || kind == kRecordFht;
   std::vector<float> plane(static_cast<size_t>(width * height));
   for (int64_t y = 0; y < height; ++y) {
     const int64_t ky = centred ? (y + height - height / 2) % height : y;
@@ -104,8 +113,7 @@ Picture GreyPicture(int width, int height, const std::vector<float>& plane) {
   return picture;
 }
 
-}  // namespace
-
+// False with a message when the record holds no coefficients or an unreadable layout.
 bool MakeSpectrumPictures(const FrequencyRecord& record, SpectrumStyle style, std::vector<SpectrumPicture>* pictures,
                           std::string* error) {
   pictures->clear();
@@ -139,6 +147,7 @@ bool MakeSpectrumPictures(const FrequencyRecord& record, SpectrumStyle style, st
   return true;
 }
 
+// "out.bmp" with layer 2 (0-based 1) -> "out-layer2.bmp".
 std::string LayerPath(const std::string& path, int layer) {
   const size_t slash = path.find_last_of("/\\");
   const size_t dot = path.find_last_of('.');
@@ -147,6 +156,8 @@ std::string LayerPath(const std::string& path, int layer) {
   const std::string extension = hasExtension ? path.substr(dot) : ".bmp";
   return stem + "-layer" + std::to_string(layer + 1) + extension;
 }
+
+}  // namespace
 
 bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record, SpectrumStyle style,
                    const std::string& path, std::string* error) {

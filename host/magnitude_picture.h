@@ -6,7 +6,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "frame/records.h"
 #include "library_session.h"
@@ -19,21 +18,9 @@ enum class SpectrumStyle {
   Grey,    // one grey picture per layer, each on its own scale
 };
 
-struct SpectrumPicture {
-  int layer = -1;  // the layer shown (0-based), or -1 for the colour picture
-  Picture picture;
-};
-
-// False with a message when the record holds no coefficients or an unreadable layout.
-bool MakeSpectrumPictures(const FrequencyRecord& record, SpectrumStyle style, std::vector<SpectrumPicture>* pictures,
-                          std::string* error);
-
 // Writes the pictures through LatticeSaver: one picture goes to `path`; several grey
 // pictures to `path` with "-layerN" before the extension.
 bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record, SpectrumStyle style,
                    const std::string& path, std::string* error);
-
-// "out.bmp" with layer 2 (0-based 1) -> "out-layer2.bmp".
-std::string LayerPath(const std::string& path, int layer);
 
 }  // namespace cli

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 
 #include "transform_sizes.h"
@@ -137,6 +136,37 @@ std::vector<std::string> SplitCommas(const std::string& text) {
   while (std::getline(stream, part, ',')) parts.push_back(part);
   if (!text.empty() && text.back() == ',') parts.push_back("");
   return parts;
+}
+
+// "1,3" -> bits 0 and 2; "all" -> 15. False for anything else.
+bool ParseLayers(const std::string& text, uint32_t* mask) {
+  if (text == "all") {
+    *mask = 15;
+    return true;
+  }
+  uint32_t bits = 0;
+  const std::vector<std::string> parts = SplitCommas(text);
+  for (const std::string& part : parts) {
+    if (part.size() != 1 || part[0] < '1' || part[0] > '4') return false;
+    bits |= 1u << (part[0] - '1');
+  }
+  if (bits == 0) return false;
+  *mask = bits;
+  return true;
+}
+
+// "64,64,32" -> three sizes 1 ... 32767.
+bool ParseSizeTriple(const std::string& text, int64_t sizes[3]) {
+  const std::vector<std::string> parts = SplitCommas(text);
+  if (parts.size() != 3) return false;
+  for (int axis = 0; axis < 3; ++axis) {
+    const std::string& part = parts[axis];
+    if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+    const int count = std::atoi(part.c_str());
+    if (count < 1 || count > 32767) return false;
+    sizes[axis] = count;
+  }
+  return true;
 }
 
 const OptionInfo* FindOption(const std::string& name) {
@@ -313,36 +343,6 @@ class Parser {
 };
 
 }  // namespace
-
-bool ParseLayers(const std::string& text, uint32_t* mask) {
-  if (text == "all") {
-    *mask = 15;
-    return true;
-  }
-  uint32_t bits = 0;
-  const std::vector<std::string> parts = SplitCommas(text);
-  for (const std::string& part : parts) {
-    if (part.size() != 1 || part[0] < '1' || part[0] > '4') return false;
-    bits |= 1u << (part[0] - '1');
-  }
-  if (bits == 0) return false;
-  *mask = bits;
-  return true;
-}
-
-bool ParseSizeTriple(const std::string& text, int64_t sizes[3]) {
-  const std::vector<std::string> parts = SplitCommas(text);
-  if (parts.size() != 3) return false;
-  for (int axis = 0; axis < 3; ++axis) {
-    int count = 0;
-    const std::string& part = parts[axis];
-    if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos) return false;
-    count = std::atoi(part.c_str());
-    if (count < 1 || count > 32767) return false;
-    sizes[axis] = count;
-  }
-  return true;
-}
 
 std::string DescribeLayers(uint32_t mask) {
   std::string text;

@@ -40,10 +40,6 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
 // The text of `vexlar --help`.
 const char* UsageText();
 
-// "1,3" -> bits 0 and 2; "all" -> 15. False for anything else.
-bool ParseLayers(const std::string& text, uint32_t* mask);
-// "64,64,32" -> three sizes 1 ... 32767.
-bool ParseSizeTriple(const std::string& text, int64_t sizes[3]);
 // The layers of a mask, "1,2,3".
 std::string DescribeLayers(uint32_t mask);
 

@@ -60,7 +60,8 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
 
   HostSetup<FilePathSetup> loaderSetup;
   if (!SetPath(loaderSetup, job.input)) {
-    *error = job.input + ": cannot open (the path must be 1 to 255 characters)";
+    *error = job.input + ": cannot open (the path must be 1 to " + std::to_string(kFilePathBytes - 1) +
+             " characters)";
     return false;
   }
   OwnedSet loaded;

@@ -18,12 +18,6 @@ class StepTimes {
   void Stop(const std::string& name) {
     steps_.emplace_back(name, std::chrono::duration<double, std::milli>(Clock::now() - started_).count());
   }
-  const std::vector<std::pair<std::string, double>>& steps() const { return steps_; }
-  double TotalMilliseconds() const {
-    double total = 0.0;
-    for (const auto& step : steps_) total += step.second;
-    return total;
-  }
   // "load 2.1 ms, forward 5.3 ms, ..."
   std::string Describe() const;
 

@@ -7,6 +7,15 @@ constexpr const char* kNames[] = {"fft", "fft-complex", "dct", "dct8", "fht"};
 constexpr int64_t kLargestSize = 32767;
 constexpr int64_t kLargestElementCount = (int64_t{1} << 32) / 8 - 1;
 
+// Size an axis is padded to by `kind` (power of two, or multiple of 8 for the block DCT).
+int64_t PaddedSize(int32_t kind, int64_t size) {
+  if (size <= 1) return 1;
+  if (kind == TRANSFORM_DCT8) return (size + 7) / 8 * 8;
+  int64_t padded = 1;
+  while (padded < size) padded *= 2;
+  return padded;
+}
+
 }  // namespace
 
 const char* TransformName(int32_t kind) {
@@ -21,14 +30,6 @@ bool ParseTransformName(const std::string& name, int32_t* kind) {
     }
   }
   return false;
-}
-
-int64_t PaddedSize(int32_t kind, int64_t size) {
-  if (size <= 1) return 1;
-  if (kind == TRANSFORM_DCT8) return (size + 7) / 8 * 8;
-  int64_t padded = 1;
-  while (padded < size) padded *= 2;
-  return padded;
 }
 
 bool CheckTransformSizes(int32_t kind, const int64_t sizes[3], std::string* error) {

@@ -81,12 +81,18 @@ std::string CanonicalField(const std::string& key) {
   return alias == kAliases.end() ? key : alias->second;
 }
 
+// The words of a per-axis field, which must be one for each of the three axes.
+bool AxisWords(const std::string& value, const char* field, const char* noun, std::vector<std::string>* words,
+               std::string* error) {
+  *words = Words(value);
+  if (words->size() == 3) return true;
+  *error = std::string("'") + field + "' has " + std::to_string(words->size()) + " " + noun + ", not 3";
+  return false;
+}
+
 bool ParseSizes(const std::string& value, int64_t sizes[3], std::string* error) {
-  const std::vector<std::string> words = Words(value);
-  if (words.size() != 3) {
-    *error = "'sizes' has " + std::to_string(words.size()) + " entries, not 3";
-    return false;
-  }
+  std::vector<std::string> words;
+  if (!AxisWords(value, "sizes", "entries", &words, error)) return false;
   for (int axis = 0; axis < 3; ++axis) {
     if (!ParseInteger(words[axis], &sizes[axis]) || sizes[axis] < 1 || sizes[axis] > kLargestSize) {
       *error = "size '" + words[axis] + "' is not a whole number from 1 to 32767";
@@ -97,11 +103,8 @@ bool ParseSizes(const std::string& value, int64_t sizes[3], std::string* error) 
 }
 
 bool ParseSpacings(const std::string& value, double spacings[3], std::string* error) {
-  const std::vector<std::string> words = Words(value);
-  if (words.size() != 3) {
-    *error = "'spacings' has " + std::to_string(words.size()) + " entries, not 3";
-    return false;
-  }
+  std::vector<std::string> words;
+  if (!AxisWords(value, "spacings", "entries", &words, error)) return false;
   for (int axis = 0; axis < 3; ++axis) {
     if (!ParseReal(words[axis], &spacings[axis]) || spacings[axis] <= 0.0) {
       *error = "spacing '" + words[axis] + "' is not a positive number or nan";
@@ -113,11 +116,8 @@ bool ParseSpacings(const std::string& value, double spacings[3], std::string* er
 
 // "(1,0,0) (0,1,0) (0,0,2.5)": the spacing of each axis is the length of its vector.
 bool ParseSpaceDirections(const std::string& value, double spacings[3], std::string* error) {
-  const std::vector<std::string> words = Words(value);
-  if (words.size() != 3) {
-    *error = "'space directions' has " + std::to_string(words.size()) + " vectors, not 3";
-    return false;
-  }
+  std::vector<std::string> words;
+  if (!AxisWords(value, "space directions", "vectors", &words, error)) return false;
   for (int axis = 0; axis < 3; ++axis) {
     const std::string& word = words[axis];
     if (word.size() < 2 || word.front() != '(' || word.back() != ')') {
@@ -252,8 +252,7 @@ bool ReadSamples(const std::string& path, size_t offset, int64_t count, bool big
 // Whether the data bytes the file holds are exactly what the sizes call for.
 bool CheckDataLength(const std::string& path, const int64_t sizes[3], int64_t available, std::string* error) {
   const int64_t voxels = sizes[0] * sizes[1] * sizes[2];
-  const std::string shape =
-      std::to_string(sizes[0]) + " x " + std::to_string(sizes[1]) + " x " + std::to_string(sizes[2]);
+  const std::string shape = DescribeSizes(sizes);
   if (voxels > kLargestVoxelCount) {
     *error = path + ": " + shape + " voxels are more than the " + std::to_string(kLargestVoxelCount) + " taken";
     return false;
@@ -306,6 +305,10 @@ std::string FormatSpacing(double spacing) {
 }
 
 }  // namespace
+
+std::string DescribeSizes(const int64_t sizes[3]) {
+  return std::to_string(sizes[0]) + " x " + std::to_string(sizes[1]) + " x " + std::to_string(sizes[2]);
+}
 
 bool ParseNrrdHeader(const std::string& start, NrrdHeader* header, std::string* error) {
   *header = NrrdHeader();

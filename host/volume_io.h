@@ -11,7 +11,6 @@
 
 namespace cli {
 
-enum class VolumeFormat { Nrrd, Raw };
 enum class VoxelType { Signed16, Unsigned16 };
 
 struct Volume {
@@ -47,6 +46,9 @@ bool ReadRaw(const std::string& path, const int64_t sizes[3], VoxelType type, Vo
 
 bool WriteNrrd(const std::string& path, const Volume& volume, std::string* error);
 bool WriteRaw(const std::string& path, const Volume& volume, std::string* error);
+
+// "64 x 64 x 32", for messages.
+std::string DescribeSizes(const int64_t sizes[3]);
 
 // Whether a file starts with the NRRD magic.
 bool LooksLikeNrrd(const std::string& path);

@@ -11,16 +11,12 @@ namespace {
 
 constexpr int32_t kUnsignedOffset = 32768;
 
-std::string Shape(const int64_t sizes[3]) {
-  return std::to_string(sizes[0]) + " x " + std::to_string(sizes[1]) + " x " + std::to_string(sizes[2]);
-}
-
 bool CheckVolumeSizes(const VolumeJob& job, const Volume& volume, int32_t kind, std::string* error) {
   std::string why;
   const bool unitAxis = std::min({volume.sizes[0], volume.sizes[1], volume.sizes[2]}) < 2;
   if (unitAxis) why = "every axis needs 2 voxels or more; Lattice2Volume takes no unit axis";
   if (!unitAxis && CheckTransformSizes(kind, volume.sizes, &why)) return true;
-  *error = job.input + ": sizes the transform cannot take (" + Shape(volume.sizes) + " voxels: " + why + ")";
+  *error = job.input + ": sizes the transform cannot take (" + DescribeSizes(volume.sizes) + " voxels: " + why + ")";
   return false;
 }
 

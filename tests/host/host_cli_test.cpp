@@ -204,6 +204,21 @@ TEST(HostErrors, SeveralInputsReportEachFailureAndCountThem) {
   EXPECT_NE(run.output.find("vexlar: 2 of 2 files failed\n"), std::string::npos) << run.output;
 }
 
+// Results that would land on one file, or on an input, are refused before anything is
+// read or any output folder is made.
+TEST(HostErrors, ResultsThatWouldCollideAreRefusedBeforeAnyFolderIsMade) {
+  TempFolder folder;
+  const std::string out = folder.Path("out");
+  const HostRun same = RunVexlar({"run", folder.Path("a.bmp"), folder.Path("a.bmp"), "-o", out});
+  EXPECT_EQ(same.status, 1);
+  ExpectOneLine(same, "a.bmp: two results would be written to this file");
+  const HostRun input = RunVexlar(
+      {"run", folder.Path("a.bmp"), folder.Path("b.bmp"), "-o", folder.path(), "--spectrum", folder.Path("spectra")});
+  EXPECT_EQ(input.status, 1);
+  ExpectOneLine(input, "a.bmp: a result would overwrite this input");
+  EXPECT_TRUE(folder.FileNames().empty()) << "a refused plan made " << folder.FileNames().front();
+}
+
 TEST(HostErrors, DialogCommandsOutsideWindowsSayWhy) {
 #if defined(_WIN32)
   GTEST_SKIP() << "the Windows build shows the dialogs";

@@ -1,9 +1,7 @@
 #include "host_fixtures.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace host_test {
 namespace {

@@ -1,7 +1,6 @@
 #include "host_process.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "library_loader.h"
 
