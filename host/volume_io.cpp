@@ -285,7 +285,9 @@ bool WriteFile(const std::string& path, const std::string& header, const Volume&
     bytes[2 * i] = static_cast<unsigned char>(volume.samples[i] & 0xFF);
     bytes[2 * i + 1] = static_cast<unsigned char>(volume.samples[i] >> 8);
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  // Written beside the target first, so that a failed write leaves an existing file whole.
+  const std::string partial = path + ".part";
+  std::FILE* file = std::fopen(partial.c_str(), "wb");
   if (file == nullptr) {
     *error = path + ": cannot write (" + std::strerror(errno) + ")";
     return false;
@@ -293,8 +295,14 @@ bool WriteFile(const std::string& path, const std::string& header, const Volume&
   bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
   written = written && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   written = std::fclose(file) == 0 && written;
-  if (!written) *error = path + ": cannot write (the disk refused the data)";
-  return written;
+  std::error_code code;
+  if (written) std::filesystem::rename(partial, path, code);
+  if (!written || code) {
+    std::filesystem::remove(partial, code);
+    *error = path + ": cannot write (the disk refused the data)";
+    return false;
+  }
+  return true;
 }
 
 std::string FormatSpacing(double spacing) {

@@ -108,6 +108,8 @@ TEST(HostVolume, NrrdRoundTripKeepsTheVoxelsAndTheHeader) {
     EXPECT_EQ(out.size(), header.size() + 1 + 2 * volume.values.size()) << c.type;
     EXPECT_LE(LargestDifference(TrailingValues(out, volume.values.size(), isSigned), volume.values), 1) << c.type;
   }
+  // Each case replaced the result of the one before it; no partial file stays behind.
+  EXPECT_EQ(folder.FileNames().size(), 2u);
 }
 
 TEST(HostVolume, RawDataWithGivenSizesComesBackRaw) {
