@@ -28,13 +28,14 @@ struct ForwardRun {
 
 bool IsFft(int32_t kind) { return kind == TRANSFORM_FFT || kind == TRANSFORM_FFT_COMPLEX; }
 
-// Settings from the block, or all layers with the real FFT when there is none.
+// Settings from the block, or all layers with the real FFT when there is none. A block
+// too short to hold the settings is refused rather than read beyond its end.
 bool ReadSettings(const SetupBlock* setup, ForwardSetup* settings) {
   if (setup == nullptr) {
     *settings = ForwardSetup{0xFF, TRANSFORM_FFT};
     return true;
   }
-  if (setup->data == nullptr) return false;
+  if (setup->data == nullptr || setup->size < static_cast<int32_t>(sizeof *settings)) return false;
   std::memcpy(settings, setup->data, sizeof *settings);
   return settings->kind >= TRANSFORM_FFT && settings->kind <= TRANSFORM_FHT;
 }

@@ -321,6 +321,8 @@ TEST(ForwardTransform, Refusals) {
   DataSet empty{0, nullptr, 0};
   ForwardBlock badKind(0xF, 5), negativeKind(0xF, -1);
   SetupBlock noData{nullptr, 8};
+  uint32_t maskOnly = 0xF;
+  SetupBlock shortBlock{&maskOnly, sizeof maskOnly};
   const struct { const char* what; SetupBlock* setup; DataSet* input; } cases[] = {
       {"null input", nullptr, nullptr},
       {"no item", nullptr, &empty},
@@ -328,6 +330,7 @@ TEST(ForwardTransform, Refusals) {
       {"kind 5", &badKind.block, &lattice.set},
       {"kind -1", &negativeKind.block, &lattice.set},
       {"setup without data", &noData, &lattice.set},
+      {"setup shorter than its settings", &shortBlock, &lattice.set},
       {"padding beyond 16384", nullptr, &huge.set},
       {"negative size", nullptr, &negative.set},
   };
