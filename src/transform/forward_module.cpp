@@ -41,7 +41,7 @@ bool ReadSettings(const SetupBlock* setup, ForwardSetup* settings) {
 }
 
 void CopyLatticeHeader(const LatticeRecord& lattice, FrequencyRecord& record, int32_t kind, const int16_t padded[3]) {
-  record.transformKind = static_cast<int16_t>(kind == TRANSFORM_FFT ? 1 : kind);
+  record.transformKind = static_cast<int16_t>(kind == TRANSFORM_FFT ? kStoredFft : kind);
   std::memcpy(record.sizes, padded, sizeof record.sizes);
   std::memcpy(record.origSizes, lattice.sizes, sizeof record.origSizes);
   std::memcpy(record.scales, lattice.scales, sizeof record.scales);
@@ -62,7 +62,7 @@ bool AddLayer(ForwardRun& run, const LatticeRecord& lattice, FrequencyRecord& re
   // the full (one-value) spectrum.
   const bool toComplex = complexLayer || run.kind == TRANSFORM_FFT_COMPLEX ||
                          (run.kind == TRANSFORM_FFT && run.geometry.dims == 0);
-  LayerSet& set = toComplex && IsFft(run.kind) ? run.complex : run.real;
+  LayerSet& set = toComplex ? run.complex : run.real;
   const int m = set.count++;
   set.sources[m] = lattice.layers[i];
   set.sourceTypes[m] = type;
@@ -117,8 +117,8 @@ bool RunFft(ForwardRun& run) {
   }
   LayerSet& cx = run.complex;
   if (cx.count > 0) {
-    if (!LoadBitReversed(cx.sources, Floats(cx.targets), g.origSizes, g.sizes, g.logSizes, cx.sourceTypes, cx.targetTypes,
-                         dims, cx.count, 3, 0))
+    if (!LoadBitReversed(cx.sources, Floats(cx.targets), g.origSizes, g.sizes, g.logSizes, cx.sourceTypes,
+                         cx.targetTypes, dims, cx.count, 3, 0))
       return false;
     FftAllAxes(Floats(cx.targets), g.logSizes, table, dims, cx.count);
   }
