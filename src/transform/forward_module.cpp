@@ -10,7 +10,6 @@
 #include "kernels/dct.h"
 #include "kernels/dct8.h"
 #include "kernels/fft.h"
-#include "kernels/fht.h"
 #include "transform/geometry.h"
 #include "transform/transform_run.h"
 
