@@ -60,8 +60,28 @@ bool WorkIsOutput(int16_t outputType, int workElementBytes) {
   return size > 0 && size <= workElementBytes;
 }
 
-// Adds layer i: its working array, its output array (the working array when the output
-// element fits) and, for the packed FFT and the DCT, its scratch array.
+// Member m's working array of `workBytes` per element, its output array (the working
+// array when the output element fits) and, when `scratchFloats` is not 0, its scratch.
+bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t scratchFloats) {
+  void* work = AllocListAlloc(run.count(), run.blocks(), static_cast<size_t>(run.geometry.elementCount) * workBytes);
+  if (work == nullptr) return false;
+  set.work[m] = static_cast<float*>(work);
+  if (WorkIsOutput(set.targetTypes[m], workBytes)) {
+    set.targets[m] = work;
+  } else {
+    const size_t bytes = static_cast<size_t>(run.origElementCount) * ElementSize(set.targetTypes[m]);
+    set.targets[m] = AllocListAlloc(run.count(), run.blocks(), bytes);
+    if (set.targets[m] == nullptr) return false;
+  }
+  if (scratchFloats > 0) {
+    set.scratch[m] = static_cast<float*>(AllocListAlloc(run.count(), run.blocks(), scratchFloats * sizeof(float)));
+    if (set.scratch[m] == nullptr) return false;
+  }
+  return true;
+}
+
+// Adds layer i to the real or the complex set with its arrays; the packed FFT keeps the
+// stored NyquistPlane in its scratch, the DCT one float per line.
 bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   const TransformGeometry& g = run.geometry;
   const bool packed = record.coefs2[i] != nullptr && run.kind == kStoredFft;
@@ -79,25 +99,10 @@ bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   set.targetSeconds[m] = nullptr;
   set.scratch[m] = nullptr;
 
-  const int workBytes = complexSet ? 8 : 4;
-  void* work = AllocListAlloc(run.count(), run.blocks(), static_cast<size_t>(g.elementCount) * workBytes);
-  if (work == nullptr) return false;
-  set.work[m] = static_cast<float*>(work);
-  if (WorkIsOutput(set.targetTypes[m], workBytes)) {
-    set.targets[m] = work;
-  } else {
-    const size_t bytes = static_cast<size_t>(run.origElementCount) * ElementSize(set.targetTypes[m]);
-    set.targets[m] = AllocListAlloc(run.count(), run.blocks(), bytes);
-    if (set.targets[m] == nullptr) return false;
-  }
   size_t scratchFloats = 0;
   if (packed) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
   if (run.kind == kStoredDct) scratchFloats = static_cast<size_t>(g.lineCount);
-  if (scratchFloats > 0) {
-    set.scratch[m] = static_cast<float*>(AllocListAlloc(run.count(), run.blocks(), scratchFloats * sizeof(float)));
-    if (set.scratch[m] == nullptr) return false;
-  }
-  return true;
+  return AllocateArrays(run, set, m, complexSet ? 8 : 4, scratchFloats);
 }
 
 bool GatherLayers(InverseRun& run, const FrequencyRecord& record, LatticeRecord& lattice) {

@@ -1,5 +1,6 @@
-// Steps shared by the forward and inverse transform modules: the output set, the
-// failure exit, and the per-axis kernel sequences that both directions run.
+// Steps shared by the forward and inverse transform modules: the stored transform kinds,
+// the output set, the failure exit, and the per-axis kernel sequences that both
+// directions run.
 #pragma once
 
 #include "frame/alloc_list.h"
