@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "counting_heap.h"
@@ -81,11 +82,12 @@ const char* const kKinds[] = {"fft", "fft_complex", "dct", "dct8", "fht"};
 // Registers one job per kind on the picture (every kind) and on the volume (FFT, DCT).
 template <typename Job>
 void RegisterJobs(const std::string& prefix, Job job) {
-  for (int32_t kind = 0; kind <= 4; ++kind)
+  for (int32_t kind = TRANSFORM_FFT; kind <= TRANSFORM_FHT; ++kind)
     for (bool volume : {false, true}) {
-      if (volume && kind != 0 && kind != 2) continue;
+      if (volume && kind != TRANSFORM_FFT && kind != TRANSFORM_DCT) continue;
       const std::string name = prefix + (volume ? "/volume/" : "/picture/") + kKinds[kind];
-      benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) { job(s, volume ? Volume() : Picture(), kind, volume); })
+      benchmark::RegisterBenchmark(name.c_str(),
+                                   [=](benchmark::State& s) { job(s, volume ? Volume() : Picture(), kind, volume); })
           ->Unit(benchmark::kMillisecond);
     }
 }
@@ -128,15 +130,15 @@ struct FftwJob {
     const fftwf_r2r_kind cosines[3] = {dct, dct, dct};
     const fftwf_r2r_kind hartley[3] = {FFTW_DHT, FFTW_DHT, FFTW_DHT};
     switch (kind) {
-      case 0:
+      case TRANSFORM_FFT:
         plan = forward ? fftwf_plan_dft_r2c(rank, dims, real, spectrum, FFTW_ESTIMATE)
                        : fftwf_plan_dft_c2r(rank, dims, spectrum, real, FFTW_ESTIMATE);
         break;
-      case 1:
+      case TRANSFORM_FFT_COMPLEX:
         plan = fftwf_plan_dft(rank, dims, spectrum, spectrum, forward ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
         break;
-      case 2: plan = fftwf_plan_r2r(rank, dims, real, real, cosines, FFTW_ESTIMATE); break;
-      case 3: {  // 8 x 8 blocks of the picture, both axes, in place
+      case TRANSFORM_DCT: plan = fftwf_plan_r2r(rank, dims, real, real, cosines, FFTW_ESTIMATE); break;
+      case TRANSFORM_DCT8: {  // 8 x 8 blocks of the picture, both axes, in place
         const fftwf_iodim block[2] = {{8, n, n}, {8, 1, 1}};
         const fftwf_iodim blocks[2] = {{n / 8, 8 * n, 8 * n}, {n / 8, 8, 8}};
         plan = fftwf_plan_guru_r2r(2, block, 2, blocks, real, real, cosines, FFTW_ESTIMATE);
@@ -160,7 +162,7 @@ void FftwForward(benchmark::State& state, Lattice& lattice, int32_t kind, bool v
   for (auto _ : state) {
     for (size_t k = 0; k < lattice.layers.size(); ++k) {
       LoadFloat(lattice, static_cast<int>(k), job.real, job.count, !volume);
-      if (kind == 1)
+      if (kind == TRANSFORM_FFT_COMPLEX)
         for (size_t i = 0; i < job.count; ++i) job.spectrum[i][0] = job.real[i], job.spectrum[i][1] = 0;
       fftwf_execute(job.plan);
       benchmark::DoNotOptimize(job.spectrum);
@@ -175,7 +177,7 @@ void FftwInverse(benchmark::State& state, Lattice& lattice, int32_t kind, bool v
   for (auto _ : state) {
     for (size_t k = 0; k < lattice.layers.size(); ++k) {
       fftwf_execute(job.plan);  // c2r destroys its input: the figure is the transform's cost
-      if (kind == 1)
+      if (kind == TRANSFORM_FFT_COMPLEX)
         for (size_t i = 0; i < job.count; ++i) job.real[i] = job.spectrum[i][0];
       if (volume) StoreBack<int16_t>(job.real, job.count, float(job.count), out, -32768, 32767);
       else StoreBack<uint8_t>(job.real, job.count, float(job.count), out, 0, 255);

@@ -1,5 +1,5 @@
 // Index structure shared by the kernels of this folder: the lines along one axis of a
-// lattice whose sizes are powers of two given by their logarithms.
+// lattice, from the logarithms of power-of-two sizes or from the sizes themselves.
 #pragma once
 
 #include <cstddef>
@@ -24,13 +24,20 @@ inline AxisLines LinesOfAxis(const int16_t logSizes[3], int axis) {
   return {1 << strideLog, length, length << strideLog, 1 << totalLog};
 }
 
+// The same from sizes (any lengths, 0-based axis).
+inline AxisLines LinesOfAxisSizes(const int16_t sizes[3], int axis) {
+  int stride = 1;
+  for (int a = 0; a < axis; ++a) stride *= sizes[a];
+  return {stride, sizes[axis], stride * sizes[axis], sizes[0] * sizes[1] * sizes[2]};
+}
+
 // Runs kernel(arrays, lines, count, firstLine, firstLayer) over the axis: at once for a
 // strided axis, whose inner loop then runs along contiguous rows, and for an axis of
 // stride 1 (axis 1, or one behind axes of length 1), whose lines are contiguous, once per
 // line and layer, so that a kernel walking the axis position by position finds the line
-// in cache. The call then gets a one-slot array at
-// the line (`width` floats per element), the geometry of one line, count 1, and the
-// line's number and layer. Lines are independent, so the results are those of one walk.
+// in cache. Such a call gets a one-slot array at the line (`width` floats per element),
+// the geometry of one line, count 1, and the line's number and layer. Lines are
+// independent, so the results are those of one walk.
 template <typename Kernel>
 void WalkLines(LayerArrays arrays, const AxisLines& lines, int count, int width, Kernel kernel) {
   if (lines.stride > 1) {
@@ -44,13 +51,6 @@ void WalkLines(LayerArrays arrays, const AxisLines& lines, int count, int width,
       float* const lineArray[1] = {arrays[k] + static_cast<size_t>(width) * base};
       kernel(lineArray, single, 1, line, k);
     }
-}
-
-// The same from sizes (any lengths, 0-based axis).
-inline AxisLines LinesOfAxisSizes(const int16_t sizes[3], int axis) {
-  int stride = 1;
-  for (int a = 0; a < axis; ++a) stride *= sizes[a];
-  return {stride, sizes[axis], stride * sizes[axis], sizes[0] * sizes[1] * sizes[2]};
 }
 
 inline int LargestLog(const int16_t logSizes[3]) {

@@ -27,10 +27,6 @@ namespace {
 // Cosine-table step of an axis: entry k * step is exp(i*pi*k/N).
 int CosineStep(const int16_t logSizes[3], int axis) { return 1 << (LargestLog(logSizes) - logSizes[axis - 1]); }
 
-}  // namespace
-
-namespace {
-
 // The fold's constants: the weight of pair j + 1 comes from cos and sin of pi/2N and the
 // cosine-table entry (j + 1) * step.
 struct Fold {

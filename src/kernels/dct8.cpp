@@ -58,9 +58,9 @@ void InverseBlock(float* x, int s) {
   x[4 * s] = t3 - t4;
 }
 
-// Every block of 8 along `axis`. Inside a group of blocks the layers take turns row
-// run by row run: layers of equal size tend to share their address bits, and eight rows
-// of several layers at once would compete for the same cache sets.
+// Every block of 8 along `axis`, group by group (eight steps along the axis), and inside
+// a group one layer after the other: layers of equal size tend to share their address
+// bits, and eight rows of several layers at once would compete for the same cache sets.
 template <typename Block>
 int EachBlock(LayerArrays arrays, const int16_t sizes[3], int count, int axis, Block block) {
   if (axis < 0 || axis > 2) return 0;

@@ -93,6 +93,23 @@ void SaveZeroColumn(LayerArrays main, LayerArrays plane, const int16_t sizes[3],
   }
 }
 
+namespace {
+
+// The k1 = 0 element of a packed row and its mirror in the NyquistPlane, the one pair
+// whose twiddle is 1.
+void SplitPlanePair(float* a, float* p, float c2) {
+  const float h1r = (a[0] + p[0]) * 0.5f;
+  const float h1i = (a[1] - p[1]) * 0.5f;
+  const float h2r = -(a[1] + p[1]) * c2;
+  const float h2i = (a[0] - p[0]) * c2;
+  a[0] = h1r + h2r;
+  a[1] = h1i + h2i;
+  p[0] = h1r - h2r;
+  p[1] = h2i - h1i;
+}
+
+}  // namespace
+
 void SplitRealSpectrum(LayerArrays main, LayerArrays plane, const int16_t sizes[3], const int16_t logSizes[3],
                        const float* twiddles, int count, int sign) {
   (void)logSizes;  // the half length follows from sizes[0]
@@ -106,35 +123,17 @@ void SplitRealSpectrum(LayerArrays main, LayerArrays plane, const int16_t sizes[
     const int m3 = (n2 - k3) % n2;
     for (int k2 = 0; k2 < n1; ++k2) {
       const int m2 = (n1 - k2) % n1;
+      const int row = k2 + n1 * k3;
+      const int mirrorRow = m2 + n1 * m3;
+      for (int k = 0; k < count; ++k) SplitPlanePair(main[k] + 2 * half * row, plane[k] + 2 * mirrorRow, c2);
       // Every element belongs to one pair, so the pairs may be visited row by row.
-      for (int k1 = 0; k1 <= n0 / 4; ++k1) {
-        if (k1 == 0) {
-          const int t = 2 * half * (k2 + n1 * k3);
-          const int b = 2 * (m2 + n1 * m3);
-          for (int k = 0; k < count; ++k) {
-            float* a = main[k];
-            float* p = plane[k];
-            const float h1r = (a[t] + p[b]) * 0.5f;
-            const float h1i = (a[t + 1] - p[b + 1]) * 0.5f;
-            const float h2r = -(a[t + 1] + p[b + 1]) * c2;
-            const float h2i = (a[t] - p[b]) * c2;
-            a[t] = h1r + h2r;
-            a[t + 1] = h1i + h2i;
-            p[b] = h1r - h2r;
-            p[b + 1] = h2i - h1i;
-          }
-          continue;
-        }
-        const int current = k1 + half * (k2 + n1 * k3);
-        const int partner = (half - k1) + half * (m2 + n1 * m3);
+      for (int k1 = 1; k1 <= n0 / 4; ++k1) {
+        const int current = k1 + half * row;
+        const int partner = (half - k1) + half * mirrorRow;
         if (k1 == half - k1 && current < partner) continue;
         const float wr = twiddles[2 * (half + k1 - 1)];
         const float wi = twiddles[2 * (half + k1 - 1) + 1];
-        const int t = 2 * current;
-        const int b = 2 * partner;
-        for (int k = 0; k < count; ++k) {
-          SplitButterfly(main[k] + t, main[k] + b, wr, wi, c2);
-        }
+        for (int k = 0; k < count; ++k) SplitButterfly(main[k] + 2 * current, main[k] + 2 * partner, wr, wi, c2);
       }
     }
   }

@@ -118,6 +118,21 @@ void LoadRow(const void* source, int16_t type, const int16_t origSizes[3], const
 
 bool AcceptedDims(int dims) { return dims >= 0 && dims <= 3; }
 
+// Calls visit(y, z, ry, rz) for every row (y, z) of the grid in natural order, ry and rz
+// the bit-reversed images of y and z.
+template <typename Visit>
+void EachRowWithImage(const int16_t sizes[3], Visit visit) {
+  int rz = 0;
+  for (int z = 0; z < sizes[2]; ++z) {
+    int ry = 0;
+    for (int y = 0; y < sizes[1]; ++y) {
+      visit(y, z, ry, rz);
+      ry = NextBitReversed(ry, sizes[1]);
+    }
+    rz = NextBitReversed(rz, sizes[2]);
+  }
+}
+
 }  // namespace
 
 int LoadRealFloat(SourceLayerArrays sources, LayerArrays destinations, const int16_t origSizes[3],
@@ -143,20 +158,13 @@ int LoadRealPacked(SourceLayerArrays sources, LayerArrays destinations, const in
     if (!IsRealType(sourceTypes[k])) return 0;
   const int half = sizes[0] / 2;
   const Extent stored = StoredExtent(origSizes, sizes);
-  for (int k = 0; k < count; ++k) {
-    int rz = 0;
-    for (int z = 0; z < sizes[2]; ++z) {
-      int ry = 0;
-      for (int y = 0; y < sizes[1]; ++y) {
-        // The packed row holds the real samples in natural order, two to a complex value.
-        float* row = destinations[k] + 2 * static_cast<size_t>(half) * (ry + static_cast<size_t>(sizes[1]) * rz);
-        LoadRow(sources[k], sourceTypes[k], origSizes, stored, y, z, row, 2 * half, 1);
-        ReverseRow(row, half, 2);
-        ry = NextBitReversed(ry, sizes[1]);
-      }
-      rz = NextBitReversed(rz, sizes[2]);
-    }
-  }
+  for (int k = 0; k < count; ++k)
+    EachRowWithImage(sizes, [&](int y, int z, int ry, int rz) {
+      // The packed row holds the real samples in natural order, two to a complex value.
+      float* row = destinations[k] + 2 * static_cast<size_t>(half) * (ry + static_cast<size_t>(sizes[1]) * rz);
+      LoadRow(sources[k], sourceTypes[k], origSizes, stored, y, z, row, 2 * half, 1);
+      ReverseRow(row, half, 2);
+    });
   return 1;
 }
 
@@ -168,20 +176,14 @@ void LoadBitReversedCopy(SourceLayerArrays sources, LayerArrays destinations, co
   const Extent stored = StoredExtent(origSizes, sizes);
   for (int k = 0; k < count; ++k) {
     const int width = WorkingWidth(destinationTypes[k]);
-    int rz = 0;
-    for (int z = 0; z < sizes[2]; ++z) {
-      int ry = 0;
-      for (int y = 0; y < sizes[1]; ++y) {
-        const int destY = reversed[1] ? ry : y;
-        const int destZ = reversed[2] ? rz : z;
-        float* row = destinations[k] + width * static_cast<size_t>(sizes[0]) *
-                                           (destY + static_cast<size_t>(sizes[1]) * destZ);
-        LoadRow(sources[k], sourceTypes[k], origSizes, stored, y, z, row, sizes[0], width);
-        if (reversed[0]) ReverseRow(row, sizes[0], width);
-        ry = NextBitReversed(ry, sizes[1]);
-      }
-      rz = NextBitReversed(rz, sizes[2]);
-    }
+    EachRowWithImage(sizes, [&](int y, int z, int ry, int rz) {
+      const int destY = reversed[1] ? ry : y;
+      const int destZ = reversed[2] ? rz : z;
+      float* row =
+          destinations[k] + width * static_cast<size_t>(sizes[0]) * (destY + static_cast<size_t>(sizes[1]) * destZ);
+      LoadRow(sources[k], sourceTypes[k], origSizes, stored, y, z, row, sizes[0], width);
+      if (reversed[0]) ReverseRow(row, sizes[0], width);
+    });
   }
 }
 
@@ -190,24 +192,19 @@ void LoadBitReversedInPlace(LayerArrays arrays, const int16_t sizes[3], const in
   for (int k = 0; k < count; ++k) {
     const int width = WorkingWidth(types[k]);
     const size_t rowFloats = static_cast<size_t>(width) * sizes[0];
-    int rz = 0;
-    for (int z = 0; z < sizes[2]; ++z) {
+    EachRowWithImage(sizes, [&](int y, int z, int ry, int rz) {
+      const int imageY = reversed[1] ? ry : y;
       const int imageZ = reversed[2] ? rz : z;
-      int ry = 0;
-      for (int y = 0; y < sizes[1] && imageZ >= z; ++y) {
-        const int imageY = reversed[1] ? ry : y;
-        ry = NextBitReversed(ry, sizes[1]);
-        if (imageZ == z && imageY < y) continue;
-        float* row = arrays[k] + rowFloats * (y + static_cast<size_t>(sizes[1]) * z);
-        if (imageZ == z && imageY == y) {
-          if (reversed[0]) ReverseRow(row, sizes[0], width);
-        } else {
-          float* image = arrays[k] + rowFloats * (imageY + static_cast<size_t>(sizes[1]) * imageZ);
-          ExchangeRowsReversed(row, image, sizes[0], width, reversed[0]);
-        }
+      // A row and its image trade places once, when the walk reaches the earlier of them.
+      if (imageZ < z || (imageZ == z && imageY < y)) return;
+      float* row = arrays[k] + rowFloats * (y + static_cast<size_t>(sizes[1]) * z);
+      if (imageZ == z && imageY == y) {
+        if (reversed[0]) ReverseRow(row, sizes[0], width);
+      } else {
+        float* image = arrays[k] + rowFloats * (imageY + static_cast<size_t>(sizes[1]) * imageZ);
+        ExchangeRowsReversed(row, image, sizes[0], width, reversed[0]);
       }
-      rz = NextBitReversed(rz, sizes[2]);
-    }
+    });
   }
 }
 

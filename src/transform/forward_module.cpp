@@ -10,7 +10,6 @@
 #include "kernels/dct.h"
 #include "kernels/dct8.h"
 #include "kernels/fft.h"
-#include "kernels/fht.h"
 #include "transform/geometry.h"
 #include "transform/transform_run.h"
 
@@ -28,19 +27,20 @@ struct ForwardRun {
 
 bool IsFft(int32_t kind) { return kind == TRANSFORM_FFT || kind == TRANSFORM_FFT_COMPLEX; }
 
-// Settings from the block, or all layers with the real FFT when there is none.
+// Settings from the block, or all layers with the real FFT when there is none. A block
+// too short to hold the settings is refused rather than read beyond its end.
 bool ReadSettings(const SetupBlock* setup, ForwardSetup* settings) {
   if (setup == nullptr) {
     *settings = ForwardSetup{0xFF, TRANSFORM_FFT};
     return true;
   }
-  if (setup->data == nullptr) return false;
+  if (setup->data == nullptr || setup->size < static_cast<int32_t>(sizeof *settings)) return false;
   std::memcpy(settings, setup->data, sizeof *settings);
   return settings->kind >= TRANSFORM_FFT && settings->kind <= TRANSFORM_FHT;
 }
 
 void CopyLatticeHeader(const LatticeRecord& lattice, FrequencyRecord& record, int32_t kind, const int16_t padded[3]) {
-  record.transformKind = static_cast<int16_t>(kind == TRANSFORM_FFT ? 1 : kind);
+  record.transformKind = static_cast<int16_t>(kind == TRANSFORM_FFT ? kStoredFft : kind);
   std::memcpy(record.sizes, padded, sizeof record.sizes);
   std::memcpy(record.origSizes, lattice.sizes, sizeof record.origSizes);
   std::memcpy(record.scales, lattice.scales, sizeof record.scales);
@@ -61,7 +61,7 @@ bool AddLayer(ForwardRun& run, const LatticeRecord& lattice, FrequencyRecord& re
   // the full (one-value) spectrum.
   const bool toComplex = complexLayer || run.kind == TRANSFORM_FFT_COMPLEX ||
                          (run.kind == TRANSFORM_FFT && run.geometry.dims == 0);
-  LayerSet& set = toComplex && IsFft(run.kind) ? run.complex : run.real;
+  LayerSet& set = toComplex ? run.complex : run.real;
   const int m = set.count++;
   set.sources[m] = lattice.layers[i];
   set.sourceTypes[m] = type;
@@ -116,8 +116,8 @@ bool RunFft(ForwardRun& run) {
   }
   LayerSet& cx = run.complex;
   if (cx.count > 0) {
-    if (!LoadBitReversed(cx.sources, Floats(cx.targets), g.origSizes, g.sizes, g.logSizes, cx.sourceTypes, cx.targetTypes,
-                         dims, cx.count, 3, 0))
+    if (!LoadBitReversed(cx.sources, Floats(cx.targets), g.origSizes, g.sizes, g.logSizes, cx.sourceTypes,
+                         cx.targetTypes, dims, cx.count, 3, 0))
       return false;
     FftAllAxes(Floats(cx.targets), g.logSizes, table, dims, cx.count);
   }

@@ -11,7 +11,6 @@
 #include "kernels/dct.h"
 #include "kernels/dct8.h"
 #include "kernels/fft.h"
-#include "kernels/fht.h"
 #include "transform/geometry.h"
 #include "transform/layer_store.h"
 #include "transform/transform_run.h"
@@ -24,7 +23,7 @@ struct InverseRun {
   int64_t origElementCount = 0;
   LayerSet real{};
   LayerSet complex{};
-  int16_t kind = 1;
+  int16_t kind = kStoredFft;
   int layerOf[2][kLayerSlots] = {};  // lattice layer of each member: [0] real, [1] complex
   int* count() { return &list.count; }
   void** blocks() { return list.blocks; }
@@ -44,13 +43,14 @@ void CopyFrequencyToLattice(const FrequencyRecord& record, LatticeRecord& lattic
 // The stored grid must suit its transform and hold the lattice's sizes. A stored size
 // of 0 would be fitted to 1, yet declares arrays that hold no value to read.
 bool VerifyGeometry(const FrequencyRecord& record, InverseRun& run) {
-  if (run.kind < 1 || run.kind > 4) return false;
+  if (run.kind < kStoredFft || run.kind > kStoredHartley) return false;
   int16_t sizes[3], origSizes[3];
   std::memcpy(sizes, record.sizes, sizeof sizes);
   std::memcpy(origSizes, record.origSizes, sizeof origSizes);
   for (int16_t size : sizes)
     if (size < 1) return false;
-  if (!BuildTransformGeometry(sizes, origSizes, run.kind == 3, false, &run.geometry, nullptr)) return false;
+  const bool blockDct = run.kind == kStoredBlockDct;
+  if (!BuildTransformGeometry(sizes, origSizes, blockDct, false, &run.geometry, nullptr)) return false;
   run.origElementCount = int64_t{origSizes[0]} * origSizes[1] * origSizes[2];
   return true;
 }
@@ -60,27 +60,10 @@ bool WorkIsOutput(int16_t outputType, int workElementBytes) {
   return size > 0 && size <= workElementBytes;
 }
 
-// Adds layer i: its working array, its output array (the working array when the output
-// element fits) and, for the packed FFT and the DCT, its scratch array.
-bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
-  const TransformGeometry& g = run.geometry;
-  const bool packed = record.coefs2[i] != nullptr && run.kind == 1;
-  const bool complexSet = run.kind == 1 && record.coefs2[i] == nullptr;
-  if (packed && g.dims == 0) return false;  // a one-element grid is never stored packed
-  if (ElementSize(record.origLayerTypes[i]) < 0) return false;  // no lattice layer of that type exists
-  LayerSet& set = complexSet ? run.complex : run.real;
-  const int m = set.count++;
-  run.layerOf[complexSet ? 1 : 0][m] = i;
-  set.sources[m] = record.coefs[i];
-  set.sourceSeconds[m] = packed ? record.coefs2[i] : nullptr;
-  set.sourceTypes[m] = complexSet ? ELEM_C64 : ELEM_F32;
-  set.workTypes[m] = run.kind == 4 ? ELEM_F32 : ELEM_C64;
-  set.targetTypes[m] = record.origLayerTypes[i];
-  set.targetSeconds[m] = nullptr;
-  set.scratch[m] = nullptr;
-
-  const int workBytes = complexSet ? 8 : 4;
-  void* work = AllocListAlloc(run.count(), run.blocks(), static_cast<size_t>(g.elementCount) * workBytes);
+// Member m's working array of `workBytes` per element, its output array (the working
+// array when the output element fits) and, when `scratchFloats` is not 0, its scratch.
+bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t scratchFloats) {
+  void* work = AllocListAlloc(run.count(), run.blocks(), static_cast<size_t>(run.geometry.elementCount) * workBytes);
   if (work == nullptr) return false;
   set.work[m] = static_cast<float*>(work);
   if (WorkIsOutput(set.targetTypes[m], workBytes)) {
@@ -90,14 +73,36 @@ bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
     set.targets[m] = AllocListAlloc(run.count(), run.blocks(), bytes);
     if (set.targets[m] == nullptr) return false;
   }
-  size_t scratchFloats = 0;
-  if (packed) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
-  if (run.kind == 2) scratchFloats = static_cast<size_t>(g.lineCount);
   if (scratchFloats > 0) {
     set.scratch[m] = static_cast<float*>(AllocListAlloc(run.count(), run.blocks(), scratchFloats * sizeof(float)));
     if (set.scratch[m] == nullptr) return false;
   }
   return true;
+}
+
+// Adds layer i to the real or the complex set with its arrays; the packed FFT keeps the
+// stored NyquistPlane in its scratch, the DCT one float per line.
+bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
+  const TransformGeometry& g = run.geometry;
+  const bool packed = record.coefs2[i] != nullptr && run.kind == kStoredFft;
+  const bool complexSet = run.kind == kStoredFft && record.coefs2[i] == nullptr;
+  if (packed && g.dims == 0) return false;  // a one-element grid is never stored packed
+  if (ElementSize(record.origLayerTypes[i]) < 0) return false;  // no lattice layer of that type exists
+  LayerSet& set = complexSet ? run.complex : run.real;
+  const int m = set.count++;
+  run.layerOf[complexSet ? 1 : 0][m] = i;
+  set.sources[m] = record.coefs[i];
+  set.sourceSeconds[m] = packed ? record.coefs2[i] : nullptr;
+  set.sourceTypes[m] = complexSet ? ELEM_C64 : ELEM_F32;
+  set.workTypes[m] = run.kind == kStoredHartley ? ELEM_F32 : ELEM_C64;
+  set.targetTypes[m] = record.origLayerTypes[i];
+  set.targetSeconds[m] = nullptr;
+  set.scratch[m] = nullptr;
+
+  size_t scratchFloats = 0;
+  if (packed) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
+  if (run.kind == kStoredDct) scratchFloats = static_cast<size_t>(g.lineCount);
+  return AllocateArrays(run, set, m, complexSet ? 8 : 4, scratchFloats);
 }
 
 bool GatherLayers(InverseRun& run, const FrequencyRecord& record, LatticeRecord& lattice) {
@@ -117,8 +122,8 @@ void RunFft(InverseRun& run, const float* table) {
                        g.logSizes, real.count);
     SplitRealSpectrum(real.work, real.scratch, g.sizes, g.logSizes, table, real.count, +1);
     const HalvedAxis packed(g, 0);
-    LoadBitReversed(AsSources(real.work), real.work, packed.sizes, packed.sizes, packed.logSizes, real.workTypes, real.workTypes, dims,
-                    real.count, 3, 1);
+    LoadBitReversed(AsSources(real.work), real.work, packed.sizes, packed.sizes, packed.logSizes, real.workTypes,
+                    real.workTypes, dims, real.count, 3, 1);
     FftAllAxes(real.work, packed.logSizes, table, dims, real.count);
     StoreFloatLayers(real.work, real.targets, g.sizes, g.origSizes, real.targetTypes, real.count,
                      static_cast<float>(g.elementCount / 2));
@@ -167,14 +172,14 @@ void RunFht(InverseRun& run, const float* table) {
 
 bool RunTransform(InverseRun& run) {
   const TransformGeometry& g = run.geometry;
-  if (run.kind == 3) return RunBlockDct(run);
+  if (run.kind == kStoredBlockDct) return RunBlockDct(run);
   const float* twiddles = MakeTwiddleTable(g.logSizes, 1.0f, run.count(), run.blocks());
   if (twiddles == nullptr) return false;
   const float* cosines = nullptr;
-  if (run.kind == 2) {
+  if (run.kind == kStoredDct) {
     cosines = MakeCosineTable(g.logSizes, run.count(), run.blocks());
     if (cosines == nullptr || !RunDct(run, twiddles, cosines)) return false;
-  } else if (run.kind == 1) {
+  } else if (run.kind == kStoredFft) {
     RunFft(run, twiddles);
   } else {
     RunFht(run, twiddles);

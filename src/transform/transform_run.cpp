@@ -26,8 +26,8 @@ bool DctAxesForward(float* const arrays[], float* const scratch[], const Transfo
     if (a > 0 && !InterleaveAxisPairs(arrays, scratch, g.logSizes, a - 1, count, 0, allocCount, allocList))
       return false;
     const HalvedAxis half(g, a);
-    LoadBitReversed(AsSources(arrays), arrays, half.sizes, half.sizes, half.logSizes, complexTypes, complexTypes, g.dims, count,
-                    a, 1);
+    LoadBitReversed(AsSources(arrays), arrays, half.sizes, half.sizes, half.logSizes, complexTypes, complexTypes,
+                    g.dims, count, a, 1);
     FftAxis(arrays, half.logSizes, twiddles, count, k);
     RealFftAxisSplit(arrays, half.logSizes, twiddles, count, -1, k);
     if (a > 0 && !InterleaveAxisPairs(arrays, scratch, g.logSizes, a - 1, count, 1, allocCount, allocList))
@@ -47,8 +47,8 @@ bool DctAxesInverse(float* const arrays[], float* const scratch[], const Transfo
       return false;
     const HalvedAxis half(g, a);
     RealFftAxisSplit(arrays, half.logSizes, twiddles, count, +1, k);
-    LoadBitReversed(AsSources(arrays), arrays, half.sizes, half.sizes, half.logSizes, complexTypes, complexTypes, g.dims, count,
-                    a, 1);
+    LoadBitReversed(AsSources(arrays), arrays, half.sizes, half.sizes, half.logSizes, complexTypes, complexTypes,
+                    g.dims, count, a, 1);
     FftAxis(arrays, half.logSizes, twiddles, count, k);
     if (a > 0 && !InterleaveAxisPairs(arrays, scratch, g.logSizes, a - 1, count, 1, allocCount, allocList))
       return false;

@@ -1,5 +1,6 @@
-// Steps shared by the forward and inverse transform modules: the output set, the
-// failure exit, and the per-axis kernel sequences that both directions run.
+// Steps shared by the forward and inverse transform modules: the stored transform kinds,
+// the output set, the failure exit, and the per-axis kernel sequences that both
+// directions run.
 #pragma once
 
 #include "frame/alloc_list.h"
@@ -12,6 +13,13 @@ inline LayerPointers<float> Floats(void* const* arrays) { return LayerPointers<f
 inline LayerPointers<const void> AsSources(float* const* arrays) {
   return LayerPointers<const void>(arrays, kMaxLayers);
 }
+
+// The transformKind of a frequency record. Both FFT settings store one kind: whether a
+// layer is a packed real or a full complex spectrum shows in its second array.
+constexpr int16_t kStoredFft = 1;
+constexpr int16_t kStoredDct = 2;
+constexpr int16_t kStoredBlockDct = 3;
+constexpr int16_t kStoredHartley = 4;
 
 // A new one-item set of `typeId` with its blocks on `list`; null (list released) on failure.
 DataSet* NewOutputSet(int32_t typeId, AllocList* list);

@@ -11,17 +11,13 @@ namespace {
 // The constants of the flow graph carry about three significant digits.
 constexpr double kBlockDctTolerance = 1.5e-3;
 
-struct BlockShape {
-  int sizes[3];
-};
-
-class BlockDctTest : public ::testing::TestWithParam<BlockShape> {};
+class BlockDctTest : public ::testing::TestWithParam<StoredSizes> {};
 
 // Every 8-point block (8 x 8 tile, 8 x 8 x 8 cube) against its orthonormal DCT-II, for
 // four layers; the inverse returns the samples to the constants' precision.
 TEST_P(BlockDctTest, MatchesTheOrthonormalBlockDctAndReturns) {
-  const BlockShape c = GetParam();
-  const TransformGeometry g = GeometryOf(c.sizes[0], c.sizes[1], c.sizes[2], true);
+  const StoredSizes c = GetParam();
+  const TransformGeometry g = GeometryOf(c, true);
   Buffers data(4, g.elementCount);
   for (int k = 0; k < 4; ++k) data.Set(k, RandomFloats(g.elementCount, 60 + k));
   const std::vector<std::vector<float>> original = data.data;
@@ -40,9 +36,9 @@ TEST_P(BlockDctTest, MatchesTheOrthonormalBlockDctAndReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BlockDctTest,
-                         ::testing::Values(BlockShape{{8, 1, 1}}, BlockShape{{1, 8, 1}}, BlockShape{{16, 8, 1}},
-                                           BlockShape{{24, 16, 1}}, BlockShape{{8, 8, 8}},
-                                           BlockShape{{16, 8, 24}}, BlockShape{{1, 16, 8}}));
+                         ::testing::Values(StoredSizes{{8, 1, 1}}, StoredSizes{{1, 8, 1}}, StoredSizes{{16, 8, 1}},
+                                           StoredSizes{{24, 16, 1}}, StoredSizes{{8, 8, 8}},
+                                           StoredSizes{{16, 8, 24}}, StoredSizes{{1, 16, 8}}));
 
 TEST(BlockDct, ConstantBlockHasOnlyItsMeanCoefficient) {
   const int16_t sizes[3] = {8, 1, 1};

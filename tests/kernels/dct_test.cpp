@@ -112,11 +112,7 @@ TEST(DctKernels, AnotherDirectionChangesNothing) {
   AllocListReleaseAll(&list.count, list.blocks);
 }
 
-struct DctShape {
-  int stored[3];
-};
-
-class DctTest : public ::testing::TestWithParam<DctShape> {};
+class DctTest : public ::testing::TestWithParam<StoredSizes> {};
 
 // The running sum over the odd terms spreads each rounding error over up to N/2
 // coefficients, and the inverse fold divides by sines as small as sin(pi/2N), so the
@@ -129,9 +125,9 @@ double DctTolerance(const TransformGeometry& g) {
 // Three layers of different element types against the orthonormal DCT-II of the
 // zero-padded lattice, then back to the samples.
 TEST_P(DctTest, MatchesTheOrthonormalDctAndReturns) {
-  const DctShape c = GetParam();
-  const TransformGeometry g = GeometryOf(c.stored[0], c.stored[1], c.stored[2]);
-  const int stored = c.stored[0] * c.stored[1] * c.stored[2];
+  const StoredSizes c = GetParam();
+  const TransformGeometry g = GeometryOf(c);
+  const int stored = c.Count();
   const std::vector<StoredLayer> layers = {RandomStoredLayer(ELEM_S32, stored, 31),
                                            RandomStoredLayer(ELEM_F32, stored, 32),
                                            RandomStoredLayer(ELEM_U8, stored, 33)};
@@ -149,10 +145,10 @@ TEST_P(DctTest, MatchesTheOrthonormalDctAndReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DctTest,
-                         ::testing::Values(DctShape{{2, 1, 1}}, DctShape{{4, 1, 1}}, DctShape{{64, 1, 1}},
-                                           DctShape{{2, 2, 1}}, DctShape{{2, 2, 2}}, DctShape{{4, 8, 2}},
-                                           DctShape{{16, 8, 4}}, DctShape{{8, 2, 16}}, DctShape{{1, 8, 4}},
-                                           DctShape{{5, 3, 2}}, DctShape{{32, 4, 1}}));
+                         ::testing::Values(StoredSizes{{2, 1, 1}}, StoredSizes{{4, 1, 1}}, StoredSizes{{64, 1, 1}},
+                                           StoredSizes{{2, 2, 1}}, StoredSizes{{2, 2, 2}}, StoredSizes{{4, 8, 2}},
+                                           StoredSizes{{16, 8, 4}}, StoredSizes{{8, 2, 16}}, StoredSizes{{1, 8, 4}},
+                                           StoredSizes{{5, 3, 2}}, StoredSizes{{32, 4, 1}}));
 
 TEST(Dct, PairAndConstantLineHaveTheirClosedForms) {
   const float x0 = 0.75f, x1 = -0.25f;

@@ -210,18 +210,14 @@ INSTANTIATE_TEST_SUITE_P(Axes, FftAxisOrderTest,
                                            AxisCase{{1, 6, 1}, 2, 1, 1.0f}, AxisCase{{1, 1, 1}, 3, 2, -1.0f},
                                            AxisCase{{0, 0, 0}, 1, 1, -1.0f}));
 
-struct FftShape {
-  int stored[3];
-};
-
-class RealFftTest : public ::testing::TestWithParam<FftShape> {};
+class RealFftTest : public ::testing::TestWithParam<StoredSizes> {};
 
 // Every packed value, NyquistPlane included, against the DFT of the zero-padded lattice,
 // for three layers of different element types; then the inverse returns the samples.
 TEST_P(RealFftTest, PackedHalfSpectrumAndPlaneMatchTheDft) {
-  const FftShape c = GetParam();
-  const TransformGeometry g = GeometryOf(c.stored[0], c.stored[1], c.stored[2]);
-  const int stored = c.stored[0] * c.stored[1] * c.stored[2];
+  const StoredSizes c = GetParam();
+  const TransformGeometry g = GeometryOf(c);
+  const int stored = c.Count();
   const std::vector<StoredLayer> layers = {RandomStoredLayer(ELEM_U8, stored, 1),
                                            RandomStoredLayer(ELEM_S16, stored, 2),
                                            RandomStoredLayer(ELEM_F64, stored, 3)};
@@ -259,19 +255,19 @@ TEST_P(RealFftTest, PackedHalfSpectrumAndPlaneMatchTheDft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RealFftTest,
-                         ::testing::Values(FftShape{{16, 1, 1}}, FftShape{{2, 1, 1}}, FftShape{{2, 4, 1}},
-                                           FftShape{{2, 2, 4}}, FftShape{{4, 1, 1}}, FftShape{{4, 4, 2}},
-                                           FftShape{{4, 8, 2}}, FftShape{{16, 8, 4}}, FftShape{{8, 16, 1}},
-                                           FftShape{{5, 3, 2}}, FftShape{{1, 8, 4}}, FftShape{{3, 1, 7}},
-                                           FftShape{{64, 2, 1}}));
+                         ::testing::Values(StoredSizes{{16, 1, 1}}, StoredSizes{{2, 1, 1}}, StoredSizes{{2, 4, 1}},
+                                           StoredSizes{{2, 2, 4}}, StoredSizes{{4, 1, 1}}, StoredSizes{{4, 4, 2}},
+                                           StoredSizes{{4, 8, 2}}, StoredSizes{{16, 8, 4}}, StoredSizes{{8, 16, 1}},
+                                           StoredSizes{{5, 3, 2}}, StoredSizes{{1, 8, 4}}, StoredSizes{{3, 1, 7}},
+                                           StoredSizes{{64, 2, 1}}));
 
-class ComplexFftTest : public ::testing::TestWithParam<FftShape> {};
+class ComplexFftTest : public ::testing::TestWithParam<StoredSizes> {};
 
 // A complex layer and a real layer through the full complex spectrum and back.
 TEST_P(ComplexFftTest, FullSpectrumMatchesTheDftAndReturns) {
-  const FftShape c = GetParam();
-  const TransformGeometry g = GeometryOf(c.stored[0], c.stored[1], c.stored[2]);
-  const int stored = c.stored[0] * c.stored[1] * c.stored[2];
+  const StoredSizes c = GetParam();
+  const TransformGeometry g = GeometryOf(c);
+  const int stored = c.Count();
   const std::vector<StoredLayer> layers = {RandomStoredLayer(ELEM_C64, stored, 11),
                                            RandomStoredLayer(ELEM_S8, stored, 12)};
   const Sources sources(layers);
@@ -303,7 +299,7 @@ TEST_P(ComplexFftTest, FullSpectrumMatchesTheDftAndReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ComplexFftTest,
-                         ::testing::Values(FftShape{{16, 1, 1}}, FftShape{{2, 1, 1}}, FftShape{{4, 8, 2}},
-                                           FftShape{{16, 8, 4}}, FftShape{{5, 3, 2}}, FftShape{{1, 1, 8}}));
+                         ::testing::Values(StoredSizes{{16, 1, 1}}, StoredSizes{{2, 1, 1}}, StoredSizes{{4, 8, 2}},
+                                           StoredSizes{{16, 8, 4}}, StoredSizes{{5, 3, 2}}, StoredSizes{{1, 1, 8}}));
 
 }  // namespace

@@ -10,18 +10,14 @@ using namespace kernel_fixtures;
 
 namespace {
 
-struct HartleyShape {
-  int stored[3];
-};
-
-class HartleyTest : public ::testing::TestWithParam<HartleyShape> {};
+class HartleyTest : public ::testing::TestWithParam<StoredSizes> {};
 
 // Two layers against the true multi-dimensional Hartley transform of the zero-padded
 // lattice; the transform applied twice gives total times the samples.
 TEST_P(HartleyTest, MatchesTheTrueTransformAndIsItsOwnInverse) {
-  const HartleyShape c = GetParam();
-  const TransformGeometry g = GeometryOf(c.stored[0], c.stored[1], c.stored[2]);
-  const int stored = c.stored[0] * c.stored[1] * c.stored[2];
+  const StoredSizes c = GetParam();
+  const TransformGeometry g = GeometryOf(c);
+  const int stored = c.Count();
   const std::vector<StoredLayer> layers = {RandomStoredLayer(ELEM_S16, stored, 41),
                                            RandomStoredLayer(ELEM_F64, stored, 42)};
   const Sources sources(layers);
@@ -43,12 +39,12 @@ TEST_P(HartleyTest, MatchesTheTrueTransformAndIsItsOwnInverse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, HartleyTest,
-                         ::testing::Values(HartleyShape{{2, 1, 1}}, HartleyShape{{4, 1, 1}}, HartleyShape{{8, 1, 1}},
-                                           HartleyShape{{64, 1, 1}}, HartleyShape{{2, 8, 1}},
-                                           HartleyShape{{8, 2, 1}}, HartleyShape{{4, 8, 1}},
-                                           HartleyShape{{16, 8, 4}}, HartleyShape{{4, 4, 4}},
-                                           HartleyShape{{2, 4, 8}}, HartleyShape{{8, 2, 2}},
-                                           HartleyShape{{5, 3, 2}}, HartleyShape{{1, 8, 4}}));
+                         ::testing::Values(StoredSizes{{2, 1, 1}}, StoredSizes{{4, 1, 1}}, StoredSizes{{8, 1, 1}},
+                                           StoredSizes{{64, 1, 1}}, StoredSizes{{2, 8, 1}},
+                                           StoredSizes{{8, 2, 1}}, StoredSizes{{4, 8, 1}},
+                                           StoredSizes{{16, 8, 4}}, StoredSizes{{4, 4, 4}},
+                                           StoredSizes{{2, 4, 8}}, StoredSizes{{8, 2, 2}},
+                                           StoredSizes{{5, 3, 2}}, StoredSizes{{1, 8, 4}}));
 
 // The smallest axes: n = 2 is the single plain butterfly, n = 4 adds the plain one at
 // j = 1; neither uses a twiddle.
@@ -82,8 +78,8 @@ TEST(HartleyFix2D, PlaneWithAnAxisOfTwoIsLeftAlone) {
 }
 
 TEST(Hartley, ImpulseAtTheOriginGivesAllOnes) {
-  for (const HartleyShape c : {HartleyShape{{16, 1, 1}}, HartleyShape{{8, 4, 1}}, HartleyShape{{8, 4, 16}}}) {
-    const TransformGeometry g = GeometryOf(c.stored[0], c.stored[1], c.stored[2]);
+  for (const StoredSizes c : {StoredSizes{{16, 1, 1}}, StoredSizes{{8, 4, 1}}, StoredSizes{{8, 4, 16}}}) {
+    const TransformGeometry g = GeometryOf(c);
     std::vector<float> impulse(g.elementCount, 0.0f);
     impulse[0] = 1.0f;
     const void* source[1] = {impulse.data()};

@@ -26,6 +26,16 @@ inline TransformGeometry GeometryOf(int s0, int s1, int s2, bool blockDct = fals
   return g;
 }
 
+// Stored lattice sizes, the parameter of the tables of shapes.
+struct StoredSizes {
+  int stored[3];
+  int Count() const { return stored[0] * stored[1] * stored[2]; }
+};
+
+inline TransformGeometry GeometryOf(const StoredSizes& shape, bool blockDct = false) {
+  return GeometryOf(shape.stored[0], shape.stored[1], shape.stored[2], blockDct);
+}
+
 // The geometry of an inverse run: the stored coefficients fill the padded grid.
 inline TransformGeometry StoredAsPadded(TransformGeometry g) {
   for (int a = 0; a < 3; ++a) g.origSizes[a] = g.sizes[a];

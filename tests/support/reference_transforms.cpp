@@ -42,6 +42,15 @@ void Dct3Line(const std::vector<double>& in, std::vector<double>& out, int n) {
   }
 }
 
+// `lineTransform` along every axis of length above 1; an axis of length 1 stays as it is.
+template <typename LineTransform>
+std::vector<double> AlongLongAxes(const std::vector<double>& x, const Shape& shape, LineTransform lineTransform) {
+  std::vector<double> data = x;
+  for (int axis = 0; axis < 3; ++axis)
+    if (Length(shape, axis) > 1) EachLine(data, shape, axis, lineTransform);
+  return data;
+}
+
 }  // namespace
 
 std::vector<Complex> Dft(const std::vector<Complex>& x, const Shape& shape, int sign) {
@@ -58,33 +67,22 @@ std::vector<Complex> Dft(const std::vector<Complex>& x, const Shape& shape, int 
 }
 
 std::vector<double> Dct2(const std::vector<double>& x, const Shape& shape) {
-  std::vector<double> data = x;
-  for (int axis = 0; axis < 3; ++axis)
-    if (Length(shape, axis) > 1) EachLine(data, shape, axis, Dct2Line);
-  return data;
+  return AlongLongAxes(x, shape, Dct2Line);
 }
 
 std::vector<double> Dct3(const std::vector<double>& x, const Shape& shape) {
-  std::vector<double> data = x;
-  for (int axis = 0; axis < 3; ++axis)
-    if (Length(shape, axis) > 1) EachLine(data, shape, axis, Dct3Line);
-  return data;
+  return AlongLongAxes(x, shape, Dct3Line);
 }
 
 std::vector<double> BlockDct2(const std::vector<double>& x, const Shape& shape) {
-  std::vector<double> data = x;
-  for (int axis = 0; axis < 3; ++axis) {
-    if (Length(shape, axis) == 1) continue;
-    EachLine(data, shape, axis, [](const std::vector<double>& in, std::vector<double>& out, int n) {
-      std::vector<double> block(8), coefficients(8);
-      for (int start = 0; start + 8 <= n; start += 8) {
-        for (int t = 0; t < 8; ++t) block[t] = in[start + t];
-        Dct2Line(block, coefficients, 8);
-        for (int t = 0; t < 8; ++t) out[start + t] = coefficients[t];
-      }
-    });
-  }
-  return data;
+  return AlongLongAxes(x, shape, [](const std::vector<double>& in, std::vector<double>& out, int n) {
+    std::vector<double> block(8), coefficients(8);
+    for (int start = 0; start + 8 <= n; start += 8) {
+      for (int t = 0; t < 8; ++t) block[t] = in[start + t];
+      Dct2Line(block, coefficients, 8);
+      for (int t = 0; t < 8; ++t) out[start + t] = coefficients[t];
+    }
+  });
 }
 
 std::vector<double> Dht(const std::vector<double>& x, const Shape& shape) {

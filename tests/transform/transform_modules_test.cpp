@@ -321,6 +321,8 @@ TEST(ForwardTransform, Refusals) {
   DataSet empty{0, nullptr, 0};
   ForwardBlock badKind(0xF, 5), negativeKind(0xF, -1);
   SetupBlock noData{nullptr, 8};
+  uint32_t maskOnly = 0xF;
+  SetupBlock shortBlock{&maskOnly, sizeof maskOnly};
   const struct { const char* what; SetupBlock* setup; DataSet* input; } cases[] = {
       {"null input", nullptr, nullptr},
       {"no item", nullptr, &empty},
@@ -328,6 +330,7 @@ TEST(ForwardTransform, Refusals) {
       {"kind 5", &badKind.block, &lattice.set},
       {"kind -1", &negativeKind.block, &lattice.set},
       {"setup without data", &noData, &lattice.set},
+      {"setup shorter than its settings", &shortBlock, &lattice.set},
       {"padding beyond 16384", nullptr, &huge.set},
       {"negative size", nullptr, &negative.set},
   };
@@ -447,7 +450,7 @@ TEST(TransformModules, AnEmptyAxisIsPaddedToOneAndStaysEmpty) {
 
 TEST(InverseTransform, Refusals) {
   std::vector<float> coefs(256, 1.0f);
-  auto record = [&](int16_t kind, int16_t x, int16_t y, int16_t ox, int16_t type) {
+  auto record = [&](int16_t kind, int16_t x, int16_t y, int16_t ox, int16_t type, bool packed) {
     auto* set = new HostSet<FrequencyRecord>(DATA_FREQUENCY);
     FrequencyRecord& r = set->record;
     r.transformKind = kind;
@@ -455,10 +458,11 @@ TEST(InverseTransform, Refusals) {
     std::memcpy(r.sizes, sizes, sizeof sizes);
     std::memcpy(r.origSizes, orig, sizeof orig);
     r.coefs[0] = coefs.data();
+    if (packed) r.coefs2[0] = coefs.data();
     r.origLayerTypes[0] = type;
     return set;
   };
-  const struct { const char* what; int16_t kind, x, y, ox, type; } cases[] = {
+  const struct { const char* what; int16_t kind, x, y, ox, type; bool packed = false; } cases[] = {
       {"block DCT on 12 x 8", 3, 12, 8, 12, ELEM_U8},
       {"FFT on 8 x 6", 1, 8, 6, 8, ELEM_U8},
       {"stored size 0", 1, 0, 8, 0, ELEM_U8},
@@ -468,9 +472,10 @@ TEST(InverseTransform, Refusals) {
       {"negative lattice size", 4, 8, 8, -1, ELEM_U8},
       {"no element type", 4, 8, 8, 8, ELEM_NONE},
       {"unknown element type", 2, 8, 8, 8, 7},
+      {"one element stored as a packed half spectrum", 1, 1, 1, 1, ELEM_U8, true},
   };
   for (const auto& c : cases) {
-    HostSet<FrequencyRecord>* set = record(c.kind, c.x, c.y, c.ox, c.type);
+    HostSet<FrequencyRecord>* set = record(c.kind, c.x, c.y, c.ox, c.type, c.packed);
     EXPECT_EQ(InverseTransform_MAIN_MODULE_FUNC(nullptr, &set->set, nullptr), nullptr) << c.what;
     EXPECT_EQ(+set->item.pending, 1u) << c.what;
     EXPECT_EQ(fault_heap::LiveBlocks(), 0) << c.what;
