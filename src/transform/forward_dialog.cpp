@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "frame/entry_points.h"
-#include "frame/heap.h"
 #include "res/dialog_ids.h"
 #include "ui/dialog.h"
 
@@ -134,20 +133,10 @@ BOOL CForwardTransformDialog::OnInitDialog() {
 }  // namespace
 
 SetupBlock* VX_CALL ForwardTransform_SETUP_FUNC(SetupBlock* previous) noexcept {
-  auto* block = static_cast<SetupBlock*>(VxAlloc(sizeof(SetupBlock)));
-  auto* setup = static_cast<ForwardSetup*>(VxAlloc(sizeof(ForwardSetup)));
-  if (block == nullptr || setup == nullptr) {
-    VxFree(setup);
-    VxFree(block);
-    return nullptr;
-  }
-  block->data = setup;
-  block->size = sizeof(ForwardSetup);
-
+  SetupBlock* block = NewSetupBlock(sizeof(ForwardSetup));
+  if (block == nullptr) return nullptr;
   ForwardSetup initial{15, TRANSFORM_FFT};
-  // A block too small to hold the settings is not read.
-  if (previous != nullptr && previous->data != nullptr && previous->size >= static_cast<int32_t>(sizeof initial))
-    std::memcpy(&initial, previous->data, sizeof initial);
+  ReadPreviousSetup(previous, &initial, sizeof initial);
 
   CForwardTransformDialog dialog;
   dialog.m_layerMask = static_cast<int>(initial.layerMask);
@@ -157,6 +146,6 @@ SetupBlock* VX_CALL ForwardTransform_SETUP_FUNC(SetupBlock* previous) noexcept {
     return nullptr;
   }
   const ForwardSetup chosen{static_cast<uint32_t>(dialog.m_layerMask), dialog.m_kind};
-  std::memcpy(setup, &chosen, sizeof chosen);
+  std::memcpy(block->data, &chosen, sizeof chosen);
   return block;
 }
