@@ -97,7 +97,6 @@ class CDialog : public CWnd {
   virtual BOOL OnInitDialog();
   virtual void OnOK();
   virtual void OnCancel();
-  void OnHScroll(UINT code, UINT position, CWnd* scrollBar);
   void EndDialog(int result);
 
  private:
