@@ -99,33 +99,28 @@ void CForwardTransformDialog::OnTransformChanged() {
   }
 }
 
+// The transform button that a setup's kind presses: 0 FFT, 1 DCT, 2 FHT, -1 none.
+int TransformIndexOf(int kind) {
+  switch (kind) {
+    case TRANSFORM_FFT:
+    case TRANSFORM_FFT_COMPLEX: return 0;
+    case TRANSFORM_DCT:
+    case TRANSFORM_DCT8: return 1;
+    case TRANSFORM_FHT: return 2;
+    default: return -1;
+  }
+}
+
 BOOL CForwardTransformDialog::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_optionBox.EnableWindow(TRUE);
-  SetOptionCheck(false);
-  switch (m_kind) {
-    case TRANSFORM_FFT:
-    case TRANSFORM_FFT_COMPLEX:
-      m_transformIndex = 0;
-      m_optionBox.SetWindowText("Complex");
-      break;
-    case TRANSFORM_DCT:
-    case TRANSFORM_DCT8:
-      m_transformIndex = 1;
-      m_optionBox.SetWindowText("DCT8");
-      break;
-    case TRANSFORM_FHT:
-      m_transformIndex = 2;
-      m_optionBox.EnableWindow(FALSE);
-      break;
-    default:
-      break;
-  }
-  if (m_kind == TRANSFORM_FFT_COMPLEX || m_kind == TRANSFORM_DCT8) SetOptionCheck(true);
+  m_transformIndex = TransformIndexOf(m_kind);
+  SetOptionCheck(m_kind == TRANSFORM_FFT_COMPLEX || m_kind == TRANSFORM_DCT8);
   CButton* const layerBoxes[] = {&m_layerBox1, &m_layerBox2, &m_layerBox3, &m_layerBox4};
   for (int layer = 0; layer < 4; ++layer)
     if ((m_layerMask & (1 << layer)) != 0) SendMessageA(layerBoxes[layer]->m_hWnd, BM_SETCHECK, BST_CHECKED, 0);
   UpdateData(FALSE);
+  // The option box's caption and state, and the kind, follow the pressed transform; an
+  // unknown kind presses none and keeps the template's option box.
   OnTransformChanged();
   return TRUE;
 }
