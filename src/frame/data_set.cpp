@@ -1,5 +1,7 @@
 #include "frame/data_set.h"
 
+#include <cstring>
+
 #include "frame/alloc_list.h"
 #include "frame/heap.h"
 
@@ -25,8 +27,10 @@ void SetSharedDefaults(Record* r) {
   }
   r->text1[0] = '\0';
   r->text2[0] = '\0';
-  for (auto& v : r->extraShorts) v = 0;
-  for (auto& v : r->extraLongs) v = 0;
+  // Packed members may be misaligned: the arrays are cleared bytewise, not through
+  // references to their elements.
+  std::memset(r->extraShorts, 0, sizeof r->extraShorts);
+  std::memset(r->extraLongs, 0, sizeof r->extraLongs);
 }
 
 void SetLatticeDefaults(LatticeRecord* r) {
