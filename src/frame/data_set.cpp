@@ -93,7 +93,7 @@ void ReleaseBuffers(void* record, int32_t typeId) {
 
 // The record of item 0, or null when the set has no such item or record.
 void* FirstRecord(const DataSet* input) {
-  if (input == nullptr || input->itemCount < 1 || input->items == nullptr) return nullptr;
+  if (input == nullptr || input->items == nullptr || input->itemCount < 1) return nullptr;
   return input->items[0].record;
 }
 
@@ -123,16 +123,13 @@ int AllocDataSet(DataSet* set, int16_t typeId, int16_t count, int* allocCount, v
 
 void ReleaseDataSet(DataSet* set, int32_t typeId) {
   if (set == nullptr) return;
-  if (set->items != nullptr) {
-    DataItem& item = set->items[0];
-    if (item.record != nullptr) {
-      ReleaseBuffers(item.record, typeId);
-      VxFree(item.record);
-      item.record = nullptr;
-    }
-    VxFree(set->items);
-    set->items = nullptr;
+  // Item 0 is read only when the set has one: an empty set's array holds no item.
+  void* record = FirstRecord(set);
+  if (record != nullptr) {
+    ReleaseBuffers(record, typeId);
+    VxFree(record);
   }
+  VxFree(set->items);
   VxFree(set);
 }
 

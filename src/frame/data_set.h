@@ -10,7 +10,7 @@
 int AllocDataSet(DataSet* set, int16_t typeId, int16_t count, int* allocCount, void** allocList);
 
 // Releases a one-item set of `typeId` with its record and sample buffers; partly built
-// sets and null pointers at any level are accepted.
+// and empty sets and null pointers at any level are accepted.
 void ReleaseDataSet(DataSet* set, int32_t typeId);
 
 // Item 0 of the set when it exists and carries a record of `typeId`, else null.
