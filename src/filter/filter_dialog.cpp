@@ -124,11 +124,12 @@ void CFilterDialog::TakeEditValue(CEdit& edit, CSliderCtrl& slider, int& bound) 
 }
 
 // Either slider moved: both rows follow their sliders.
-void CFilterDialog::OnHScroll(UINT, UINT, CWnd*) {
+void CFilterDialog::OnHScroll(UINT code, UINT position, CWnd* scrollBar) {
   m_low = SliderPosition(m_lowSlider);
   ShowValue(m_lowEdit, m_low);
   m_high = SliderPosition(m_highSlider);
   ShowValue(m_highEdit, m_high);
+  CDialog::OnHScroll(code, position, scrollBar);
 }
 
 void CFilterDialog::ApplyPreset(CEdit& edit, CSliderCtrl& slider, int& bound, int value) {

@@ -67,6 +67,8 @@ void CDialog::OnOK() {
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
+void CDialog::OnHScroll(UINT, UINT, CWnd*) {}
+
 void CDialog::EndDialog(int result) { ::EndDialog(m_hWnd, result); }
 
 INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
