@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "frame/entry_points.h"
-#include "frame/heap.h"
 #include "ui/file_dialog.h"
 
 namespace {
@@ -15,17 +14,10 @@ constexpr const char* kBmpFilter = "BMP File (*.bmp)|*.bmp|All files (*.*)|*.*||
 SetupBlock* NewPathBlock(const char* path) {
   const size_t length = std::strlen(path);
   if (length >= sizeof(FilePathSetup)) return nullptr;
-  auto* block = static_cast<SetupBlock*>(VxAlloc(sizeof(SetupBlock)));
-  auto* buffer = static_cast<FilePathSetup*>(VxAlloc(sizeof(FilePathSetup)));
-  if (block == nullptr || buffer == nullptr) {
-    VxFree(buffer);
-    VxFree(block);
-    return nullptr;
-  }
-  std::memset(buffer, 0, sizeof(FilePathSetup));
-  std::memcpy(buffer->path, path, length);
-  block->data = buffer;
-  block->size = sizeof(FilePathSetup);
+  SetupBlock* block = NewSetupBlock(sizeof(FilePathSetup));
+  if (block == nullptr) return nullptr;
+  std::memset(block->data, 0, sizeof(FilePathSetup));
+  std::memcpy(block->data, path, length);
   return block;
 }
 

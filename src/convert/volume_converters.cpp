@@ -5,14 +5,13 @@
 #include "frame/alloc_list.h"
 #include "frame/data_set.h"
 #include "frame/entry_points.h"
-#include "frame/heap.h"
 #include "frame/text_field.h"
 
 namespace {
 
-// Voxel count of a size triple; -1 for negative sizes. Three 16-bit sizes cannot
-// overflow 64 bits, and their product always fits a 32-bit address space's byte count
-// at 2 bytes a voxel only when it is below 2^30.
+// Voxel count of a size triple; -1 for a negative size or a count of 2^30 or more,
+// whose 2-byte voxels would not fit a 32-bit address space. Three 16-bit sizes cannot
+// overflow the 64-bit product.
 int64_t VoxelCount(const int16_t sizes[3]) {
   if (sizes[0] < 0 || sizes[1] < 0 || sizes[2] < 0) return -1;
   const int64_t count = int64_t{sizes[0]} * sizes[1] * sizes[2];
@@ -24,6 +23,8 @@ void CopySizes(int16_t target[3], const int16_t source[3]) { std::memcpy(target,
 void VolumeToLatticeHeader(const VolumeRecord& volume, LatticeRecord& lattice) {
   std::memcpy(lattice.sizes, volume.sizes, sizeof lattice.sizes);
   std::memcpy(lattice.scales, volume.scales, sizeof lattice.scales);
+  // Slots 0..2 are typed although only layer 0 carries data; the lattice modules skip
+  // layers whose pointer is null, so the two empty typed slots are never read.
   for (int k = 0; k < 3; ++k) lattice.layerTypes[k] = ELEM_S16;
   lattice.imageFlag = 0;
   CopyTextField(lattice.text1, volume.text1);
@@ -105,13 +106,6 @@ DataSet* VX_CALL Lattice2Volume_MAIN_MODULE_FUNC(SetupBlock*, DataSet* input, vo
 }
 
 int VX_CALL Lattice2Volume_FREE_DATA(DataSet* set) noexcept {
-  if (set == nullptr) return 1;
-  if (set->items != nullptr) {
-    auto* volume = static_cast<VolumeRecord*>(set->items[0].record);
-    if (volume != nullptr) VxFree(volume->voxels);
-    VxFree(volume);
-    VxFree(set->items);
-  }
-  VxFree(set);
+  ReleaseDataSet(set, DATA_VOLUME);
   return 1;
 }

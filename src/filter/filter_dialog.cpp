@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "frame/entry_points.h"
-#include "frame/heap.h"
 #include "res/dialog_ids.h"
 #include "ui/dialog.h"
 
@@ -142,20 +141,10 @@ void CFilterDialog::ApplyPreset(CEdit& edit, CSliderCtrl& slider, int& bound, in
 }  // namespace
 
 SetupBlock* VX_CALL Filter_SETUP_FUNC(SetupBlock* previous) noexcept {
-  auto* block = static_cast<SetupBlock*>(VxAlloc(sizeof(SetupBlock)));
-  auto* setup = static_cast<FilterSetup*>(VxAlloc(sizeof(FilterSetup)));
-  if (block == nullptr || setup == nullptr) {
-    VxFree(setup);
-    VxFree(block);
-    return nullptr;
-  }
-  block->data = setup;
-  block->size = sizeof(FilterSetup);
-
+  SetupBlock* block = NewSetupBlock(sizeof(FilterSetup));
+  if (block == nullptr) return nullptr;
   FilterSetup initial{0, 0, 444};
-  // A block too small to hold the settings is not read.
-  if (previous != nullptr && previous->data != nullptr && previous->size >= static_cast<int32_t>(sizeof initial))
-    std::memcpy(&initial, previous->data, sizeof initial);
+  ReadPreviousSetup(previous, &initial, sizeof initial);
 
   CFilterDialog dialog;
   dialog.m_low = initial.low;
@@ -166,6 +155,6 @@ SetupBlock* VX_CALL Filter_SETUP_FUNC(SetupBlock* previous) noexcept {
   }
   // The host owns the reserved word; a new block starts it at 0.
   const FilterSetup chosen{0, dialog.m_low, dialog.m_high};
-  std::memcpy(setup, &chosen, sizeof chosen);
+  std::memcpy(block->data, &chosen, sizeof chosen);
   return block;
 }

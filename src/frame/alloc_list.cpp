@@ -38,8 +38,10 @@ void AllocListRelease(int* allocCount, void** allocList, void* block) {
 }
 
 void* AllocListResize(int* allocCount, void** allocList, void* block, size_t bytes) {
+  if (block == nullptr) return nullptr;
   const int slot = FindSlot(*allocCount, allocList, block);
-  if (slot < 0 || block == nullptr) return nullptr;
+  if (slot < 0) return nullptr;
+  // A resize to 0 bytes may free the block; one byte keeps it a live, listed block.
   void* resized = VxResize(block, bytes == 0 ? 1 : bytes);
   if (resized != nullptr) allocList[slot] = resized;
   return resized;

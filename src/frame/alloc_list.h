@@ -24,9 +24,10 @@ void* AllocListAlloc(int* allocCount, void** allocList, size_t bytes);
 // Releases every non-null entry once, first to last, and empties the list.
 void AllocListReleaseAll(int* allocCount, void** allocList);
 
-// Success path: frees `block` and clears its slot.
+// Frees a listed `block` ahead of the others (a temporary on the success path) and
+// clears its slot; a null or unlisted block is left alone.
 void AllocListRelease(int* allocCount, void** allocList, void* block);
 
 // Resizes a listed block in place on the list. Returns the new block, or null when the
-// resize fails (the old block then stays listed and valid).
+// block is not listed or the resize fails (a listed block then stays listed and valid).
 void* AllocListResize(int* allocCount, void** allocList, void* block, size_t bytes);

@@ -3,13 +3,6 @@
 // the sources directly all see one routine.
 #include "frame/data_set.h"
 #include "frame/entry_points.h"
-#include "frame/heap.h"
-
-void ReleaseSetupBlock(SetupBlock* block) {
-  if (block == nullptr) return;
-  VxFree(block->data);
-  VxFree(block);
-}
 
 extern "C" {
 
@@ -63,7 +56,8 @@ VX_ALIAS(Filter_FREE_DATA, FreeFrequencySet, int, DataSet*)
 VX_ALIAS(InverseTransform_FREE_DATA, FreeLatticeSet, int, DataSet*)
 VX_ALIAS(LatticeLoader_FREE_DATA, FreeLatticeSet, int, DataSet*)
 VX_ALIAS(Volume2Lattice_FREE_DATA, FreeLatticeSet, int, DataSet*)
-// The file choosers' blocks carry a heap path buffer; they are released like the others.
+// Every setup block the library hands out holds a heap settings block, the file
+// choosers' path buffer included.
 VX_ALIAS(ForwardTransform_FREE_SETUP_DATA, FreeSetupBlock, int, SetupBlock*)
 VX_ALIAS(Filter_FREE_SETUP_DATA, FreeSetupBlock, int, SetupBlock*)
 VX_ALIAS(LatticeLoader_FREE_SETUP_DATA, FreeSetupBlock, int, SetupBlock*)

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "frame/entry_points.h"
-#include "frame/heap.h"
 #include "res/dialog_ids.h"
 #include "ui/dialog.h"
 
@@ -100,33 +99,28 @@ void CForwardTransformDialog::OnTransformChanged() {
   }
 }
 
+// The transform button that a setup's kind presses: 0 FFT, 1 DCT, 2 FHT, -1 none.
+int TransformIndexOf(int kind) {
+  switch (kind) {
+    case TRANSFORM_FFT:
+    case TRANSFORM_FFT_COMPLEX: return 0;
+    case TRANSFORM_DCT:
+    case TRANSFORM_DCT8: return 1;
+    case TRANSFORM_FHT: return 2;
+    default: return -1;
+  }
+}
+
 BOOL CForwardTransformDialog::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_optionBox.EnableWindow(TRUE);
-  SetOptionCheck(false);
-  switch (m_kind) {
-    case TRANSFORM_FFT:
-    case TRANSFORM_FFT_COMPLEX:
-      m_transformIndex = 0;
-      m_optionBox.SetWindowText("Complex");
-      break;
-    case TRANSFORM_DCT:
-    case TRANSFORM_DCT8:
-      m_transformIndex = 1;
-      m_optionBox.SetWindowText("DCT8");
-      break;
-    case TRANSFORM_FHT:
-      m_transformIndex = 2;
-      m_optionBox.EnableWindow(FALSE);
-      break;
-    default:
-      break;
-  }
-  if (m_kind == TRANSFORM_FFT_COMPLEX || m_kind == TRANSFORM_DCT8) SetOptionCheck(true);
+  m_transformIndex = TransformIndexOf(m_kind);
+  SetOptionCheck(m_kind == TRANSFORM_FFT_COMPLEX || m_kind == TRANSFORM_DCT8);
   CButton* const layerBoxes[] = {&m_layerBox1, &m_layerBox2, &m_layerBox3, &m_layerBox4};
   for (int layer = 0; layer < 4; ++layer)
     if ((m_layerMask & (1 << layer)) != 0) SendMessageA(layerBoxes[layer]->m_hWnd, BM_SETCHECK, BST_CHECKED, 0);
   UpdateData(FALSE);
+  // The option box's caption and state, and the kind, follow the pressed transform; an
+  // unknown kind presses none and keeps the template's option box.
   OnTransformChanged();
   return TRUE;
 }
@@ -134,20 +128,10 @@ BOOL CForwardTransformDialog::OnInitDialog() {
 }  // namespace
 
 SetupBlock* VX_CALL ForwardTransform_SETUP_FUNC(SetupBlock* previous) noexcept {
-  auto* block = static_cast<SetupBlock*>(VxAlloc(sizeof(SetupBlock)));
-  auto* setup = static_cast<ForwardSetup*>(VxAlloc(sizeof(ForwardSetup)));
-  if (block == nullptr || setup == nullptr) {
-    VxFree(setup);
-    VxFree(block);
-    return nullptr;
-  }
-  block->data = setup;
-  block->size = sizeof(ForwardSetup);
-
+  SetupBlock* block = NewSetupBlock(sizeof(ForwardSetup));
+  if (block == nullptr) return nullptr;
   ForwardSetup initial{15, TRANSFORM_FFT};
-  // A block too small to hold the settings is not read.
-  if (previous != nullptr && previous->data != nullptr && previous->size >= static_cast<int32_t>(sizeof initial))
-    std::memcpy(&initial, previous->data, sizeof initial);
+  ReadPreviousSetup(previous, &initial, sizeof initial);
 
   CForwardTransformDialog dialog;
   dialog.m_layerMask = static_cast<int>(initial.layerMask);
@@ -157,6 +141,6 @@ SetupBlock* VX_CALL ForwardTransform_SETUP_FUNC(SetupBlock* previous) noexcept {
     return nullptr;
   }
   const ForwardSetup chosen{static_cast<uint32_t>(dialog.m_layerMask), dialog.m_kind};
-  std::memcpy(setup, &chosen, sizeof chosen);
+  std::memcpy(block->data, &chosen, sizeof chosen);
   return block;
 }

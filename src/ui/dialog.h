@@ -97,6 +97,7 @@ class CDialog : public CWnd {
   virtual BOOL OnInitDialog();
   virtual void OnOK();
   virtual void OnCancel();
+  // The default scroll handler, which does nothing; a dialog's own handler ends in it.
   void OnHScroll(UINT code, UINT position, CWnd* scrollBar);
   void EndDialog(int result);
 

@@ -116,7 +116,6 @@ constexpr UINT GW_HWNDNEXT = 2;
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x2;
 constexpr DWORD OFN_HIDEREADONLY = 0x4;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
-constexpr DWORD OFN_EXPLORER = 0x80000;
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SetWindowTextA(HWND window, const char* text);

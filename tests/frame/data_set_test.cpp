@@ -130,6 +130,18 @@ TEST(ReleaseDataSet, ReleasesOnlyWhatIsThere) {
   EXPECT_EQ(fault_heap::LiveBlocks(), 0);
 }
 
+// A set of no items has an items array too small for an item; releasing it must not
+// read one.
+TEST(ReleaseDataSet, AnEmptySetReadsNoItem) {
+  AllocList list;
+  auto* set = static_cast<DataSet*>(AllocListAlloc(&list.count, list.blocks, sizeof(DataSet)));
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(AllocDataSet(set, DATA_LATTICE, 0, &list.count, list.blocks), 1);
+  ASSERT_NE(+set->items, nullptr);
+  ReleaseDataSet(set, DATA_LATTICE);
+  EXPECT_EQ(fault_heap::LiveBlocks(), 0);
+}
+
 TEST(AllocList, FullListRefusesAndReleasesTheBlock) {
   AllocList list;
   for (int i = 0; i < kAllocListCapacity; ++i) ASSERT_NE(AllocListAlloc(&list.count, list.blocks, 1), nullptr);

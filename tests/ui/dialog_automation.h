@@ -15,11 +15,9 @@
 
 namespace ui_test {
 
-// What a user can see of one control.
+// What a user can see of one control; a missing control shows the defaults.
 struct ControlState {
-  bool exists = false;
   bool enabled = false;
-  bool visible = false;
   int check = 0;  // buttons
   std::string text;
   int position = 0;  // trackbars
@@ -37,7 +35,6 @@ class DialogDriver {
   HWND Window() const { return dialog_; }
   std::string Caption() const;
   ControlState State(int id) const;
-  bool IsOpen() const;
 
   // Each returns false when the control is missing or disabled.
   bool Click(int id);

@@ -20,9 +20,7 @@ ControlState DialogDriver::State(int id) const {
   ControlState state;
   const HWND control = Control(id, false);
   if (control == nullptr) return state;
-  state.exists = true;
   state.enabled = IsWindowEnabled(control) != FALSE;
-  state.visible = IsWindowVisible(control) != FALSE;
   state.check = static_cast<int>(SendMessageA(control, BM_GETCHECK, 0, 0));
   char text[256];
   GetWindowTextA(control, text, sizeof text);
@@ -36,8 +34,6 @@ ControlState DialogDriver::State(int id) const {
   state.selectionEnd = static_cast<int>(end);
   return state;
 }
-
-bool DialogDriver::IsOpen() const { return IsWindowVisible(dialog_) != FALSE; }
 
 bool DialogDriver::Click(int id) {
   const HWND control = Control(id, true);

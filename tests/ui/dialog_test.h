@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frame/setup_blocks.h"
+#include "support/alloc_sweep.h"
 #include "support/fault_heap.h"
 #include "ui/dialog_automation.h"
 
@@ -50,6 +51,20 @@ struct ReleaseBlock {
   void operator()(SetupBlock* block) const { ReleaseSetupBlock(block); }
 };
 using OwnedBlock = std::unique_ptr<SetupBlock, ReleaseBlock>;
+
+// Sweeps the allocations of a settings dialog's SETUP_FUNC, pressing OK whenever the
+// dialog comes up; returns the number of requests of the successful run.
+template <typename SetupFunc>
+long SweepSetupAllocations(SetupFunc setup) {
+  return SweepAllocations(
+      [&] {
+        ui_test::QueueDialogSession([](ui_test::DialogDriver& dialog) { dialog.PressOk(); });
+        SetupBlock* block = setup(nullptr);
+        ui_test::ClearSessions();  // a failed allocation shows no dialog
+        return static_cast<void*>(block);
+      },
+      [](void* block) { ReleaseSetupBlock(static_cast<SetupBlock*>(block)); });
+}
 
 // Test names from the `name` texts of a table of cases.
 struct CaseName {

@@ -8,7 +8,6 @@
 
 #include "frame/entry_points.h"
 #include "res/dialog_ids.h"
-#include "support/alloc_sweep.h"
 #include "ui/dialog_test.h"
 
 namespace {
@@ -159,15 +158,7 @@ TEST_F(ForwardSetupFunc, AShortPreviousBlockIsNotRead) {
 }
 
 TEST_F(ForwardSetupFunc, EveryAllocationFailureGivesNullAndLeavesNothing) {
-  const long requests = SweepAllocations(
-      [] {
-        ui_test::QueueDialogSession([](DialogDriver& dialog) { dialog.PressOk(); });
-        SetupBlock* block = ForwardTransform_SETUP_FUNC(nullptr);
-        ui_test::ClearSessions();  // a failed allocation shows no dialog
-        return static_cast<void*>(block);
-      },
-      [](void* block) { ReleaseSetupBlock(static_cast<SetupBlock*>(block)); });
-  EXPECT_EQ(requests, 2);
+  EXPECT_EQ(SweepSetupAllocations(ForwardTransform_SETUP_FUNC), 2);
 }
 
 }  // namespace
