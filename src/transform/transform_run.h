@@ -4,7 +4,7 @@
 #pragma once
 
 #include "frame/alloc_list.h"
-#include "frame/records.h"
+#include "vexlar/records.h"
 #include "transform/geometry.h"
 
 // The set's untyped buffers viewed as float working arrays, and working arrays viewed
@@ -13,13 +13,6 @@ inline LayerPointers<float> Floats(void* const* arrays) { return LayerPointers<f
 inline LayerPointers<const void> AsSources(float* const* arrays) {
   return LayerPointers<const void>(arrays, kMaxLayers);
 }
-
-// The transformKind of a frequency record. Both FFT settings store one kind: whether a
-// layer is a packed real or a full complex spectrum shows in its second array.
-constexpr int16_t kStoredFft = 1;
-constexpr int16_t kStoredDct = 2;
-constexpr int16_t kStoredBlockDct = 3;
-constexpr int16_t kStoredHartley = 4;
 
 // A new one-item set of `typeId` with its blocks on `list`; null (list released) on failure.
 DataSet* NewOutputSet(int32_t typeId, AllocList* list);
