@@ -10,6 +10,7 @@
 #include "kernels/dct.h"
 #include "kernels/dct8.h"
 #include "kernels/fft.h"
+#include "kernels/transform_tables.h"
 #include "transform/geometry.h"
 #include "transform/transform_run.h"
 

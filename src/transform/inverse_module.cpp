@@ -11,6 +11,7 @@
 #include "kernels/dct.h"
 #include "kernels/dct8.h"
 #include "kernels/fft.h"
+#include "kernels/transform_tables.h"
 #include "transform/geometry.h"
 #include "transform/layer_store.h"
 #include "transform/transform_run.h"

@@ -6,6 +6,7 @@
 #include "kernels/dct8.h"
 #include "kernels/fft.h"
 #include "kernels/fht.h"
+#include "kernels/transform_tables.h"
 #include "transform/transform_run.h"
 
 namespace kernel_procedures {
