@@ -6,6 +6,7 @@
 
 #include "frame/alloc_list.h"
 #include "frame/data_set.h"
+#include "frame/element_types.h"
 #include "vexlar/entry_points.h"
 #include "frame/text_field.h"
 #include "kernels/dct.h"
