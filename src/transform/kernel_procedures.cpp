@@ -6,6 +6,7 @@
 #include "kernels/dct8.h"
 #include "kernels/fft.h"
 #include "kernels/fht.h"
+#include "kernels/transform_tables.h"
 
 namespace {
 

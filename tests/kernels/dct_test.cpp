@@ -6,32 +6,13 @@
 #include "frame/alloc_list.h"
 #include "kernels/dct.h"
 #include "kernels/kernel_fixtures.h"
+#include "kernels/transform_tables.h"
 #include "support/fault_heap.h"
 #include "transform/kernel_procedures.h"
 
 using namespace kernel_fixtures;
 
 namespace {
-
-TEST(MakeCosineTable, HoldsTheHalfTurnOfTheLargestAxis) {
-  AllocList list;
-  const int16_t logSizes[3] = {2, 6, 3};
-  const float* table = MakeCosineTable(logSizes, &list.count, list.blocks);
-  ASSERT_NE(table, nullptr);
-  EXPECT_EQ(list.count, 1);
-  EXPECT_EQ(list.blocks[0], table);
-  for (int k = 0; k < 64; ++k) {
-    EXPECT_NEAR(table[2 * k], std::cos(reference::kPi * k / 64), 1e-6) << k;
-    EXPECT_NEAR(table[2 * k + 1], std::sin(reference::kPi * k / 64), 1e-6) << k;
-  }
-  AllocListReleaseAll(&list.count, list.blocks);
-
-  fault_heap::Reset(1);
-  EXPECT_EQ(MakeCosineTable(logSizes, &list.count, list.blocks), nullptr);
-  fault_heap::Reset();
-  EXPECT_EQ(list.count, 1);
-  EXPECT_EQ(list.blocks[0], nullptr);
-}
 
 TEST(RotateIndex, LeftIsThePerfectShuffleAndRightUndoesIt) {
   const int left3[8] = {0, 2, 4, 6, 1, 3, 5, 7};

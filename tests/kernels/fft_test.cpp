@@ -4,10 +4,10 @@
 
 #include "frame/alloc_list.h"
 #include "kernels/fft.h"
+#include "kernels/transform_tables.h"
 #include "kernels/kernel_fixtures.h"
-#include "support/fault_heap.h"
-#include "transform/kernel_procedures.h"
 #include "support/plain_fft_axis.h"
+#include "transform/kernel_procedures.h"
 
 using namespace kernel_fixtures;
 using reference::Complex;
@@ -21,35 +21,6 @@ int BitReverse(int value, int length) {
   for (int b = 0; b < bits; ++b)
     if (value & (1 << b)) reversed |= 1 << (bits - 1 - b);
   return reversed;
-}
-
-TEST(MakeTwiddleTable, EveryStageHoldsItsRootsOfUnity) {
-  for (float sign : {-1.0f, 1.0f}) {
-    AllocList list;
-    const int16_t logSizes[3] = {3, 5, 2};
-    const float* table = MakeTwiddleTable(logSizes, sign, &list.count, list.blocks);
-    ASSERT_NE(table, nullptr);
-    EXPECT_EQ(list.count, 1);
-    EXPECT_EQ(list.blocks[0], table);
-    for (int length = 2; length <= 32; length *= 2)
-      for (int k = 0; k < length / 2; ++k) {
-        const double angle = 2 * reference::kPi * k / length;
-        const float* w = table + 2 * (length / 2 - 1 + k);
-        EXPECT_NEAR(w[0], std::cos(angle), 1e-6) << length << " " << k;
-        EXPECT_NEAR(w[1], sign * std::sin(angle), 1e-6) << length << " " << k;
-      }
-    AllocListReleaseAll(&list.count, list.blocks);
-  }
-}
-
-TEST(MakeTwiddleTable, FailedAllocationIsListedAsNull) {
-  AllocList list;
-  const int16_t logSizes[3] = {4, 0, 0};
-  fault_heap::Reset(1);
-  EXPECT_EQ(MakeTwiddleTable(logSizes, -1.0f, &list.count, list.blocks), nullptr);
-  fault_heap::Reset();
-  EXPECT_EQ(list.count, 1);
-  EXPECT_EQ(list.blocks[0], nullptr);
 }
 
 TEST(LoadRealFloat, ReadsEveryRealTypeAndPadsWithZeros) {

@@ -3,6 +3,7 @@
 #include "frame/alloc_list.h"
 #include "kernels/fft.h"
 #include "kernels/fht.h"
+#include "kernels/transform_tables.h"
 #include "kernels/kernel_fixtures.h"
 #include "transform/kernel_procedures.h"
 
