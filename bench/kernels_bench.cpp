@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 #include "kernels/fft.h"
 #include "transform/geometry.h"
 #include "transform/kernel_procedures.h"

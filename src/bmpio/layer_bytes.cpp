@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "frame/alloc_list.h"
 #include "frame/data_set.h"
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "frame/text_field.h"
 #include "transform/geometry.h"
 #include "transform/kernel_procedures.h"
@@ -38,7 +38,7 @@ bool ReadSettings(const SetupBlock* setup, ForwardSetup* settings) {
 }
 
 void CopyLatticeHeader(const LatticeRecord& lattice, FrequencyRecord& record, int32_t kind, const int16_t padded[3]) {
-  record.transformKind = static_cast<int16_t>(kind == TRANSFORM_FFT ? kStoredFft : kind);
+  record.transformKind = static_cast<int16_t>(kind == TRANSFORM_FFT ? FREQUENCY_FFT : kind);
   std::memcpy(record.sizes, padded, sizeof record.sizes);
   std::memcpy(record.origSizes, lattice.sizes, sizeof record.origSizes);
   std::memcpy(record.scales, lattice.scales, sizeof record.scales);
@@ -89,7 +89,7 @@ bool AddLayer(ForwardRun& run, const LatticeRecord& lattice, FrequencyRecord& re
 }
 
 bool GatherLayers(ForwardRun& run, const LatticeRecord& lattice, FrequencyRecord& record, uint32_t layerMask) {
-  for (int i = 0; i < kLayerSlots; ++i) {
+  for (int i = 0; i < VX_LAYER_SLOTS; ++i) {
     record.coefs[i] = nullptr;
     record.coefs2[i] = nullptr;
     if (lattice.layers[i] == nullptr || (layerMask & (1u << i)) == 0) continue;

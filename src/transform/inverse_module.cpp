@@ -6,7 +6,7 @@
 
 #include "frame/alloc_list.h"
 #include "frame/data_set.h"
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "frame/text_field.h"
 #include "transform/geometry.h"
 #include "transform/kernel_procedures.h"
@@ -21,8 +21,8 @@ struct InverseRun {
   int64_t origElementCount = 0;
   LayerSet real{};
   LayerSet complex{};
-  int16_t kind = kStoredFft;
-  int layerOf[2][kLayerSlots] = {};  // lattice layer of each member: [0] real, [1] complex
+  int16_t kind = FREQUENCY_FFT;
+  int layerOf[2][VX_LAYER_SLOTS] = {};  // lattice layer of each member: [0] real, [1] complex
   int* count() { return &list.count; }
   void** blocks() { return list.blocks; }
 };
@@ -30,7 +30,7 @@ struct InverseRun {
 void CopyFrequencyToLattice(const FrequencyRecord& record, LatticeRecord& lattice) {
   std::memcpy(lattice.sizes, record.origSizes, sizeof lattice.sizes);
   std::memcpy(lattice.scales, record.scales, sizeof lattice.scales);
-  for (int k = 0; k < kLayerSlots; ++k) lattice.layerTypes[k] = record.origLayerTypes[k];
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k) lattice.layerTypes[k] = record.origLayerTypes[k];
   lattice.imageFlag = record.imageFlag;
   CopyTextField(lattice.text1, record.text1);
   CopyTextField(lattice.text2, record.text2);
@@ -41,13 +41,13 @@ void CopyFrequencyToLattice(const FrequencyRecord& record, LatticeRecord& lattic
 // The stored grid must suit its transform and hold the lattice's sizes. A stored size
 // of 0 would be fitted to 1, yet declares arrays that hold no value to read.
 bool VerifyGeometry(const FrequencyRecord& record, InverseRun& run) {
-  if (run.kind < kStoredFft || run.kind > kStoredHartley) return false;
+  if (run.kind < FREQUENCY_FFT || run.kind > FREQUENCY_HARTLEY) return false;
   int16_t sizes[3], origSizes[3];
   std::memcpy(sizes, record.sizes, sizeof sizes);
   std::memcpy(origSizes, record.origSizes, sizeof origSizes);
   for (int16_t size : sizes)
     if (size < 1) return false;
-  const bool blockDct = run.kind == kStoredBlockDct;
+  const bool blockDct = run.kind == FREQUENCY_BLOCK_DCT;
   if (!BuildTransformGeometry(sizes, origSizes, blockDct, false, &run.geometry, nullptr)) return false;
   run.origElementCount = int64_t{origSizes[0]} * origSizes[1] * origSizes[2];
   return true;
@@ -82,8 +82,8 @@ bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t
 // stored NyquistPlane in its scratch, the DCT one float per line.
 bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   const TransformGeometry& g = run.geometry;
-  const bool packed = record.coefs2[i] != nullptr && run.kind == kStoredFft;
-  const bool complexSet = run.kind == kStoredFft && record.coefs2[i] == nullptr;
+  const bool packed = record.coefs2[i] != nullptr && run.kind == FREQUENCY_FFT;
+  const bool complexSet = run.kind == FREQUENCY_FFT && record.coefs2[i] == nullptr;
   if (packed && g.dims == 0) return false;  // a one-element grid is never stored packed
   if (ElementSize(record.origLayerTypes[i]) < 0) return false;  // no lattice layer of that type exists
   LayerSet& set = complexSet ? run.complex : run.real;
@@ -92,19 +92,19 @@ bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   set.sources[m] = record.coefs[i];
   set.sourceSeconds[m] = packed ? record.coefs2[i] : nullptr;
   set.sourceTypes[m] = complexSet ? ELEM_C64 : ELEM_F32;
-  set.workTypes[m] = run.kind == kStoredHartley ? ELEM_F32 : ELEM_C64;
+  set.workTypes[m] = run.kind == FREQUENCY_HARTLEY ? ELEM_F32 : ELEM_C64;
   set.targetTypes[m] = record.origLayerTypes[i];
   set.targetSeconds[m] = nullptr;
   set.scratch[m] = nullptr;
 
   size_t scratchFloats = 0;
   if (packed) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
-  if (run.kind == kStoredDct) scratchFloats = static_cast<size_t>(g.lineCount);
+  if (run.kind == FREQUENCY_DCT) scratchFloats = static_cast<size_t>(g.lineCount);
   return AllocateArrays(run, set, m, complexSet ? 8 : 4, scratchFloats);
 }
 
 bool GatherLayers(InverseRun& run, const FrequencyRecord& record, LatticeRecord& lattice) {
-  for (int i = 0; i < kLayerSlots; ++i) {
+  for (int i = 0; i < VX_LAYER_SLOTS; ++i) {
     lattice.layers[i] = nullptr;
     if (record.coefs[i] != nullptr && !AddLayer(run, record, i)) return false;
   }
@@ -165,9 +165,9 @@ bool RunFht(InverseRun& run) {
 
 bool RunTransform(InverseRun& run) {
   switch (run.kind) {
-    case kStoredFft: return RunFft(run);
-    case kStoredDct: return RunDct(run);
-    case kStoredBlockDct: return RunBlockDct(run);
+    case FREQUENCY_FFT: return RunFft(run);
+    case FREQUENCY_DCT: return RunDct(run);
+    case FREQUENCY_BLOCK_DCT: return RunBlockDct(run);
     default: return RunFht(run);
   }
 }

@@ -1,7 +1,7 @@
 #include "transform/kernel_procedures.h"
 
 #include "frame/alloc_list.h"
-#include "frame/records.h"
+#include "vexlar/records.h"
 #include "kernels/dct.h"
 #include "kernels/dct8.h"
 #include "kernels/fft.h"

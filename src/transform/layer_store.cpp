@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 
 int ElementSize(int16_t code) {
   switch (code) {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 #include "transform/layer_store.h"
 
 namespace {
