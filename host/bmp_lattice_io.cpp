@@ -53,7 +53,7 @@ bool ReadBmpThroughLoader(const LibrarySession& session, const std::string& path
   if (fromStream && !WriteFileBytes(copy.path(), bytes, error)) return false;
   HostSetup<FilePathSetup> setup;
   if (!SetPath(setup, fromStream ? copy.path() : path)) {
-    *error = "cannot open (the path must be 1 to " + std::to_string(kFilePathBytes - 1) + " characters)";
+    *error = "cannot open (the path must be 1 to " + std::to_string(VX_FILE_PATH_BYTES - 1) + " characters)";
     return false;
   }
   const OwnedSet loaded = session.Run(ModuleId::Loader, &setup.block, nullptr);
@@ -77,9 +77,9 @@ bool WriteBmpThroughSaver(const LibrarySession& session, const Raster& raster, c
   std::memcpy(record.sizes, sizes, sizeof sizes);
   const float scales[3] = {1.0f, 1.0f, 1.0f};
   std::memcpy(record.scales, scales, sizeof scales);
-  void* layers[kLayerSlots] = {planes[0].data(), planes[1].data(), planes[2].data(), nullptr};
+  void* layers[VX_LAYER_SLOTS] = {planes[0].data(), planes[1].data(), planes[2].data(), nullptr};
   std::memcpy(record.layers, layers, sizeof layers);
-  const int16_t types[kLayerSlots] = {ELEM_U8, ELEM_U8, ELEM_U8, ELEM_NONE};
+  const int16_t types[VX_LAYER_SLOTS] = {ELEM_U8, ELEM_U8, ELEM_U8, ELEM_NONE};
   std::memcpy(record.layerTypes, types, sizeof types);
   record.imageFlag = 1;
   if (path != kStandardStream) return SaveLattice(session, record, path, error);

@@ -47,8 +47,8 @@ struct HostLattice {
     std::memcpy(record.sizes, sizes, sizeof sizes);
     const float scales[3] = {1.0f, 1.0f, 1.0f};
     std::memcpy(record.scales, scales, sizeof scales);
-    void* planes[kLayerSlots] = {};
-    int16_t types[kLayerSlots] = {};
+    void* planes[VX_LAYER_SLOTS] = {};
+    int16_t types[VX_LAYER_SLOTS] = {};
     for (int k = 0; k < picture.ColourPlanes(); ++k) {
       if ((layers & (1u << k)) == 0) continue;
       planes[k] = picture.planes[static_cast<size_t>(k)].data();
