@@ -37,7 +37,7 @@ const DemoPipeline kPipelines[] = {
     {"Band-stop DCT", "bandstop-dct", TRANSFORM_DCT, BandForm::Stop, "0.15:0.3",
      "Clears one band of the whole-picture DCT: the rings of the zone plate whose frequency lies in the band "
      "fade to a flat ring."},
-    {"Block DCT", "block-dct8", TRANSFORM_DCT8, BandForm::Pass, "0:0.5",
+    {"Block DCT", "block-dct8", TRANSFORM_DCT8, BandForm::Pass, "0:0.25",
      "Keeps the coefficients of every 8 x 8 block up to about position 4 from its corner, the coarse ones that "
      "picture compression keeps: fine detail turns blocky."},
     {"Hartley round trip", "hartley-roundtrip", TRANSFORM_FHT, BandForm::Pass, nullptr,
@@ -58,9 +58,10 @@ std::string CommandLine(const DemoPipeline& pipeline) {
 
 bool RunOne(const LibrarySession& session, const std::string& folder, const DemoPipeline& pipeline,
             GalleryEntry* entry, std::string* error) {
-  Band band;
-  if (pipeline.band != nullptr && !ParseBand(pipeline.band, pipeline.form, &band, error)) return false;
-  const HostChainSetup chain(kAllLayers, pipeline.kind, pipeline.band != nullptr ? &band : nullptr);
+  FilterRequest request;
+  request.hasBand = pipeline.band != nullptr;
+  if (request.hasBand && !ParseBandRequest(pipeline.band, pipeline.form, &request.band, error)) return false;
+  const HostChainSetup chain(kAllLayers, pipeline.kind, request);
 
   const std::string stem = pipeline.stem;
   *entry = {pipeline.title, pipeline.description, CommandLine(pipeline), stem + ".bmp",
