@@ -11,11 +11,14 @@
 namespace cli {
 namespace {
 
-// Rough cost of the whole chain on this kind of machine, per element and layer and per
-// doubling of the grid (an FFT's log2 N passes), and its memory per element and layer:
-// the forward transform's output and one copy of it.
-constexpr double kSecondsPerElementPass = 3.0e-9;
+// Rough cost of the whole chain (measured: 11.3 s for three layers of 8192 x 8192 on
+// one core of a 2020s x86 machine), per element and layer and per doubling of the grid
+// (an FFT's log2 N passes), and its memory per element and layer: the forward
+// transform's output and one copy of it.
+constexpr double kSecondsPerElementPass = 2.2e-9;
 constexpr double kBytesPerElementLayer = 8.0;
+// Below this grid the whole chain takes a fraction of a second: no note.
+constexpr double kNotedElements = 1 << 20;
 
 // The mirror image of index j in an axis of `size` samples repeated with period 2 size.
 int64_t Reflected(int64_t j, int64_t size) {
@@ -128,7 +131,7 @@ std::string PaddingNote(int32_t kind, const int64_t sizes[3], int layers) {
     elements *= static_cast<double>(sizes[axis]);
     padded *= static_cast<double>(paddedSizes[axis]);
   }
-  if (padded <= 2.0 * elements) return "";
+  if (padded <= 2.0 * elements || padded < kNotedElements) return "";
   const double seconds = kSecondsPerElementPass * padded * std::log2(padded) * layers;
   const double megabytes = kBytesPerElementLayer * padded * layers / 1e6;
   char text[256];

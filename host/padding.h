@@ -26,7 +26,8 @@ OwnedSet PadLattice(const LatticeRecord& lattice, const int64_t sizes[3], PadMod
 OwnedSet CropLattice(const LatticeRecord& lattice, const int16_t sizes[3]);
 
 // A note for standard error when a transform of `kind` pads `sizes` to more than twice
-// as many elements, with the time and memory it will take; empty otherwise.
+// as many elements (on a grid of a million elements or more), with the time and memory
+// it will take; empty otherwise.
 std::string PaddingNote(int32_t kind, const int64_t sizes[3], int layers);
 
 }  // namespace cli
