@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frame/setup_blocks.h"
+#include "vexlar/setup_blocks.h"
 #include "number_parsing.h"
 
 namespace cli {

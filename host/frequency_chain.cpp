@@ -96,7 +96,7 @@ bool ApplyHostGain(const LibrarySession& session, const ChainSettings& settings,
 
 int TransformedLayerCount(const LatticeRecord& lattice, uint32_t layerMask) {
   int count = 0;
-  for (int layer = 0; layer < kLayerSlots; ++layer)
+  for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer)
     if (lattice.layers[layer] != nullptr && (layerMask & (1u << layer)) != 0) ++count;
   return count;
 }

@@ -91,13 +91,13 @@ std::vector<float> GainTable(const FrequencyGrid& grid, const GainSettings& sett
 }
 
 void ApplyGain(const FrequencyGrid& grid, const std::vector<float>& gain, const FrequencyRecord& record) {
-  float* coefs[kLayerSlots];
-  float* seconds[kLayerSlots];
+  float* coefs[VX_LAYER_SLOTS];
+  float* seconds[VX_LAYER_SLOTS];
   std::memcpy(coefs, record.coefs, sizeof coefs);
   std::memcpy(seconds, record.coefs2, sizeof seconds);
   const bool complex = record.transformKind == kRecordFft;
   const size_t count = gain.size();
-  for (int layer = 0; layer < kLayerSlots; ++layer) {
+  for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer) {
     float* main = coefs[layer];
     if (main == nullptr) continue;
     if (complex && seconds[layer] != nullptr) ApplyPacked(grid, gain, main, seconds[layer]);

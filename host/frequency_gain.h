@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "band_shapes.h"
-#include "frame/records.h"
+#include "vexlar/records.h"
 #include "stripes_and_notches.h"
 
 namespace cli {

@@ -82,13 +82,13 @@ OwnedSet CopyFrequencySet(const FrequencyRecord& record) {
   std::memcpy(&copy, &record, sizeof copy);
   int16_t sizes[3];
   std::memcpy(sizes, record.sizes, sizeof sizes);
-  float* sourceCoefs[kLayerSlots];
-  float* sourceSeconds[kLayerSlots];
+  float* sourceCoefs[VX_LAYER_SLOTS];
+  float* sourceSeconds[VX_LAYER_SLOTS];
   std::memcpy(sourceCoefs, record.coefs, sizeof sourceCoefs);
   std::memcpy(sourceSeconds, record.coefs2, sizeof sourceSeconds);
-  float* coefs[kLayerSlots] = {};
-  float* seconds[kLayerSlots] = {};
-  for (int layer = 0; layer < kLayerSlots; ++layer) {
+  float* coefs[VX_LAYER_SLOTS] = {};
+  float* seconds[VX_LAYER_SLOTS] = {};
+  for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer) {
     if (sourceCoefs[layer] == nullptr) continue;
     size_t mainFloats = 0;
     size_t secondFloats = 0;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 #include "library_session.h"
 
 namespace cli {

@@ -59,7 +59,7 @@ class LayerSpectrum {
 
 std::vector<int> TransformedLayers(const FrequencyRecord& record) {
   std::vector<int> layers;
-  for (int layer = 0; layer < kLayerSlots; ++layer)
+  for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer)
     if (record.coefs[layer] != nullptr) layers.push_back(layer);
   return layers;
 }

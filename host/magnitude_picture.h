@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 #include "library_session.h"
 #include "picture.h"
 #include "spectrum_scale.h"

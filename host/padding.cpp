@@ -73,11 +73,11 @@ OwnedSet Resized(const LatticeRecord& lattice, const int64_t to[3], Fill fill) {
   int16_t sizes[3];
   std::memcpy(sizes, lattice.sizes, sizeof sizes);
   const int64_t from[3] = {sizes[0], sizes[1], sizes[2]};
-  void* layers[kLayerSlots];
-  int16_t types[kLayerSlots];
+  void* layers[VX_LAYER_SLOTS];
+  int16_t types[VX_LAYER_SLOTS];
   std::memcpy(layers, lattice.layers, sizeof layers);
   std::memcpy(types, lattice.layerTypes, sizeof types);
-  for (int layer = 0; layer < kLayerSlots; ++layer) {
+  for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer) {
     if (layers[layer] == nullptr) continue;
     const size_t bytes = ElementBytes(types[layer]);
     if (bytes == 0) return OwnedSet();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "filter_request.h"
-#include "frame/records.h"
+#include "vexlar/records.h"
 #include "library_session.h"
 
 namespace cli {

@@ -92,7 +92,7 @@ bool WriteSpectrumData(const FrequencyRecord& record, const std::string& path, s
   }
   std::vector<float> values;
   int layers = 0;
-  for (int layer = 0; layer < kLayerSlots; ++layer) {
+  for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer) {
     if (record.coefs[layer] == nullptr) continue;
     const std::vector<float> plane = MagnitudePlane(record, layer);
     values.insert(values.end(), plane.begin(), plane.end());

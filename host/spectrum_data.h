@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 
 namespace cli {
 
