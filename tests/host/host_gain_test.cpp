@@ -82,6 +82,9 @@ class HostGain : public testing::Test {
   std::string error_;
 };
 
+#if !defined(_WIN32)
+// The numpy reference runs natively only.
+
 // Debian's own interpreter, which has Debian's numpy, before any other on the path.
 std::string Python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
@@ -146,6 +149,8 @@ TEST_F(HostGain, SmoothBandsAgreeWithNumpyForEveryKindAndLayout) {
     }
   }
 }
+
+#endif
 
 // Share of `pattern`'s energy left in `picture`: the squared projection on it over the
 // pattern's own energy.
