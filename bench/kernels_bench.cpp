@@ -113,19 +113,17 @@ Run Ours(const std::string& job, FloatLattice& l) {
   }
   if (job == "dct/forward") {
     auto coefficients = std::make_shared<Arrays>(n, l.Elements());
-    auto temporaries = std::make_shared<Arrays>(n, size_t(g.lineCount));
-    return [&l, coefficients, temporaries] {
-      kp::ForwardDct(l.sources, l.types, *coefficients, *temporaries, l.geometry, l.count);
+    return [&l, coefficients] {
+      kp::ForwardDct(l.sources, l.types, *coefficients, l.geometry, l.count);
     };
   }
   if (job == "dct/inverse") {
     auto stored = std::make_shared<Arrays>(n, l.Elements());
-    auto temporaries = std::make_shared<Arrays>(n, size_t(g.lineCount));
-    kp::ForwardDct(l.sources, l.types, *stored, *temporaries, g, n);
+    kp::ForwardDct(l.sources, l.types, *stored, g, n);
     auto work = std::make_shared<Arrays>(n, l.Elements());
-    return [&l, stored, work, temporaries] {
+    return [&l, stored, work] {
       CopyLayers(*stored, *work);
-      kp::InverseDct(*work, *temporaries, l.geometry, l.count);
+      kp::InverseDct(*work, l.geometry, l.count);
     };
   }
   if (job == "dct8/forward") {

@@ -83,10 +83,6 @@ bool AddLayer(ForwardRun& run, const LatticeRecord& lattice, FrequencyRecord& re
     if (plane == nullptr) return false;
     set.targetSeconds[m] = static_cast<float*>(plane);
     record.coefs2[i] = static_cast<float*>(plane);
-  } else if (run.kind == TRANSFORM_DCT) {
-    set.targetSeconds[m] = static_cast<float*>(
-        AllocListAlloc(run.count(), run.blocks(), static_cast<size_t>(run.geometry.lineCount) * 4));
-    if (set.targetSeconds[m] == nullptr) return false;
   }
   return true;
 }
@@ -134,10 +130,9 @@ bool RunDct(ForwardRun& run) {
   LayerSet& set = run.real;
   if (!LoadRealFloat(set.sources, Floats(set.targets), g.origSizes, g.sizes, set.sourceTypes, set.count)) return false;
   if (set.count > 0 && g.dims > 0 &&
-      !DctAxesForward(Floats(set.targets), set.targetSeconds, g, set.targetTypes, twiddles, cosines, set.count,
-                      run.count(), run.blocks()))
+      !DctAxes(Floats(set.targets), g, twiddles, cosines, DctDirection::kForward, set.count, run.count(),
+               run.blocks()))
     return false;
-  for (int m = 0; m < set.count; ++m) AllocListRelease(run.count(), run.blocks(), set.targetSeconds[m]);
   AllocListRelease(run.count(), run.blocks(), const_cast<float*>(twiddles));
   AllocListRelease(run.count(), run.blocks(), const_cast<float*>(cosines));
   return true;

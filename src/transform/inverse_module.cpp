@@ -82,7 +82,7 @@ bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t
 }
 
 // Adds layer i to the real or the complex set with its arrays; the packed FFT keeps the
-// stored NyquistPlane in its scratch, the DCT one float per line.
+// stored NyquistPlane in its scratch.
 bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   const TransformGeometry& g = run.geometry;
   const bool packed = record.coefs2[i] != nullptr && run.kind == kStoredFft;
@@ -102,7 +102,6 @@ bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
 
   size_t scratchFloats = 0;
   if (packed) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
-  if (run.kind == kStoredDct) scratchFloats = static_cast<size_t>(g.lineCount);
   return AllocateArrays(run, set, m, complexSet ? 8 : 4, scratchFloats);
 }
 
@@ -144,8 +143,7 @@ bool RunDct(InverseRun& run, const float* twiddles, const float* cosines) {
   LayerSet& set = run.real;
   if (!LoadRealFloat(set.sources, set.work, g.sizes, g.sizes, set.sourceTypes, set.count)) return false;
   if (set.count == 0) return true;
-  if (!DctAxesInverse(set.work, set.scratch, g, set.workTypes, twiddles, cosines, set.count,
-                      run.count(), run.blocks()))
+  if (!DctAxes(set.work, g, twiddles, cosines, DctDirection::kInverse, set.count, run.count(), run.blocks()))
     return false;
   StoreFloatLayers(set.work, set.targets, g.sizes, g.origSizes, set.targetTypes, set.count, 1.0f);
   return true;

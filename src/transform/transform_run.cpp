@@ -17,43 +17,10 @@ DataSet* FailRun(AllocList* list) {
   return nullptr;
 }
 
-bool DctAxesForward(float* const arrays[], float* const scratch[], const TransformGeometry& g,
-                    const int16_t complexTypes[], const float* twiddles, const float* cosines, int count,
-                    int* allocCount, void** allocList) {
-  for (int a = 0; a < g.dims; ++a) {
-    const int k = a + 1;
-    DctAuxiliary(arrays, g.logSizes, cosines, +1, count, k);
-    if (a > 0 && !InterleaveAxisPairs(arrays, scratch, g.logSizes, a - 1, count, 0, allocCount, allocList))
-      return false;
-    const HalvedAxis half(g, a);
-    LoadBitReversed(AsSources(arrays), arrays, half.sizes, half.sizes, half.logSizes, complexTypes, complexTypes,
-                    g.dims, count, a, 1);
-    FftAxis(arrays, half.logSizes, twiddles, count, k);
-    RealFftAxisSplit(arrays, half.logSizes, twiddles, count, -1, k);
-    if (a > 0 && !InterleaveAxisPairs(arrays, scratch, g.logSizes, a - 1, count, 1, allocCount, allocList))
-      return false;
-    DctFinish(arrays, scratch, g.logSizes, cosines, +1, count, k);
-  }
-  return true;
-}
-
-bool DctAxesInverse(float* const arrays[], float* const scratch[], const TransformGeometry& g,
-                    const int16_t complexTypes[], const float* twiddles, const float* cosines, int count,
-                    int* allocCount, void** allocList) {
-  for (int a = 0; a < g.dims; ++a) {
-    const int k = a + 1;
-    DctFinish(arrays, scratch, g.logSizes, cosines, -1, count, k);
-    if (a > 0 && !InterleaveAxisPairs(arrays, scratch, g.logSizes, a - 1, count, 0, allocCount, allocList))
-      return false;
-    const HalvedAxis half(g, a);
-    RealFftAxisSplit(arrays, half.logSizes, twiddles, count, +1, k);
-    LoadBitReversed(AsSources(arrays), arrays, half.sizes, half.sizes, half.logSizes, complexTypes, complexTypes,
-                    g.dims, count, a, 1);
-    FftAxis(arrays, half.logSizes, twiddles, count, k);
-    if (a > 0 && !InterleaveAxisPairs(arrays, scratch, g.logSizes, a - 1, count, 1, allocCount, allocList))
-      return false;
-    DctAuxiliary(arrays, g.logSizes, cosines, -1, count, k);
-  }
+bool DctAxes(float* const arrays[], const TransformGeometry& g, const float* twiddles, const float* cosines,
+             DctDirection direction, int count, int* allocCount, void** allocList) {
+  for (int axis = 1; axis <= g.dims; ++axis)
+    if (!DctAxis(arrays, g.logSizes, twiddles, cosines, direction, count, axis, allocCount, allocList)) return false;
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "frame/alloc_list.h"
 #include "frame/records.h"
+#include "kernels/dct.h"
 #include "transform/geometry.h"
 
 // The set's untyped buffers viewed as float working arrays, and working arrays viewed
@@ -46,14 +47,10 @@ struct HalvedAxis {
   }
 };
 
-// Whole-length DCT over axes 0 .. dims-1 of float working arrays (scratch: lineCount
-// floats per layer); `complexTypes` are the element codes of the half-length complex view.
-bool DctAxesForward(float* const arrays[], float* const scratch[], const TransformGeometry& g,
-                    const int16_t complexTypes[], const float* twiddles, const float* cosines, int count,
-                    int* allocCount, void** allocList);
-bool DctAxesInverse(float* const arrays[], float* const scratch[], const TransformGeometry& g,
-                    const int16_t complexTypes[], const float* twiddles, const float* cosines, int count,
-                    int* allocCount, void** allocList);
+// Whole-length DCT (kForward with the sign -1 twiddle table, kInverse with +1) over
+// axes 0 .. dims-1 of float working arrays; false when a block scratch cannot be had.
+bool DctAxes(float* const arrays[], const TransformGeometry& g, const float* twiddles, const float* cosines,
+             DctDirection direction, int count, int* allocCount, void** allocList);
 
 // Hartley passes along every axis of bit-reversed arrays, then the correction to the
 // true multi-dimensional transform.

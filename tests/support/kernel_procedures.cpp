@@ -83,25 +83,22 @@ bool InverseComplexFft(SourceLayerArrays spectra, LayerArrays work, const Transf
 }
 
 bool ForwardDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,
-                LayerArrays temporaries, const TransformGeometry& g, int count) {
+                const TransformGeometry& g, int count) {
   Tables tables;
   const float* twiddles = tables.Twiddles(g.logSizes, -1.0f);
   const float* cosines = MakeCosineTable(g.logSizes, &tables.list.count, tables.list.blocks);
   if (twiddles == nullptr || cosines == nullptr) return false;
   if (!LoadRealFloat(sources, coefficients, g.origSizes, g.sizes, sourceTypes, count)) return false;
-  const Types complexCodes(ELEM_C64);
-  return DctAxesForward(coefficients, temporaries, g, complexCodes.codes, twiddles, cosines, count,
-                        &tables.list.count, tables.list.blocks);
+  return DctAxes(coefficients, g, twiddles, cosines, DctDirection::kForward, count, &tables.list.count,
+                 tables.list.blocks);
 }
 
-bool InverseDct(LayerArrays arrays, LayerArrays temporaries, const TransformGeometry& g, int count) {
+bool InverseDct(LayerArrays arrays, const TransformGeometry& g, int count) {
   Tables tables;
   const float* twiddles = tables.Twiddles(g.logSizes, 1.0f);
   const float* cosines = MakeCosineTable(g.logSizes, &tables.list.count, tables.list.blocks);
   if (twiddles == nullptr || cosines == nullptr) return false;
-  const Types complexCodes(ELEM_C64);
-  return DctAxesInverse(arrays, temporaries, g, complexCodes.codes, twiddles, cosines, count, &tables.list.count,
-                        tables.list.blocks);
+  return DctAxes(arrays, g, twiddles, cosines, DctDirection::kInverse, count, &tables.list.count, tables.list.blocks);
 }
 
 bool BlockDct(LayerArrays arrays, const TransformGeometry& g, int count, bool forward) {

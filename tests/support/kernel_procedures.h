@@ -23,11 +23,11 @@ bool ForwardComplexFft(SourceLayerArrays sources, const int16_t sourceTypes[], L
 // Stored spectra (E complex values) -> E complex values, E times the samples.
 bool InverseComplexFft(SourceLayerArrays spectra, LayerArrays work, const TransformGeometry& g, int count);
 
-// Stored real layers -> E orthonormal DCT-II coefficients; temporaries of lineCount floats.
+// Stored real layers -> E orthonormal DCT-II coefficients.
 bool ForwardDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,
-                LayerArrays temporaries, const TransformGeometry& g, int count);
+                const TransformGeometry& g, int count);
 // In place: coefficients back to the samples.
-bool InverseDct(LayerArrays arrays, LayerArrays temporaries, const TransformGeometry& g, int count);
+bool InverseDct(LayerArrays arrays, const TransformGeometry& g, int count);
 
 // Block DCT in place along axes 0 ... dims-1 (forward or inverse).
 bool BlockDct(LayerArrays arrays, const TransformGeometry& g, int count, bool forward);
