@@ -8,7 +8,7 @@
 #include "kernels/kernel_fixtures.h"
 #include "kernels/transform_tables.h"
 #include "support/fault_heap.h"
-#include "support/kernel_procedures.h"
+#include "transform/kernel_procedures.h"
 
 using namespace kernel_fixtures;
 
@@ -45,15 +45,16 @@ TEST_P(DctTest, MatchesTheOrthonormalDctAndReturns) {
                                            RandomStoredLayer(ELEM_U8, stored, 33)};
   const Sources sources(layers);
   Buffers coefficients(3, g.elementCount);
-  ASSERT_TRUE(kernel_procedures::ForwardDct(sources, sources.types, coefficients, g, 3));
+  ASSERT_TRUE(ForwardDct(sources, sources.types, coefficients, g, 3));
   const double tolerance = FloatTolerance(g.elementCount);
   for (int k = 0; k < 3; ++k) {
     const std::vector<double> expected = reference::Dct2(PaddedValues(layers[k], g), ShapeOf(g));
     EXPECT_LT(reference::RelativeRms(DoublesOf(coefficients.data[k]), expected), tolerance) << k;
   }
-  ASSERT_TRUE(kernel_procedures::InverseDct(coefficients, g, 3));
+  Buffers restored(3, g.elementCount);
+  ASSERT_TRUE(InverseDct(Sources(coefficients, ELEM_F32), restored, g, 3));
   for (int k = 0; k < 3; ++k)
-    EXPECT_LT(reference::RelativeRms(DoublesOf(coefficients.data[k]), PaddedValues(layers[k], g)), tolerance) << k;
+    EXPECT_LT(reference::RelativeRms(DoublesOf(restored.data[k]), PaddedValues(layers[k], g)), tolerance) << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DctTest,
@@ -69,7 +70,7 @@ TEST(Dct, PairAndConstantLineHaveTheirClosedForms) {
   const void* pairSource[1] = {pairSamples};
   const int16_t floatType[1] = {ELEM_F32};
   Buffers out(1, 2);
-  ASSERT_TRUE(kernel_procedures::ForwardDct(pairSource, floatType, out, pair, 1));
+  ASSERT_TRUE(ForwardDct(pairSource, floatType, out, pair, 1));
   EXPECT_NEAR(out.data[0][0], (x0 + x1) / std::sqrt(2.0), 1e-7);
   EXPECT_NEAR(out.data[0][1], (x0 - x1) / std::sqrt(2.0), 1e-7);
 
@@ -77,7 +78,7 @@ TEST(Dct, PairAndConstantLineHaveTheirClosedForms) {
   const std::vector<float> constant(16, 0.5f);
   const void* lineSource[1] = {constant.data()};
   Buffers coefficients(1, 16);
-  ASSERT_TRUE(kernel_procedures::ForwardDct(lineSource, floatType, coefficients, line, 1));
+  ASSERT_TRUE(ForwardDct(lineSource, floatType, coefficients, line, 1));
   EXPECT_NEAR(coefficients.data[0][0], 4 * 0.5, 1e-6);
   for (int k = 1; k < 16; ++k) EXPECT_NEAR(coefficients.data[0][k], 0.0, 1e-6) << k;
 }

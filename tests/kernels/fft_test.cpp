@@ -6,8 +6,8 @@
 #include "kernels/fft.h"
 #include "kernels/transform_tables.h"
 #include "kernels/kernel_fixtures.h"
-#include "support/kernel_procedures.h"
 #include "support/plain_fft_axis.h"
+#include "transform/kernel_procedures.h"
 
 using namespace kernel_fixtures;
 using reference::Complex;
@@ -194,7 +194,7 @@ TEST_P(RealFftTest, PackedHalfSpectrumAndPlaneMatchTheDft) {
                                            RandomStoredLayer(ELEM_F64, stored, 3)};
   const Sources sources(layers);
   Buffers main(3, g.elementCount), plane(3, 2 * g.planeCount);
-  ASSERT_TRUE(kernel_procedures::ForwardRealFft(sources, sources.types, main, plane, g, 3));
+  ASSERT_TRUE(ForwardRealFft(sources, sources.types, main, plane, g, 3));
 
   const int n0 = g.sizes[0], n1 = g.sizes[1], n2 = g.sizes[2], half = n0 / 2;
   const double tolerance = FloatTolerance(g.elementCount);
@@ -217,7 +217,7 @@ TEST_P(RealFftTest, PackedHalfSpectrumAndPlaneMatchTheDft) {
       }
   }
 
-  ASSERT_TRUE(kernel_procedures::InverseRealFft(main, plane, g, 3));
+  ASSERT_TRUE(InverseRealFft(main, plane, g, 3));
   for (int k = 0; k < 3; ++k) {
     std::vector<double> restored = DoublesOf(main.data[k]);
     for (double& v : restored) v /= g.elementCount / 2;
@@ -243,7 +243,7 @@ TEST_P(ComplexFftTest, FullSpectrumMatchesTheDftAndReturns) {
                                            RandomStoredLayer(ELEM_S8, stored, 12)};
   const Sources sources(layers);
   Buffers spectrum(2, 2 * g.elementCount);
-  ASSERT_TRUE(kernel_procedures::ForwardComplexFft(sources, sources.types, spectrum, g, 2));
+  ASSERT_TRUE(ForwardComplexFft(sources, sources.types, spectrum, g, 2));
 
   std::vector<std::vector<Complex>> inputs(2, std::vector<Complex>(g.elementCount));
   const int o0 = g.origSizes[0], o1 = g.origSizes[1];
@@ -261,7 +261,7 @@ TEST_P(ComplexFftTest, FullSpectrumMatchesTheDftAndReturns) {
               tolerance);
 
   Buffers restored(2, 2 * g.elementCount);
-  ASSERT_TRUE(kernel_procedures::InverseComplexFft(Sources(spectrum, ELEM_C64), restored, g, 2));
+  ASSERT_TRUE(InverseComplexFft(Sources(spectrum, ELEM_C64), restored, g, 2));
   for (int k = 0; k < 2; ++k) {
     std::vector<Complex> values = ComplexOf(restored.data[k]);
     for (Complex& v : values) v /= g.elementCount;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "kernels/kernel_fixtures.h"
-#include "support/kernel_procedures.h"
+#include "transform/kernel_procedures.h"
 
 using namespace kernel_fixtures;
 using reference::Complex;
@@ -56,18 +56,18 @@ TEST_P(TransformAccuracyTest, ForwardAndRoundTripErrLikeASinglePrecisionFft) {
   switch (c.kind) {
     case Kind::kRealFft: {
       Buffers main(1, total), plane(1, 2 * g.planeCount);
-      ASSERT_TRUE(kernel_procedures::ForwardRealFft(sources, sources.types, main, plane, g, 1));
+      ASSERT_TRUE(ForwardRealFft(sources, sources.types, main, plane, g, 1));
       forward = HalfSpectrumError(main, plane, reference::FastDft(AsComplex(layer.values), shape, -1), g);
-      ASSERT_TRUE(kernel_procedures::InverseRealFft(main, plane, g, 1));
+      ASSERT_TRUE(InverseRealFft(main, plane, g, 1));
       roundTrip = reference::RelativeRms(Scaled(main.data[0], total / 2), layer.values);
       break;
     }
     case Kind::kComplexFft: {
       Buffers spectrum(1, 2 * static_cast<size_t>(total)), back(1, 2 * static_cast<size_t>(total));
-      ASSERT_TRUE(kernel_procedures::ForwardComplexFft(sources, sources.types, spectrum, g, 1));
+      ASSERT_TRUE(ForwardComplexFft(sources, sources.types, spectrum, g, 1));
       forward = reference::RelativeRms(ComplexOf(spectrum.data[0]),
                                        reference::FastDft(AsComplex(layer.values), shape, -1));
-      ASSERT_TRUE(kernel_procedures::InverseComplexFft(Sources(spectrum, ELEM_C64), back, g, 1));
+      ASSERT_TRUE(InverseComplexFft(Sources(spectrum, ELEM_C64), back, g, 1));
       std::vector<Complex> restored = ComplexOf(back.data[0]);
       for (Complex& v : restored) v /= total;
       roundTrip = reference::RelativeRms(restored, AsComplex(layer.values));
@@ -75,17 +75,18 @@ TEST_P(TransformAccuracyTest, ForwardAndRoundTripErrLikeASinglePrecisionFft) {
     }
     case Kind::kDct: {
       Buffers coefficients(1, total);
-      ASSERT_TRUE(kernel_procedures::ForwardDct(sources, sources.types, coefficients, g, 1));
+      ASSERT_TRUE(ForwardDct(sources, sources.types, coefficients, g, 1));
       forward = reference::RelativeRms(DoublesOf(coefficients.data[0]), reference::FastDct2(layer.values, shape));
-      ASSERT_TRUE(kernel_procedures::InverseDct(coefficients, g, 1));
-      roundTrip = reference::RelativeRms(DoublesOf(coefficients.data[0]), layer.values);
+      Buffers restored(1, total);
+      ASSERT_TRUE(InverseDct(Sources(coefficients, ELEM_F32), restored, g, 1));
+      roundTrip = reference::RelativeRms(DoublesOf(restored.data[0]), layer.values);
       break;
     }
     case Kind::kHartley: {
       Buffers coefficients(1, total), back(1, total);
-      ASSERT_TRUE(kernel_procedures::Hartley(sources, sources.types, coefficients, g, 1));
+      ASSERT_TRUE(HartleyTransform(sources, sources.types, coefficients, g, 1));
       forward = reference::RelativeRms(DoublesOf(coefficients.data[0]), reference::FastDht(layer.values, shape));
-      ASSERT_TRUE(kernel_procedures::Hartley(Sources(coefficients, ELEM_F32), sources.types, back, g, 1));
+      ASSERT_TRUE(HartleyTransform(Sources(coefficients, ELEM_F32), sources.types, back, g, 1));
       roundTrip = reference::RelativeRms(Scaled(back.data[0], total), layer.values);
       break;
     }
