@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ std::string BenchPath(const char* name) {
 
 // A path in the 256-byte setup buffer of the two modules.
 struct PathSetup {
-  char buffer[kFilePathBytes] = {};
-  SetupBlock block{buffer, kFilePathBytes};
+  char buffer[VX_FILE_PATH_BYTES] = {};
+  SetupBlock block{buffer, VX_FILE_PATH_BYTES};
   explicit PathSetup(const std::string& path) { path.copy(buffer, sizeof buffer - 1); }
 };
 

@@ -11,7 +11,7 @@
 
 #include "filter/radius_band.h"
 #include "filter/radius_bounds.h"
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ struct PackedRecord {
   int16_t logSizes[3];
   int layers;
   size_t elements, planes;
-  std::vector<float> main[kLayerSlots], second[kLayerSlots];
+  std::vector<float> main[VX_LAYER_SLOTS], second[VX_LAYER_SLOTS];
   FrequencyRecord record{};
   DataItem item{};
   DataSet set{};
@@ -88,8 +88,8 @@ void BM_FilterModule(benchmark::State& state) {
 void BM_CopyIntoFreshBuffers(benchmark::State& state) {
   PackedRecord& r = Of(state);
   for (auto _ : state) {
-    void* main[kLayerSlots] = {};
-    void* second[kLayerSlots] = {};
+    void* main[VX_LAYER_SLOTS] = {};
+    void* second[VX_LAYER_SLOTS] = {};
     for (int k = 0; k < r.layers; ++k) {
       main[k] = std::malloc(r.elements * sizeof(float));
       second[k] = std::malloc(r.planes * 2 * sizeof(float));
@@ -108,7 +108,7 @@ void BM_CopyIntoFreshBuffers(benchmark::State& state) {
 }
 
 struct Outputs {
-  std::vector<float> main[kLayerSlots], second[kLayerSlots];
+  std::vector<float> main[VX_LAYER_SLOTS], second[VX_LAYER_SLOTS];
   explicit Outputs(const PackedRecord& r) {
     for (int k = 0; k < r.layers; ++k) {
       main[k].assign(r.elements, 0.0f);
@@ -120,8 +120,8 @@ struct Outputs {
 void BM_FilterBandWarm(benchmark::State& state) {
   PackedRecord& r = Of(state);
   Outputs out(r);
-  float* inMain[kLayerSlots] = {}, *inSecond[kLayerSlots] = {}, *outMain[kLayerSlots] = {},
-        *outSecond[kLayerSlots] = {};
+  float* inMain[VX_LAYER_SLOTS] = {}, *inSecond[VX_LAYER_SLOTS] = {}, *outMain[VX_LAYER_SLOTS] = {},
+        *outSecond[VX_LAYER_SLOTS] = {};
   for (int k = 0; k < r.layers; ++k) {
     inMain[k] = r.main[k].data();
     inSecond[k] = r.second[k].data();

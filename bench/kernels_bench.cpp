@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 #include "kernels/fft.h"
-#include "support/kernel_procedures.h"
 #include "transform/geometry.h"
+#include "transform/kernel_procedures.h"
 
 #if VEXLAR_HAVE_FFTW
 #include <fftw3.h>
@@ -79,65 +79,62 @@ using Run = std::function<void()>;
 
 // Our procedure on one lattice; the returned callable owns its arrays.
 Run Ours(const std::string& job, FloatLattice& l) {
-  namespace kp = kernel_procedures;
   const TransformGeometry& g = l.geometry;
   const int n = l.count;
   if (job == "real/forward") {
     auto main = std::make_shared<Arrays>(n, l.Elements());
     auto plane = std::make_shared<Arrays>(n, 2 * size_t(g.planeCount));
-    return [&l, main, plane] { kp::ForwardRealFft(l.sources, l.types, *main, *plane, l.geometry, l.count); };
+    return [&l, main, plane] { ForwardRealFft(l.sources, l.types, *main, *plane, l.geometry, l.count); };
   }
   if (job == "real/inverse") {
     auto stored = std::make_shared<Arrays>(n, l.Elements());
     auto storedPlane = std::make_shared<Arrays>(n, 2 * size_t(g.planeCount));
-    kp::ForwardRealFft(l.sources, l.types, *stored, *storedPlane, g, n);
+    ForwardRealFft(l.sources, l.types, *stored, *storedPlane, g, n);
     auto main = std::make_shared<Arrays>(n, l.Elements());
     auto plane = std::make_shared<Arrays>(n, 2 * size_t(g.planeCount));
     return [&l, stored, storedPlane, main, plane] {
       CopyLayers(*stored, *main);
       CopyLayers(*storedPlane, *plane);
-      kp::InverseRealFft(*main, *plane, l.geometry, l.count);
+      InverseRealFft(*main, *plane, l.geometry, l.count);
     };
   }
   if (job == "complex/forward") {
     auto spectrum = std::make_shared<Arrays>(n, 2 * l.Elements());
-    return [&l, spectrum] { kp::ForwardComplexFft(l.sources, l.types, *spectrum, l.geometry, l.count); };
+    return [&l, spectrum] { ForwardComplexFft(l.sources, l.types, *spectrum, l.geometry, l.count); };
   }
   if (job == "complex/inverse") {
     auto stored = std::make_shared<Arrays>(n, 2 * l.Elements());
-    kp::ForwardComplexFft(l.sources, l.types, *stored, g, n);
+    ForwardComplexFft(l.sources, l.types, *stored, g, n);
     auto work = std::make_shared<Arrays>(n, 2 * l.Elements());
     return [&l, stored, work] {
-      kp::InverseComplexFft(LayerPointers<const void>(stored->pointers, l.count), *work, l.geometry, l.count);
+      InverseComplexFft(LayerPointers<const void>(stored->pointers, l.count), *work, l.geometry, l.count);
     };
   }
   if (job == "dct/forward") {
     auto coefficients = std::make_shared<Arrays>(n, l.Elements());
     auto temporaries = std::make_shared<Arrays>(n, size_t(g.lineCount));
     return [&l, coefficients, temporaries] {
-      kp::ForwardDct(l.sources, l.types, *coefficients, *temporaries, l.geometry, l.count);
+      ForwardDct(l.sources, l.types, *coefficients, *temporaries, l.geometry, l.count);
     };
   }
   if (job == "dct/inverse") {
     auto stored = std::make_shared<Arrays>(n, l.Elements());
     auto temporaries = std::make_shared<Arrays>(n, size_t(g.lineCount));
-    kp::ForwardDct(l.sources, l.types, *stored, *temporaries, g, n);
+    ForwardDct(l.sources, l.types, *stored, *temporaries, g, n);
     auto work = std::make_shared<Arrays>(n, l.Elements());
     return [&l, stored, work, temporaries] {
-      CopyLayers(*stored, *work);
-      kp::InverseDct(*work, *temporaries, l.geometry, l.count);
+      InverseDct(LayerPointers<const void>(stored->pointers, l.count), *work, *temporaries, l.geometry, l.count);
     };
   }
   if (job == "dct8/forward") {
     auto work = std::make_shared<Arrays>(n, l.Elements());
     return [&l, work] {
       const TransformGeometry& b = l.blockGeometry;
-      LoadRealFloat(l.sources, *work, b.origSizes, b.sizes, l.types, l.count);
-      kp::BlockDct(*work, b, l.count, true);
+      ForwardBlockDct(l.sources, l.types, *work, b, l.count);
     };
   }
   auto out = std::make_shared<Arrays>(n, l.Elements());  // hartley
-  return [&l, out] { kp::Hartley(l.sources, l.types, *out, l.geometry, l.count); };
+  return [&l, out] { HartleyTransform(l.sources, l.types, *out, l.geometry, l.count); };
 }
 
 #if VEXLAR_HAVE_FFTW

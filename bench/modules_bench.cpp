@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "counting_heap.h"
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 
 #if VEXLAR_HAVE_FFTW
 #include <fftw3.h>

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 
 namespace {
 
@@ -44,15 +44,15 @@ bool AsksForAHugePicture(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (AsksForAHugePicture(data, size)) return 0;
   const std::string& path = InputPath();
-  if (path.size() >= kFilePathBytes) return 0;
+  if (path.size() >= VX_FILE_PATH_BYTES) return 0;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return 0;
   const bool written = std::fwrite(data, 1, size, file) == size;
   if (std::fclose(file) != 0 || !written) return 0;
 
-  char buffer[kFilePathBytes] = {};
+  char buffer[VX_FILE_PATH_BYTES] = {};
   std::memcpy(buffer, path.c_str(), path.size());
-  SetupBlock setup{buffer, kFilePathBytes};
+  SetupBlock setup{buffer, VX_FILE_PATH_BYTES};
   DataSet* set = LatticeLoader_MAIN_MODULE_FUNC(&setup, nullptr, nullptr);
   LatticeLoader_FREE_DATA(set);
   return 0;

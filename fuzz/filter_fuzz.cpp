@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "frequency_record_builder.h"
 
 namespace {
@@ -43,7 +43,7 @@ void CheckOutput(const FrequencyRecord& in, const DataSet* set) {
   // An accepted record has sizes the builder gave full buffers.
   const size_t elements = FuzzFrequencySet::ElementCount(sizes);
   const size_t lines = FuzzFrequencySet::PlaneCount(sizes, elements);
-  for (int k = 0; k < kLayerSlots; ++k) {
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k) {
     Require((out.coefs[k] == nullptr) == (in.coefs[k] == nullptr));
     if (in.coefs[k] == nullptr) continue;
     const bool packed = in.transformKind == FuzzFrequencySet::kKindFft && in.coefs2[k] != nullptr;

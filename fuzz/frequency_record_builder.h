@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 
 class FuzzBytes {
  public:
@@ -58,7 +58,7 @@ class FuzzFrequencySet {
 
     const size_t elements = ElementCount(sizes);
     const size_t planes = PlaneCount(sizes, elements);
-    for (int i = 0; i < kLayerSlots; ++i) {
+    for (int i = 0; i < VX_LAYER_SLOTS; ++i) {
       record_.origLayerTypes[i] = PickElementType(bytes);
       if (!bytes.Chance(6)) continue;
       // The second array: the NyquistPlane of a packed FFT layer; other kinds ignore it.
@@ -146,6 +146,6 @@ class FuzzFrequencySet {
   FrequencyRecord record_;
   DataItem item_{};
   DataSet set_{};
-  std::vector<float> main_[kLayerSlots];
-  std::vector<float> second_[kLayerSlots];
+  std::vector<float> main_[VX_LAYER_SLOTS];
+  std::vector<float> second_[VX_LAYER_SLOTS];
 };

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "frequency_record_builder.h"
-#include "transform/layer_store.h"
+#include "frame/element_types.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void CheckOutput(const FrequencyRecord& in, const DataSet* set) {
   std::memcpy(sizes, out.sizes, sizeof sizes);
   const size_t elements = static_cast<size_t>(sizes[0]) * sizes[1] * sizes[2];
   volatile uint8_t sink = 0;
-  for (int k = 0; k < kLayerSlots; ++k) {
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k) {
     Require((out.layers[k] == nullptr) == (in.coefs[k] == nullptr));
     if (out.layers[k] == nullptr) continue;
     const int size = ElementSize(out.layerTypes[k]);

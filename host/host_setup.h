@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/setup_blocks.h"
+#include "vexlar/setup_blocks.h"
 
 namespace cli {
 

@@ -26,7 +26,7 @@ bool SaveLattice(const LibrarySession& session, const LatticeRecord& lattice, co
   HostSetup<FilePathSetup> setup;
   if (!SetPath(setup, partial)) {
     *error = path + ": cannot write (the path must be 1 to " +
-             std::to_string(kFilePathBytes - sizeof kPartialSuffix) + " characters)";
+             std::to_string(VX_FILE_PATH_BYTES - sizeof kPartialSuffix) + " characters)";
     return false;
   }
   std::error_code code;
@@ -75,10 +75,10 @@ bool SavePicture(const LibrarySession& session, const Picture& picture, const st
   std::memcpy(record.sizes, sizes, sizeof sizes);
   const float scales[3] = {1.0f, 1.0f, 1.0f};
   std::memcpy(record.scales, scales, sizeof scales);
-  void* layers[kLayerSlots] = {const_cast<uint8_t*>(picture.blue.data()), const_cast<uint8_t*>(picture.green.data()),
+  void* layers[VX_LAYER_SLOTS] = {const_cast<uint8_t*>(picture.blue.data()), const_cast<uint8_t*>(picture.green.data()),
                                const_cast<uint8_t*>(picture.red.data()), nullptr};
   std::memcpy(record.layers, layers, sizeof layers);
-  const int16_t types[kLayerSlots] = {ELEM_U8, ELEM_U8, ELEM_U8, ELEM_NONE};
+  const int16_t types[VX_LAYER_SLOTS] = {ELEM_U8, ELEM_U8, ELEM_U8, ELEM_NONE};
   std::memcpy(record.layerTypes, types, sizeof types);
   record.imageFlag = 1;
   return SaveLattice(session, record, path, error);

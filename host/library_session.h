@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "library_loader.h"
 
 namespace cli {
@@ -15,21 +15,15 @@ namespace cli {
 enum class ModuleId { Forward, Inverse, Filter, Loader, Saver, VolumeToLattice, LatticeToVolume };
 constexpr int kModuleCount = 7;
 
-using SetupFn = SetupBlock*(VX_CALL*)(SetupBlock*);
-using MainFn = DataSet*(VX_CALL*)(SetupBlock*, DataSet*, void*);
-using HelpFn = const char*(VX_CALL*)();
-using FreeDataFn = int(VX_CALL*)(DataSet*);
-using FreeSetupFn = int(VX_CALL*)(SetupBlock*);
-using FreeStateFn = int(VX_CALL*)(void*);
 
 struct ModuleEntry {
   const char* name = nullptr;
-  SetupFn setup = nullptr;
-  MainFn main = nullptr;
-  HelpFn help = nullptr;
-  FreeDataFn freeData = nullptr;
-  FreeSetupFn freeSetup = nullptr;
-  FreeStateFn freeState = nullptr;
+  VxSetupFunc setup = nullptr;
+  VxMainModuleFunc main = nullptr;
+  VxHelpFunc help = nullptr;
+  VxFreeDataFunc freeData = nullptr;
+  VxFreeSetupDataFunc freeSetup = nullptr;
+  VxFreeStateFunc freeState = nullptr;
 };
 
 // The exported name prefix of a module.
@@ -44,7 +38,7 @@ const char* DataTypeName(int32_t typeId);
 class OwnedSet {
  public:
   OwnedSet() = default;
-  OwnedSet(DataSet* set, FreeDataFn release) : set_(set), release_(release) {}
+  OwnedSet(DataSet* set, VxFreeDataFunc release) : set_(set), release_(release) {}
   OwnedSet(OwnedSet&& other) noexcept;
   OwnedSet& operator=(OwnedSet&& other) noexcept;
   OwnedSet(const OwnedSet&) = delete;
@@ -60,13 +54,13 @@ class OwnedSet {
 
  private:
   DataSet* set_ = nullptr;
-  FreeDataFn release_ = nullptr;
+  VxFreeDataFunc release_ = nullptr;
 };
 
 // A block returned by a module's SETUP_FUNC, released through its FREE_SETUP_DATA.
 class OwnedSetupBlock {
  public:
-  OwnedSetupBlock(SetupBlock* block, FreeSetupFn release) : block_(block), release_(release) {}
+  OwnedSetupBlock(SetupBlock* block, VxFreeSetupDataFunc release) : block_(block), release_(release) {}
   OwnedSetupBlock(const OwnedSetupBlock&) = delete;
   OwnedSetupBlock& operator=(const OwnedSetupBlock&) = delete;
   ~OwnedSetupBlock() {
@@ -76,7 +70,7 @@ class OwnedSetupBlock {
 
  private:
   SetupBlock* block_;
-  FreeSetupFn release_;
+  VxFreeSetupDataFunc release_;
 };
 
 struct PortInfo {

@@ -121,7 +121,7 @@ bool MakeSpectrumPictures(const FrequencyRecord& record, SpectrumStyle style, st
   const int width = record.sizes[0];
   const int height = record.sizes[1];
   std::vector<int> layers;
-  for (int layer = 0; layer < kLayerSlots; ++layer)
+  for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer)
     if (record.coefs[layer] != nullptr) layers.push_back(layer);
   if (layers.empty()) {
     *error = "the frequency data holds no transformed layer";

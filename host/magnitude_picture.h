@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 #include "library_session.h"
 #include "picture.h"
 

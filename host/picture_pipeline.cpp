@@ -33,8 +33,8 @@ LatticeRecord PictureToSave(const OwnedSet& restored, const OwnedSet& loaded) {
   LatticeRecord original;
   std::memcpy(&result, restored.FirstRecord(), sizeof result);
   std::memcpy(&original, loaded.FirstRecord(), sizeof original);
-  void* layers[kLayerSlots];
-  int16_t types[kLayerSlots];
+  void* layers[VX_LAYER_SLOTS];
+  int16_t types[VX_LAYER_SLOTS];
   std::memcpy(layers, result.layers, sizeof layers);
   std::memcpy(types, result.layerTypes, sizeof types);
   for (int k = 0; k < 3; ++k) {
@@ -60,7 +60,7 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
 
   HostSetup<FilePathSetup> loaderSetup;
   if (!SetPath(loaderSetup, job.input)) {
-    *error = job.input + ": cannot open (the path must be 1 to " + std::to_string(kFilePathBytes - 1) +
+    *error = job.input + ": cannot open (the path must be 1 to " + std::to_string(VX_FILE_PATH_BYTES - 1) +
              " characters)";
     return false;
   }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/setup_blocks.h"
+#include "vexlar/setup_blocks.h"
 
 namespace cli {
 

@@ -32,7 +32,7 @@ struct HostVolume {
     const float scales[3] = {static_cast<float>(volume.spacings[0]), static_cast<float>(volume.spacings[1]),
                              static_cast<float>(volume.spacings[2])};
     std::memcpy(record.scales, scales, sizeof scales);
-    std::memcpy(record.text1, volume.content.c_str(), std::min<size_t>(volume.content.size(), kTextField - 1));
+    std::memcpy(record.text1, volume.content.c_str(), std::min<size_t>(volume.content.size(), VX_TEXT_FIELD - 1));
     record.voxels = samples;
     item.typeId = DATA_VOLUME;
     item.record = &record;
@@ -75,7 +75,7 @@ bool TakeResult(const OwnedSet& converted, const Volume& input, bool offset, Vol
     output->sizes[axis] = sizes[axis];
     output->spacings[axis] = scales[axis];
   }
-  record.text1[kTextField - 1] = '\0';
+  record.text1[VX_TEXT_FIELD - 1] = '\0';
   output->content = record.text1;
   output->type = input.type;
   FromLibrarySamples(voxels, input.samples.size(), offset, output);

@@ -2,7 +2,8 @@
 // chosen path becomes the module's setup block.
 #include <cstring>
 
-#include "frame/entry_points.h"
+#include "frame/setup_blocks.h"
+#include "vexlar/entry_points.h"
 #include "ui/file_dialog.h"
 
 namespace {

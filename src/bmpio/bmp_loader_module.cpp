@@ -9,7 +9,7 @@
 #include "bmpio/bmp_setup_path.h"
 #include "frame/alloc_list.h"
 #include "frame/data_set.h"
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 
 namespace {
 

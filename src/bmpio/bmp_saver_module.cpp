@@ -10,7 +10,7 @@
 #include "bmpio/layer_bytes.h"
 #include "bmpio/pixel_interleave.h"
 #include "frame/data_set.h"
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "frame/heap.h"
 
 namespace {

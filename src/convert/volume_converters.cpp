@@ -4,7 +4,7 @@
 
 #include "frame/alloc_list.h"
 #include "frame/data_set.h"
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "frame/text_field.h"
 
 namespace {

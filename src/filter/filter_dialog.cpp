@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/entry_points.h"
+#include "frame/setup_blocks.h"
+#include "vexlar/entry_points.h"
 #include "res/dialog_ids.h"
 #include "ui/dialog.h"
 

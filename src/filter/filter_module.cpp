@@ -10,12 +10,10 @@
 #include "filter/radius_bounds.h"
 #include "frame/alloc_list.h"
 #include "frame/data_set.h"
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "transform/geometry.h"
 
 namespace {
-
-enum FrequencyKind : int16_t { KIND_FFT = 1, KIND_DCT = 2, KIND_DCT8 = 3, KIND_FHT = 4 };
 
 struct BandSettings {
   int32_t low;
@@ -52,17 +50,17 @@ bool ReadSettings(const SetupBlock* setup, BandSettings* settings) {
 // sizes are only carried in the header, so they take no part in the check.
 bool VerifiedGeometry(const FrequencyRecord& record, TransformGeometry* geometry) {
   const int16_t kind = record.transformKind;
-  if (kind < KIND_FFT || kind > KIND_FHT) return false;
+  if (kind < FREQUENCY_FFT || kind > FREQUENCY_HARTLEY) return false;
   int16_t sizes[3];
   std::memcpy(sizes, record.sizes, sizeof sizes);
   // A stored size of 0 would be verified as 1, yet describes arrays with no values.
   for (int16_t size : sizes)
     if (size < 1) return false;
-  return BuildTransformGeometry(sizes, sizes, kind == KIND_DCT8, false, geometry, nullptr);
+  return BuildTransformGeometry(sizes, sizes, kind == FREQUENCY_BLOCK_DCT, false, geometry, nullptr);
 }
 
 bool PackedLayer(const FrequencyRecord& record, int layer) {
-  return record.transformKind == KIND_FFT && record.coefs2[layer] != nullptr;
+  return record.transformKind == FREQUENCY_FFT && record.coefs2[layer] != nullptr;
 }
 
 // Bytes of a layer's main array: one float a value, two for the full complex layers of
@@ -80,11 +78,11 @@ size_t PlaneArrayBytes(const TransformGeometry& geometry) {
 // and in the member lists.
 bool AllocateLayers(const FrequencyRecord& input, FrequencyRecord& output, const TransformGeometry& geometry,
                     AllocList& list, Members& members) {
-  for (int i = 0; i < kLayerSlots; ++i) {
+  for (int i = 0; i < VX_LAYER_SLOTS; ++i) {
     float* coefs = input.coefs[i];
     if (coefs == nullptr) continue;
     const bool packed = PackedLayer(input, i);
-    const bool complexLayer = input.transformKind == KIND_FFT && !packed;
+    const bool complexLayer = input.transformKind == FREQUENCY_FFT && !packed;
     const int m = members.count++;
     members.inMain[m] = coefs;
     members.inSecond[m] = packed ? input.coefs2[i] : nullptr;
@@ -112,12 +110,12 @@ void FilterSinglePoint(const Members& members, const TransformGeometry& geometry
 
 int FilterRadial(int16_t kind, const BandSettings& settings, const TransformGeometry& geometry,
                  const Members& members) {
-  const int symmetric = kind == KIND_DCT ? 0 : 1;
-  const int16_t elementCode = kind == KIND_FFT ? ELEM_C64 : ELEM_F32;
+  const int symmetric = kind == FREQUENCY_DCT ? 0 : 1;
+  const int16_t elementCode = kind == FREQUENCY_FFT ? ELEM_C64 : ELEM_F32;
   const RadiusBounds b = PrepareRadiusBounds(geometry.logSizes, settings.low, settings.high, symmetric);
   if (geometry.dims == 0) {
     const bool inBand = b.lower <= 0 && 0 <= b.upper;
-    FilterSinglePoint(members, geometry, inBand != (b.outside != 0), kind == KIND_FFT);
+    FilterSinglePoint(members, geometry, inBand != (b.outside != 0), kind == FREQUENCY_FFT);
     return 1;
   }
   return FilterBand(members.inMain, members.inSecond, members.outMain, members.outSecond, geometry.logSizes,
@@ -127,7 +125,7 @@ int FilterRadial(int16_t kind, const BandSettings& settings, const TransformGeom
 
 int FilterCoefficients(int16_t kind, const BandSettings& settings, const TransformGeometry& geometry,
                        const Members& members) {
-  if (kind != KIND_DCT8) return FilterRadial(kind, settings, geometry, members);
+  if (kind != FREQUENCY_BLOCK_DCT) return FilterRadial(kind, settings, geometry, members);
   const BlockBounds b = PrepareBlockBounds(settings.low, settings.high);
   return FilterBlockBand(members.inMain, members.outMain, geometry.sizes, b.lowerRow, b.upperRow, b.outside,
                          members.count);

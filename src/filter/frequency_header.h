@@ -1,7 +1,7 @@
 // The header of a FrequencyRecord, carried from the filter's input to its output.
 #pragma once
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 
 // Copies every field but `coefs` and `coefs2` from the FrequencyRecord of item
 // `sourceIndex` of `source` to that of item `targetIndex` of `target`.

@@ -5,7 +5,7 @@
 
 #include "filter/circle_tracer.h"
 #include "filter/copy_or_clear.h"
-#include "frame/records.h"
+#include "vexlar/records.h"
 
 namespace {
 

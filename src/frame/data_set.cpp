@@ -35,7 +35,7 @@ void SetSharedDefaults(Record* r) {
 
 void SetLatticeDefaults(LatticeRecord* r) {
   SetSharedDefaults(r);
-  for (int k = 0; k < kLayerSlots; ++k) {
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k) {
     r->layers[k] = nullptr;
     r->layerTypes[k] = ELEM_NONE;
   }
@@ -51,7 +51,7 @@ void SetFrequencyDefaults(FrequencyRecord* r) {
   SetSharedDefaults(r);
   r->transformKind = 1;
   for (int a = 0; a < 3; ++a) r->origSizes[a] = 1;
-  for (int k = 0; k < kLayerSlots; ++k) {
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k) {
     r->coefs[k] = nullptr;
     r->coefs2[k] = nullptr;
     r->origLayerTypes[k] = ELEM_NONE;
@@ -72,7 +72,7 @@ void SetRecordDefaults(DataItem& item) {
 void ReleaseBuffers(void* record, int32_t typeId) {
   if (typeId == DATA_LATTICE) {
     auto* lattice = static_cast<LatticeRecord*>(record);
-    for (int k = 0; k < kLayerSlots; ++k) {
+    for (int k = 0; k < VX_LAYER_SLOTS; ++k) {
       VxFree(lattice->layers[k]);
       lattice->layers[k] = nullptr;
     }
@@ -82,7 +82,7 @@ void ReleaseBuffers(void* record, int32_t typeId) {
     volume->voxels = nullptr;
   } else if (typeId == DATA_FREQUENCY) {
     auto* frequency = static_cast<FrequencyRecord*>(record);
-    for (int k = 0; k < kLayerSlots; ++k) {
+    for (int k = 0; k < VX_LAYER_SLOTS; ++k) {
       VxFree(frequency->coefs[k]);
       frequency->coefs[k] = nullptr;
       VxFree(frequency->coefs2[k]);

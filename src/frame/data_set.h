@@ -1,7 +1,7 @@
 // Building and releasing the one-item data sets that the modules hand to the host.
 #pragma once
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 
 // Fills `set` (a caller-allocated header) with `count` items of `typeId`, each with a
 // new record set to its defaults. Every block goes on the caller's AllocList, null

@@ -1,6 +1,6 @@
 // The modules' help texts: a first paragraph of each module's own and one shared
 // credits block. CR LF line ends throughout; the host shows them as they are.
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 
 #define VX_CREDITS                                                                     \
   "Fast discrete transforms of lattice data: forward and inverse FFT (packed real or\r\n" \

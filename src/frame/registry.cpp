@@ -1,8 +1,8 @@
-#include "frame/registry.h"
+#include "vexlar/registry.h"
 
 #include <cstring>
 
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "frame/heap.h"
 
 namespace {

@@ -2,7 +2,8 @@
 // alias of the shared routine, so the library, the export table and programs that link
 // the sources directly all see one routine.
 #include "frame/data_set.h"
-#include "frame/entry_points.h"
+#include "frame/setup_blocks.h"
+#include "vexlar/entry_points.h"
 
 extern "C" {
 
@@ -35,7 +36,7 @@ int VX_CALL FreeSetupBlock(SetupBlock* block) noexcept {
 #define VX_ALIAS_TARGET(Target) #Target
 #endif
 #define VX_ALIAS(Name, Target, Ret, Param) \
-  VX_EXPORT Ret VX_CALL Name(Param) noexcept __attribute__((alias(VX_ALIAS_TARGET(Target))));
+  VX_API Ret VX_CALL Name(Param) noexcept __attribute__((alias(VX_ALIAS_TARGET(Target))));
 
 VX_ALIAS(ForwardTransform_FREE_STATE, FreeNothing, int, void*)
 VX_ALIAS(InverseTransform_FREE_STATE, FreeNothing, int, void*)

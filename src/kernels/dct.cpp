@@ -9,19 +9,6 @@
 #include "kernels/axis_lines.h"
 #include "kernels/twiddle_steps.h"
 
-float* MakeCosineTable(const int16_t logSizes[3], int* allocCount, void** allocList) {
-  const int n = 1 << LargestLog(logSizes);
-  float* table = static_cast<float*>(AllocListAlloc(allocCount, allocList, 8 * static_cast<size_t>(n)));
-  if (table == nullptr) return nullptr;
-  const double pi = 3.141592653589793;
-  const double c = static_cast<float>(std::cos(pi / n));
-  const double s = static_cast<float>(std::sin(pi / n));
-  table[0] = 1.0f;
-  table[1] = 0.0f;
-  RotateOnward(table, n, c, s);
-  return table;
-}
-
 namespace {
 
 // Cosine-table step of an axis: entry k * step is exp(i*pi*k/N).

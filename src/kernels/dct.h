@@ -19,11 +19,6 @@
 
 #include "kernels/layer_arrays.h"
 
-// 2^M complex floats, M = max(0, logSizes); entry k = (cos pi*k/2^M, sin pi*k/2^M).
-// The block is appended to the AllocList even when null. Returns null when allocation
-// fails.
-float* MakeCosineTable(const int16_t logSizes[3], int* allocCount, void** allocList);
-
 // The sine-weighted fold of every line of `axis` (direction +1) or its inverse (-1).
 // Returns 0 for another direction, leaving the data unchanged.
 int DctAuxiliary(LayerArrays arrays, const int16_t logSizes[3], const float* cosineTable, int direction,

@@ -1,31 +1,11 @@
 #include "kernels/fft.h"
 
-#include <cmath>
 #include <cstddef>
 
-#include "frame/alloc_list.h"
 #include "kernels/axis_lines.h"
 #include "kernels/fft_blocks.h"
 #include "kernels/scratch_buffer.h"
 #include "kernels/twiddle_steps.h"
-
-float* MakeTwiddleTable(const int16_t logSizes[3], float sign, int* allocCount, void** allocList) {
-  const int n = 1 << LargestLog(logSizes);
-  const size_t bytes = 8 * static_cast<size_t>(n - 1);
-  float* table = static_cast<float*>(AllocListAlloc(allocCount, allocList, bytes == 0 ? 1 : bytes));
-  if (table == nullptr || n < 2) return table;
-  const double twoPi = 6.283185307179586;
-  for (int length = 2; length <= n; length *= 2) {
-    float* stage = table + 2 * (length / 2 - 1);
-    stage[0] = 1.0f;
-    stage[1] = 0.0f;
-    const double theta = twoPi / length;
-    const double c = static_cast<float>(std::cos(theta));
-    const double s = static_cast<float>(sign * std::sin(theta));
-    RotateOnward(stage, length / 2, c, s);
-  }
-  return table;
-}
 
 namespace {
 

@@ -24,11 +24,6 @@
 
 #include "kernels/layer_arrays.h"
 
-// The twiddle table for the largest axis: 2^M - 1 complex floats, M = max(0, logSizes);
-// stage L owns entries L/2-1 ... L-2 holding (cos 2*pi*k/L, sign * sin 2*pi*k/L). The
-// block is appended to the AllocList even when null. Returns null when allocation fails.
-float* MakeTwiddleTable(const int16_t logSizes[3], float sign, int* allocCount, void** allocList);
-
 // Real layers into float arrays of the padded size, zero padded, natural order.
 // Returns 0 for a source type other than 1, 2, 3, 4, 33, 34.
 int LoadRealFloat(SourceLayerArrays sources, LayerArrays destinations, const int16_t origSizes[3],

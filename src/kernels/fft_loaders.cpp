@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // layers, and the entry point that runs it and returns the choice as a setup block.
 #include <cstring>
 
-#include "frame/entry_points.h"
+#include "frame/setup_blocks.h"
+#include "vexlar/entry_points.h"
 #include "res/dialog_ids.h"
 #include "ui/dialog.h"
 

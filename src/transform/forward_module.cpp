@@ -5,12 +5,10 @@
 
 #include "frame/alloc_list.h"
 #include "frame/data_set.h"
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "frame/text_field.h"
-#include "kernels/dct.h"
-#include "kernels/dct8.h"
-#include "kernels/fft.h"
 #include "transform/geometry.h"
+#include "transform/kernel_procedures.h"
 #include "transform/transform_run.h"
 
 namespace {
@@ -40,7 +38,7 @@ bool ReadSettings(const SetupBlock* setup, ForwardSetup* settings) {
 }
 
 void CopyLatticeHeader(const LatticeRecord& lattice, FrequencyRecord& record, int32_t kind, const int16_t padded[3]) {
-  record.transformKind = static_cast<int16_t>(kind == TRANSFORM_FFT ? kStoredFft : kind);
+  record.transformKind = static_cast<int16_t>(kind == TRANSFORM_FFT ? FREQUENCY_FFT : kind);
   std::memcpy(record.sizes, padded, sizeof record.sizes);
   std::memcpy(record.origSizes, lattice.sizes, sizeof record.origSizes);
   std::memcpy(record.scales, lattice.scales, sizeof record.scales);
@@ -91,7 +89,7 @@ bool AddLayer(ForwardRun& run, const LatticeRecord& lattice, FrequencyRecord& re
 }
 
 bool GatherLayers(ForwardRun& run, const LatticeRecord& lattice, FrequencyRecord& record, uint32_t layerMask) {
-  for (int i = 0; i < kLayerSlots; ++i) {
+  for (int i = 0; i < VX_LAYER_SLOTS; ++i) {
     record.coefs[i] = nullptr;
     record.coefs2[i] = nullptr;
     if (lattice.layers[i] == nullptr || (layerMask & (1u << i)) == 0) continue;
@@ -101,69 +99,29 @@ bool GatherLayers(ForwardRun& run, const LatticeRecord& lattice, FrequencyRecord
 }
 
 bool RunFft(ForwardRun& run) {
-  TransformGeometry& g = run.geometry;
-  const float* table = MakeTwiddleTable(g.logSizes, -1.0f, run.count(), run.blocks());
-  if (table == nullptr) return false;
-  const int dims = KernelDims(g);
-  LayerSet& real = run.real;
-  if (real.count > 0) {
-    const HalvedAxis packed(g, 0);
-    if (!LoadRealPacked(real.sources, Floats(real.targets), g.origSizes, g.sizes, g.logSizes, real.sourceTypes,
-                        dims, real.count))
-      return false;
-    FftAllAxes(Floats(real.targets), packed.logSizes, table, dims, real.count);
-    SplitRealSpectrum(Floats(real.targets), real.targetSeconds, g.sizes, g.logSizes, table, real.count, -1);
-  }
-  LayerSet& cx = run.complex;
-  if (cx.count > 0) {
-    if (!LoadBitReversed(cx.sources, Floats(cx.targets), g.origSizes, g.sizes, g.logSizes, cx.sourceTypes,
-                         cx.targetTypes, dims, cx.count, 3, 0))
-      return false;
-    FftAllAxes(Floats(cx.targets), g.logSizes, table, dims, cx.count);
-  }
-  AllocListRelease(run.count(), run.blocks(), const_cast<float*>(table));
-  return true;
+  const TransformGeometry& g = run.geometry;
+  const LayerSet& real = run.real;
+  const LayerSet& cx = run.complex;
+  return ForwardRealFft(real.sources, real.sourceTypes, Floats(real.targets), real.targetSeconds, g, real.count) &&
+         ForwardComplexFft(cx.sources, cx.sourceTypes, Floats(cx.targets), g, cx.count);
 }
 
 bool RunDct(ForwardRun& run) {
-  TransformGeometry& g = run.geometry;
-  const float* twiddles = MakeTwiddleTable(g.logSizes, -1.0f, run.count(), run.blocks());
-  const float* cosines = twiddles ? MakeCosineTable(g.logSizes, run.count(), run.blocks()) : nullptr;
-  if (cosines == nullptr) return false;
   LayerSet& set = run.real;
-  if (!LoadRealFloat(set.sources, Floats(set.targets), g.origSizes, g.sizes, set.sourceTypes, set.count)) return false;
-  if (set.count > 0 && g.dims > 0 &&
-      !DctAxesForward(Floats(set.targets), set.targetSeconds, g, set.targetTypes, twiddles, cosines, set.count,
-                      run.count(), run.blocks()))
+  if (!ForwardDct(set.sources, set.sourceTypes, Floats(set.targets), set.targetSeconds, run.geometry, set.count))
     return false;
   for (int m = 0; m < set.count; ++m) AllocListRelease(run.count(), run.blocks(), set.targetSeconds[m]);
-  AllocListRelease(run.count(), run.blocks(), const_cast<float*>(twiddles));
-  AllocListRelease(run.count(), run.blocks(), const_cast<float*>(cosines));
   return true;
 }
 
 bool RunBlockDct(ForwardRun& run) {
-  TransformGeometry& g = run.geometry;
-  LayerSet& set = run.real;
-  if (!LoadRealFloat(set.sources, Floats(set.targets), g.origSizes, g.sizes, set.sourceTypes, set.count)) return false;
-  for (int a = 0; set.count > 0 && a < g.dims; ++a)
-    if (!Dct8Axis(Floats(set.targets), g.sizes, set.count, a)) return false;
-  return true;
+  const LayerSet& set = run.real;
+  return ForwardBlockDct(set.sources, set.sourceTypes, Floats(set.targets), run.geometry, set.count);
 }
 
 bool RunFht(ForwardRun& run) {
-  TransformGeometry& g = run.geometry;
-  const float* table = MakeTwiddleTable(g.logSizes, 1.0f, run.count(), run.blocks());
-  if (table == nullptr) return false;
-  LayerSet& set = run.real;
-  if (set.count > 0) {
-    if (!LoadBitReversed(set.sources, Floats(set.targets), g.origSizes, g.sizes, g.logSizes, set.sourceTypes,
-                         set.targetTypes, KernelDims(g), set.count, 3, 0))
-      return false;
-    HartleyAxes(Floats(set.targets), g, table, set.count);
-  }
-  AllocListRelease(run.count(), run.blocks(), const_cast<float*>(table));
-  return true;
+  const LayerSet& set = run.real;
+  return HartleyTransform(set.sources, set.sourceTypes, Floats(set.targets), run.geometry, set.count);
 }
 
 bool RunTransform(ForwardRun& run) {

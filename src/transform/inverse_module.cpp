@@ -6,12 +6,11 @@
 
 #include "frame/alloc_list.h"
 #include "frame/data_set.h"
-#include "frame/entry_points.h"
+#include "frame/element_types.h"
+#include "vexlar/entry_points.h"
 #include "frame/text_field.h"
-#include "kernels/dct.h"
-#include "kernels/dct8.h"
-#include "kernels/fft.h"
 #include "transform/geometry.h"
+#include "transform/kernel_procedures.h"
 #include "transform/layer_store.h"
 #include "transform/transform_run.h"
 
@@ -23,8 +22,8 @@ struct InverseRun {
   int64_t origElementCount = 0;
   LayerSet real{};
   LayerSet complex{};
-  int16_t kind = kStoredFft;
-  int layerOf[2][kLayerSlots] = {};  // lattice layer of each member: [0] real, [1] complex
+  int16_t kind = FREQUENCY_FFT;
+  int layerOf[2][VX_LAYER_SLOTS] = {};  // lattice layer of each member: [0] real, [1] complex
   int* count() { return &list.count; }
   void** blocks() { return list.blocks; }
 };
@@ -32,7 +31,7 @@ struct InverseRun {
 void CopyFrequencyToLattice(const FrequencyRecord& record, LatticeRecord& lattice) {
   std::memcpy(lattice.sizes, record.origSizes, sizeof lattice.sizes);
   std::memcpy(lattice.scales, record.scales, sizeof lattice.scales);
-  for (int k = 0; k < kLayerSlots; ++k) lattice.layerTypes[k] = record.origLayerTypes[k];
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k) lattice.layerTypes[k] = record.origLayerTypes[k];
   lattice.imageFlag = record.imageFlag;
   CopyTextField(lattice.text1, record.text1);
   CopyTextField(lattice.text2, record.text2);
@@ -43,13 +42,13 @@ void CopyFrequencyToLattice(const FrequencyRecord& record, LatticeRecord& lattic
 // The stored grid must suit its transform and hold the lattice's sizes. A stored size
 // of 0 would be fitted to 1, yet declares arrays that hold no value to read.
 bool VerifyGeometry(const FrequencyRecord& record, InverseRun& run) {
-  if (run.kind < kStoredFft || run.kind > kStoredHartley) return false;
+  if (run.kind < FREQUENCY_FFT || run.kind > FREQUENCY_HARTLEY) return false;
   int16_t sizes[3], origSizes[3];
   std::memcpy(sizes, record.sizes, sizeof sizes);
   std::memcpy(origSizes, record.origSizes, sizeof origSizes);
   for (int16_t size : sizes)
     if (size < 1) return false;
-  const bool blockDct = run.kind == kStoredBlockDct;
+  const bool blockDct = run.kind == FREQUENCY_BLOCK_DCT;
   if (!BuildTransformGeometry(sizes, origSizes, blockDct, false, &run.geometry, nullptr)) return false;
   run.origElementCount = int64_t{origSizes[0]} * origSizes[1] * origSizes[2];
   return true;
@@ -84,8 +83,8 @@ bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t
 // stored NyquistPlane in its scratch, the DCT one float per line.
 bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   const TransformGeometry& g = run.geometry;
-  const bool packed = record.coefs2[i] != nullptr && run.kind == kStoredFft;
-  const bool complexSet = run.kind == kStoredFft && record.coefs2[i] == nullptr;
+  const bool packed = record.coefs2[i] != nullptr && run.kind == FREQUENCY_FFT;
+  const bool complexSet = run.kind == FREQUENCY_FFT && record.coefs2[i] == nullptr;
   if (packed && g.dims == 0) return false;  // a one-element grid is never stored packed
   if (ElementSize(record.origLayerTypes[i]) < 0) return false;  // no lattice layer of that type exists
   LayerSet& set = complexSet ? run.complex : run.real;
@@ -94,58 +93,55 @@ bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   set.sources[m] = record.coefs[i];
   set.sourceSeconds[m] = packed ? record.coefs2[i] : nullptr;
   set.sourceTypes[m] = complexSet ? ELEM_C64 : ELEM_F32;
-  set.workTypes[m] = run.kind == kStoredHartley ? ELEM_F32 : ELEM_C64;
+  set.workTypes[m] = run.kind == FREQUENCY_HARTLEY ? ELEM_F32 : ELEM_C64;
   set.targetTypes[m] = record.origLayerTypes[i];
   set.targetSeconds[m] = nullptr;
   set.scratch[m] = nullptr;
 
   size_t scratchFloats = 0;
   if (packed) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
-  if (run.kind == kStoredDct) scratchFloats = static_cast<size_t>(g.lineCount);
+  if (run.kind == FREQUENCY_DCT) scratchFloats = static_cast<size_t>(g.lineCount);
   return AllocateArrays(run, set, m, complexSet ? 8 : 4, scratchFloats);
 }
 
 bool GatherLayers(InverseRun& run, const FrequencyRecord& record, LatticeRecord& lattice) {
-  for (int i = 0; i < kLayerSlots; ++i) {
+  for (int i = 0; i < VX_LAYER_SLOTS; ++i) {
     lattice.layers[i] = nullptr;
     if (record.coefs[i] != nullptr && !AddLayer(run, record, i)) return false;
   }
   return true;
 }
 
-void RunFft(InverseRun& run, const float* table) {
+// The geometry in which stored arrays are read: they hold the whole padded grid.
+TransformGeometry StoredGrid(const TransformGeometry& g) {
+  TransformGeometry stored = g;
+  std::memcpy(stored.origSizes, stored.sizes, sizeof stored.origSizes);
+  return stored;
+}
+
+bool RunFft(InverseRun& run) {
   const TransformGeometry& g = run.geometry;
-  const int dims = KernelDims(g);
   LayerSet& real = run.real;
   if (real.count > 0) {
-    CopyStoredSpectrum(real.work, real.scratch, Floats(real.sources), real.sourceSeconds,
-                       g.logSizes, real.count);
-    SplitRealSpectrum(real.work, real.scratch, g.sizes, g.logSizes, table, real.count, +1);
-    const HalvedAxis packed(g, 0);
-    LoadBitReversed(AsSources(real.work), real.work, packed.sizes, packed.sizes, packed.logSizes, real.workTypes,
-                    real.workTypes, dims, real.count, 3, 1);
-    FftAllAxes(real.work, packed.logSizes, table, dims, real.count);
+    CopyStoredSpectrum(real.work, real.scratch, Floats(real.sources), real.sourceSeconds, g.logSizes, real.count);
+    if (!InverseRealFft(real.work, real.scratch, g, real.count)) return false;
     StoreFloatLayers(real.work, real.targets, g.sizes, g.origSizes, real.targetTypes, real.count,
                      static_cast<float>(g.elementCount / 2));
   }
   LayerSet& cx = run.complex;
   if (cx.count > 0) {
-    LoadBitReversed(cx.sources, cx.work, g.sizes, g.sizes, g.logSizes, cx.sourceTypes, cx.workTypes, dims, cx.count,
-                    3, 0);
-    FftAllAxes(cx.work, g.logSizes, table, dims, cx.count);
+    if (!InverseComplexFft(cx.sources, cx.work, g, cx.count)) return false;
     StoreComplexLayers(cx.work, cx.targets, g.sizes, g.origSizes, cx.targetTypes, cx.count,
                        static_cast<float>(g.elementCount));
   }
+  return true;
 }
 
-bool RunDct(InverseRun& run, const float* twiddles, const float* cosines) {
+bool RunDct(InverseRun& run) {
   const TransformGeometry& g = run.geometry;
   LayerSet& set = run.real;
-  if (!LoadRealFloat(set.sources, set.work, g.sizes, g.sizes, set.sourceTypes, set.count)) return false;
   if (set.count == 0) return true;
-  if (!DctAxesInverse(set.work, set.scratch, g, set.workTypes, twiddles, cosines, set.count,
-                      run.count(), run.blocks()))
-    return false;
+  if (!InverseDct(set.sources, set.work, set.scratch, g, set.count)) return false;
   StoreFloatLayers(set.work, set.targets, g.sizes, g.origSizes, set.targetTypes, set.count, 1.0f);
   return true;
 }
@@ -153,40 +149,28 @@ bool RunDct(InverseRun& run, const float* twiddles, const float* cosines) {
 bool RunBlockDct(InverseRun& run) {
   const TransformGeometry& g = run.geometry;
   LayerSet& set = run.real;
-  if (!LoadRealFloat(set.sources, set.work, g.sizes, g.sizes, set.sourceTypes, set.count)) return false;
-  for (int a = 0; a < g.dims; ++a) Idct8Axis(set.work, g.sizes, set.count, a);
+  if (!InverseBlockDct(set.sources, set.work, g, set.count)) return false;
   StoreFloatLayersUnscaled(set.work, set.targets, g.sizes, g.origSizes, set.targetTypes, set.count);
   return true;
 }
 
-void RunFht(InverseRun& run, const float* table) {
+bool RunFht(InverseRun& run) {
   const TransformGeometry& g = run.geometry;
   LayerSet& set = run.real;
-  if (set.count == 0) return;
-  LoadBitReversed(set.sources, set.work, g.sizes, g.sizes, g.logSizes, set.sourceTypes, set.workTypes, KernelDims(g),
-                  set.count, 3, 0);
-  HartleyAxes(set.work, g, table, set.count);
+  if (set.count == 0) return true;
+  if (!HartleyTransform(set.sources, set.sourceTypes, set.work, StoredGrid(g), set.count)) return false;
   StoreFloatLayers(set.work, set.targets, g.sizes, g.origSizes, set.targetTypes, set.count,
                    static_cast<float>(g.elementCount));
+  return true;
 }
 
 bool RunTransform(InverseRun& run) {
-  const TransformGeometry& g = run.geometry;
-  if (run.kind == kStoredBlockDct) return RunBlockDct(run);
-  const float* twiddles = MakeTwiddleTable(g.logSizes, 1.0f, run.count(), run.blocks());
-  if (twiddles == nullptr) return false;
-  const float* cosines = nullptr;
-  if (run.kind == kStoredDct) {
-    cosines = MakeCosineTable(g.logSizes, run.count(), run.blocks());
-    if (cosines == nullptr || !RunDct(run, twiddles, cosines)) return false;
-  } else if (run.kind == kStoredFft) {
-    RunFft(run, twiddles);
-  } else {
-    RunFht(run, twiddles);
+  switch (run.kind) {
+    case FREQUENCY_FFT: return RunFft(run);
+    case FREQUENCY_DCT: return RunDct(run);
+    case FREQUENCY_BLOCK_DCT: return RunBlockDct(run);
+    default: return RunFht(run);
   }
-  AllocListRelease(run.count(), run.blocks(), const_cast<float*>(twiddles));
-  AllocListRelease(run.count(), run.blocks(), const_cast<float*>(cosines));
-  return true;
 }
 
 // Hands each member's output to the lattice: a working array used as output is shrunk

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 #include "support/temp_files.h"
 
 using Bytes = std::vector<uint8_t>;

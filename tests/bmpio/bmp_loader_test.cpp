@@ -258,14 +258,14 @@ TEST_F(LatticeLoader, RefusesSetupsWithoutAPath) {
   LatticeLoader_FREE_DATA(set);
 
   EXPECT_EQ(LatticeLoader_MAIN_MODULE_FUNC(nullptr, nullptr, nullptr), nullptr);
-  SetupBlock noData{nullptr, kFilePathBytes};
+  SetupBlock noData{nullptr, VX_FILE_PATH_BYTES};
   EXPECT_EQ(LatticeLoader_MAIN_MODULE_FUNC(&noData, nullptr, nullptr), nullptr);
   // A buffer holding the path and then no terminator within its 256 bytes.
-  char unterminated[kFilePathBytes + 8];
+  char unterminated[VX_FILE_PATH_BYTES + 8];
   std::memset(unterminated, 'a', sizeof unterminated);
   std::memcpy(unterminated, path.c_str(), path.size());
   unterminated[sizeof unterminated - 1] = '\0';
-  SetupBlock longPath{unterminated, kFilePathBytes};
+  SetupBlock longPath{unterminated, VX_FILE_PATH_BYTES};
   EXPECT_EQ(LatticeLoader_MAIN_MODULE_FUNC(&longPath, nullptr, nullptr), nullptr);
   // A block that claims fewer bytes than the path needs.
   SetupBlock shortBlock{setup.buffer, static_cast<int32_t>(path.size())};

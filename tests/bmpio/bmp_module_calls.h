@@ -8,12 +8,12 @@
 #include <string>
 
 #include "bmpio/bmp_builder.h"
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "support/record_builders.h"
 
 struct PathSetup {
-  char buffer[kFilePathBytes] = {};
-  SetupBlock block{buffer, kFilePathBytes};
+  char buffer[VX_FILE_PATH_BYTES] = {};
+  SetupBlock block{buffer, VX_FILE_PATH_BYTES};
   explicit PathSetup(const std::string& path) { std::strncpy(buffer, path.c_str(), sizeof buffer - 1); }
 };
 

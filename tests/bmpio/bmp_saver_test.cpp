@@ -203,16 +203,16 @@ TEST_F(LatticeSaver, RefusedSetupsWriteNothingAndStillClearPending) {
   EXPECT_EQ(LatticeSaver_MAIN_MODULE_FUNC(nullptr, &input.set, nullptr), nullptr);
   EXPECT_EQ(+input.item.pending, 0u);
   input.item.pending = 1;
-  SetupBlock noData{nullptr, kFilePathBytes};
+  SetupBlock noData{nullptr, VX_FILE_PATH_BYTES};
   EXPECT_EQ(LatticeSaver_MAIN_MODULE_FUNC(&noData, &input.set, nullptr), nullptr);
   EXPECT_EQ(+input.item.pending, 0u);
   // A path with no terminator within the 256 bytes: not even its first 256 bytes are
   // used as a name.
-  char unterminated[kFilePathBytes];
+  char unterminated[VX_FILE_PATH_BYTES];
   std::memset(unterminated, 'a', sizeof unterminated);
   const std::string prefix = folder.Path("");
   std::memcpy(unterminated, prefix.c_str(), prefix.size());
-  SetupBlock longPath{unterminated, kFilePathBytes};
+  SetupBlock longPath{unterminated, VX_FILE_PATH_BYTES};
   input.item.pending = 1;
   EXPECT_EQ(LatticeSaver_MAIN_MODULE_FUNC(&longPath, &input.set, nullptr), nullptr);
   EXPECT_EQ(+input.item.pending, 0u);

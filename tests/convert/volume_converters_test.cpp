@@ -2,7 +2,7 @@
 
 #include "frame/alloc_list.h"
 #include "frame/data_set.h"
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "frame/heap.h"
 #include "support/alloc_sweep.h"
 #include "support/record_builders.h"

@@ -13,7 +13,7 @@
 #include "filter/frequency_fixture.h"
 #include "filter/radius_band.h"
 #include "filter/radius_bounds.h"
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "support/fault_heap.h"
 
 namespace {

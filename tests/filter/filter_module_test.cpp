@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "filter/frequency_fixture.h"
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "frame/heap.h"
 #include "support/alloc_sweep.h"
 
@@ -82,7 +82,7 @@ TEST(FilterModule, RecordWithoutLayersGivesEmptyOutput) {
   HostFrequency in(2, 16, 16, 1);
   DataSet* out = Filter_MAIN_MODULE_FUNC(nullptr, &in.set, nullptr);
   ASSERT_NE(out, nullptr);
-  for (int k = 0; k < kLayerSlots; ++k) {
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k) {
     EXPECT_EQ(+RecordOf(out).coefs[k], nullptr);
     EXPECT_EQ(+RecordOf(out).coefs2[k], nullptr);
   }

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 #include "support/record_builders.h"
 
 enum class LayerForm { Packed, Complex, Real };
 
 struct HostFrequency : HostSet<FrequencyRecord> {
-  std::vector<float> main[kLayerSlots];
-  std::vector<float> second[kLayerSlots];
-  LayerForm forms[kLayerSlots] = {};
+  std::vector<float> main[VX_LAYER_SLOTS];
+  std::vector<float> second[VX_LAYER_SLOTS];
+  LayerForm forms[VX_LAYER_SLOTS] = {};
 
   HostFrequency(int16_t kind, int16_t x, int16_t y, int16_t z) : HostSet(DATA_FREQUENCY) {
     record.transformKind = kind;

@@ -3,18 +3,14 @@
 #include <cstring>
 #include <string>
 
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "library_loader.h"
 #include "support/expected_registry.h"
 
 namespace {
 
-using GetModulesFn = DLL_Descr*(VX_CALL*)();
-using FreeDescrFn = int(VX_CALL*)(DLL_Descr*);
-using SetupFn = SetupBlock*(VX_CALL*)(SetupBlock*);
-using MainFn = DataSet*(VX_CALL*)(SetupBlock*, DataSet*, void*);
-using HelpFn = const char*(VX_CALL*)();
-using FreeFn = int(VX_CALL*)(void*);
+// Every FREE_STATE, and the other releases called with a null pointer.
+using FreeFn = VxFreeStateFunc;
 
 const char* const kSuffixes[] = {"_SETUP_FUNC", "_MAIN_MODULE_FUNC", "_HELP_FUNC",
                                  "_FREE_DATA", "_FREE_SETUP_DATA", "_FREE_STATE"};
@@ -64,8 +60,8 @@ TEST_F(Exports, AllFortyFourNamesResolve) {
 }
 
 TEST_F(Exports, RegistryThroughTheLoadedLibrary) {
-  auto getModules = Get<GetModulesFn>("Get_Modules");
-  auto freeDescr = Get<FreeDescrFn>("Free_DLL_Descr");
+  auto getModules = Get<VxGetModulesFunc>("Get_Modules");
+  auto freeDescr = Get<VxFreeDllDescrFunc>("Free_DLL_Descr");
   ASSERT_TRUE(getModules && freeDescr);
   DLL_Descr* first = getModules();
   DLL_Descr* second = getModules();
@@ -81,7 +77,7 @@ TEST_F(Exports, RegistryThroughTheLoadedLibrary) {
 TEST_F(Exports, HelpTextsStartWithTheirParagraphAndShareTheCredits) {
   std::string credits;
   for (const HelpCase& help : kHelp) {
-    auto fn = Get<HelpFn>(std::string(help.module) + "_HELP_FUNC");
+    auto fn = Get<VxHelpFunc>(std::string(help.module) + "_HELP_FUNC");
     ASSERT_NE(fn, nullptr);
     const char* text = fn();
     EXPECT_EQ(fn(), text) << "same pointer on every call";
@@ -116,7 +112,7 @@ TEST_F(Exports, FreeFunctionsAcceptNullAndReturnOne) {
 TEST_F(Exports, ModulesWithoutSettingsAnswerNull) {
   SetupBlock previous{nullptr, 0};
   for (const char* module : {"InverseTransform", "Volume2Lattice", "Lattice2Volume"}) {
-    auto fn = Get<SetupFn>(std::string(module) + "_SETUP_FUNC");
+    auto fn = Get<VxSetupFunc>(std::string(module) + "_SETUP_FUNC");
     ASSERT_NE(fn, nullptr);
     EXPECT_EQ(fn(nullptr), nullptr) << module;
     EXPECT_EQ(fn(&previous), nullptr) << module;
@@ -126,7 +122,7 @@ TEST_F(Exports, ModulesWithoutSettingsAnswerNull) {
 TEST_F(Exports, MainFunctionsRefuseAMissingInput) {
   for (const ExpectedModule& module : kExpectedModules) {
     if (std::string(module.name) == "LatticeLoader") continue;  // the source ignores its input
-    auto fn = Get<MainFn>(std::string(module.name) + "_MAIN_MODULE_FUNC");
+    auto fn = Get<VxMainModuleFunc>(std::string(module.name) + "_MAIN_MODULE_FUNC");
     ASSERT_NE(fn, nullptr);
     EXPECT_EQ(fn(nullptr, nullptr, nullptr), nullptr) << module.name;
   }

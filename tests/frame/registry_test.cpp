@@ -1,4 +1,4 @@
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "support/alloc_sweep.h"
 #include "support/expected_registry.h"
 

@@ -1,6 +1,6 @@
 // A library with every entry point of the real one whose modules refuse everything: the
 // host must then name the file and the module that answered null.
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 
 DLL_Descr* VX_CALL Get_Modules() noexcept { return nullptr; }
 int VX_CALL Free_DLL_Descr(DLL_Descr*) noexcept { return 0; }

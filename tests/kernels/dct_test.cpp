@@ -6,32 +6,13 @@
 #include "frame/alloc_list.h"
 #include "kernels/dct.h"
 #include "kernels/kernel_fixtures.h"
+#include "kernels/transform_tables.h"
 #include "support/fault_heap.h"
-#include "support/kernel_procedures.h"
+#include "transform/kernel_procedures.h"
 
 using namespace kernel_fixtures;
 
 namespace {
-
-TEST(MakeCosineTable, HoldsTheHalfTurnOfTheLargestAxis) {
-  AllocList list;
-  const int16_t logSizes[3] = {2, 6, 3};
-  const float* table = MakeCosineTable(logSizes, &list.count, list.blocks);
-  ASSERT_NE(table, nullptr);
-  EXPECT_EQ(list.count, 1);
-  EXPECT_EQ(list.blocks[0], table);
-  for (int k = 0; k < 64; ++k) {
-    EXPECT_NEAR(table[2 * k], std::cos(reference::kPi * k / 64), 1e-6) << k;
-    EXPECT_NEAR(table[2 * k + 1], std::sin(reference::kPi * k / 64), 1e-6) << k;
-  }
-  AllocListReleaseAll(&list.count, list.blocks);
-
-  fault_heap::Reset(1);
-  EXPECT_EQ(MakeCosineTable(logSizes, &list.count, list.blocks), nullptr);
-  fault_heap::Reset();
-  EXPECT_EQ(list.count, 1);
-  EXPECT_EQ(list.blocks[0], nullptr);
-}
 
 TEST(RotateIndex, LeftIsThePerfectShuffleAndRightUndoesIt) {
   const int left3[8] = {0, 2, 4, 6, 1, 3, 5, 7};
@@ -133,15 +114,16 @@ TEST_P(DctTest, MatchesTheOrthonormalDctAndReturns) {
                                            RandomStoredLayer(ELEM_U8, stored, 33)};
   const Sources sources(layers);
   Buffers coefficients(3, g.elementCount), temporaries(3, g.lineCount);
-  ASSERT_TRUE(kernel_procedures::ForwardDct(sources, sources.types, coefficients, temporaries, g, 3));
+  ASSERT_TRUE(ForwardDct(sources, sources.types, coefficients, temporaries, g, 3));
   const double tolerance = DctTolerance(g);
   for (int k = 0; k < 3; ++k) {
     const std::vector<double> expected = reference::Dct2(PaddedValues(layers[k], g), ShapeOf(g));
     EXPECT_LT(reference::RelativeRms(DoublesOf(coefficients.data[k]), expected), tolerance) << k;
   }
-  ASSERT_TRUE(kernel_procedures::InverseDct(coefficients, temporaries, g, 3));
+  Buffers restored(3, g.elementCount);
+  ASSERT_TRUE(InverseDct(Sources(coefficients, ELEM_F32), restored, temporaries, g, 3));
   for (int k = 0; k < 3; ++k)
-    EXPECT_LT(reference::RelativeRms(DoublesOf(coefficients.data[k]), PaddedValues(layers[k], g)), tolerance) << k;
+    EXPECT_LT(reference::RelativeRms(DoublesOf(restored.data[k]), PaddedValues(layers[k], g)), tolerance) << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DctTest,
@@ -157,7 +139,7 @@ TEST(Dct, PairAndConstantLineHaveTheirClosedForms) {
   const void* pairSource[1] = {pairSamples};
   const int16_t floatType[1] = {ELEM_F32};
   Buffers out(1, 2), temporaries(1, 1);
-  ASSERT_TRUE(kernel_procedures::ForwardDct(pairSource, floatType, out, temporaries, pair, 1));
+  ASSERT_TRUE(ForwardDct(pairSource, floatType, out, temporaries, pair, 1));
   EXPECT_NEAR(out.data[0][0], (x0 + x1) / std::sqrt(2.0), 1e-7);
   EXPECT_NEAR(out.data[0][1], (x0 - x1) / std::sqrt(2.0), 1e-7);
 
@@ -165,7 +147,7 @@ TEST(Dct, PairAndConstantLineHaveTheirClosedForms) {
   const std::vector<float> constant(16, 0.5f);
   const void* lineSource[1] = {constant.data()};
   Buffers coefficients(1, 16), lineTemporaries(1, 1);
-  ASSERT_TRUE(kernel_procedures::ForwardDct(lineSource, floatType, coefficients, lineTemporaries, line, 1));
+  ASSERT_TRUE(ForwardDct(lineSource, floatType, coefficients, lineTemporaries, line, 1));
   EXPECT_NEAR(coefficients.data[0][0], 4 * 0.5, 1e-6);
   for (int k = 1; k < 16; ++k) EXPECT_NEAR(coefficients.data[0][k], 0.0, 1e-6) << k;
 }

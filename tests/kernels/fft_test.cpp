@@ -4,10 +4,11 @@
 
 #include "frame/alloc_list.h"
 #include "kernels/fft.h"
+#include "kernels/transform_tables.h"
 #include "kernels/kernel_fixtures.h"
 #include "support/fault_heap.h"
-#include "support/kernel_procedures.h"
 #include "support/plain_fft_axis.h"
+#include "transform/kernel_procedures.h"
 
 using namespace kernel_fixtures;
 using reference::Complex;
@@ -21,35 +22,6 @@ int BitReverse(int value, int length) {
   for (int b = 0; b < bits; ++b)
     if (value & (1 << b)) reversed |= 1 << (bits - 1 - b);
   return reversed;
-}
-
-TEST(MakeTwiddleTable, EveryStageHoldsItsRootsOfUnity) {
-  for (float sign : {-1.0f, 1.0f}) {
-    AllocList list;
-    const int16_t logSizes[3] = {3, 5, 2};
-    const float* table = MakeTwiddleTable(logSizes, sign, &list.count, list.blocks);
-    ASSERT_NE(table, nullptr);
-    EXPECT_EQ(list.count, 1);
-    EXPECT_EQ(list.blocks[0], table);
-    for (int length = 2; length <= 32; length *= 2)
-      for (int k = 0; k < length / 2; ++k) {
-        const double angle = 2 * reference::kPi * k / length;
-        const float* w = table + 2 * (length / 2 - 1 + k);
-        EXPECT_NEAR(w[0], std::cos(angle), 1e-6) << length << " " << k;
-        EXPECT_NEAR(w[1], sign * std::sin(angle), 1e-6) << length << " " << k;
-      }
-    AllocListReleaseAll(&list.count, list.blocks);
-  }
-}
-
-TEST(MakeTwiddleTable, FailedAllocationIsListedAsNull) {
-  AllocList list;
-  const int16_t logSizes[3] = {4, 0, 0};
-  fault_heap::Reset(1);
-  EXPECT_EQ(MakeTwiddleTable(logSizes, -1.0f, &list.count, list.blocks), nullptr);
-  fault_heap::Reset();
-  EXPECT_EQ(list.count, 1);
-  EXPECT_EQ(list.blocks[0], nullptr);
 }
 
 TEST(LoadRealFloat, ReadsEveryRealTypeAndPadsWithZeros) {
@@ -223,7 +195,7 @@ TEST_P(RealFftTest, PackedHalfSpectrumAndPlaneMatchTheDft) {
                                            RandomStoredLayer(ELEM_F64, stored, 3)};
   const Sources sources(layers);
   Buffers main(3, g.elementCount), plane(3, 2 * g.planeCount);
-  ASSERT_TRUE(kernel_procedures::ForwardRealFft(sources, sources.types, main, plane, g, 3));
+  ASSERT_TRUE(ForwardRealFft(sources, sources.types, main, plane, g, 3));
 
   const int n0 = g.sizes[0], n1 = g.sizes[1], n2 = g.sizes[2], half = n0 / 2;
   const double tolerance = FloatTolerance(g.elementCount);
@@ -246,7 +218,7 @@ TEST_P(RealFftTest, PackedHalfSpectrumAndPlaneMatchTheDft) {
       }
   }
 
-  ASSERT_TRUE(kernel_procedures::InverseRealFft(main, plane, g, 3));
+  ASSERT_TRUE(InverseRealFft(main, plane, g, 3));
   for (int k = 0; k < 3; ++k) {
     std::vector<double> restored = DoublesOf(main.data[k]);
     for (double& v : restored) v /= g.elementCount / 2;
@@ -272,7 +244,7 @@ TEST_P(ComplexFftTest, FullSpectrumMatchesTheDftAndReturns) {
                                            RandomStoredLayer(ELEM_S8, stored, 12)};
   const Sources sources(layers);
   Buffers spectrum(2, 2 * g.elementCount);
-  ASSERT_TRUE(kernel_procedures::ForwardComplexFft(sources, sources.types, spectrum, g, 2));
+  ASSERT_TRUE(ForwardComplexFft(sources, sources.types, spectrum, g, 2));
 
   std::vector<std::vector<Complex>> inputs(2, std::vector<Complex>(g.elementCount));
   const int o0 = g.origSizes[0], o1 = g.origSizes[1];
@@ -290,7 +262,7 @@ TEST_P(ComplexFftTest, FullSpectrumMatchesTheDftAndReturns) {
               tolerance);
 
   Buffers restored(2, 2 * g.elementCount);
-  ASSERT_TRUE(kernel_procedures::InverseComplexFft(Sources(spectrum, ELEM_C64), restored, g, 2));
+  ASSERT_TRUE(InverseComplexFft(Sources(spectrum, ELEM_C64), restored, g, 2));
   for (int k = 0; k < 2; ++k) {
     std::vector<Complex> values = ComplexOf(restored.data[k]);
     for (Complex& v : values) v /= g.elementCount;

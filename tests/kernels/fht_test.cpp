@@ -3,10 +3,11 @@
 #include "frame/alloc_list.h"
 #include "kernels/fft.h"
 #include "kernels/fht.h"
+#include "kernels/transform_tables.h"
 #include "kernels/kernel_fixtures.h"
 #include "support/fault_heap.h"
-#include "support/kernel_procedures.h"
 #include "support/plain_fft_axis.h"
+#include "transform/kernel_procedures.h"
 
 using namespace kernel_fixtures;
 
@@ -24,7 +25,7 @@ TEST_P(HartleyTest, MatchesTheTrueTransformAndIsItsOwnInverse) {
                                            RandomStoredLayer(ELEM_F64, stored, 42)};
   const Sources sources(layers);
   Buffers coefficients(2, g.elementCount);
-  ASSERT_TRUE(kernel_procedures::Hartley(sources, sources.types, coefficients, g, 2));
+  ASSERT_TRUE(HartleyTransform(sources, sources.types, coefficients, g, 2));
   const double tolerance = FloatTolerance(g.elementCount);
   for (int k = 0; k < 2; ++k) {
     const std::vector<double> expected = reference::Dht(PaddedValues(layers[k], g), ShapeOf(g));
@@ -32,7 +33,7 @@ TEST_P(HartleyTest, MatchesTheTrueTransformAndIsItsOwnInverse) {
   }
   Buffers restored(2, g.elementCount);
   const Sources storedCoefficients(coefficients, ELEM_F32);
-  ASSERT_TRUE(kernel_procedures::Hartley(storedCoefficients, storedCoefficients.types, restored, StoredAsPadded(g), 2));
+  ASSERT_TRUE(HartleyTransform(storedCoefficients, storedCoefficients.types, restored, StoredAsPadded(g), 2));
   for (int k = 0; k < 2; ++k) {
     std::vector<double> values = DoublesOf(restored.data[k]);
     for (double& v : values) v /= g.elementCount;
@@ -117,7 +118,7 @@ TEST(Hartley, ImpulseAtTheOriginGivesAllOnes) {
     const void* source[1] = {impulse.data()};
     const int16_t floatType[1] = {ELEM_F32};
     Buffers out(1, g.elementCount);
-    ASSERT_TRUE(kernel_procedures::Hartley(source, floatType, out, g, 1));
+    ASSERT_TRUE(HartleyTransform(source, floatType, out, g, 1));
     EXPECT_EQ(out.data[0], std::vector<float>(g.elementCount, 1.0f));
   }
 }

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 #include "kernels/layer_arrays.h"
 #include "support/reference_transforms.h"
 #include "transform/geometry.h"

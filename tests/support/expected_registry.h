@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "frame/registry.h"
+#include "vexlar/registry.h"
 
 struct ExpectedPort {
   int typeId;  // 0: no port

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/records.h"
+#include "vexlar/records.h"
 
 template <typename Record>
 struct HostSet {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "support/alloc_sweep.h"
 #include "support/record_builders.h"
 
@@ -67,13 +67,13 @@ double ValueAt(const void* data, int16_t type, int i, int part = 0) {
 
 // A copy of every coefficient array of a record, at the lengths its kind and sizes give.
 struct StoredCoefficients {
-  std::vector<float> arrays[2][kLayerSlots];
+  std::vector<float> arrays[2][VX_LAYER_SLOTS];
   explicit StoredCoefficients(const FrequencyRecord& r) {
     const int elements = r.sizes[0] * r.sizes[1] * r.sizes[2];
     int first = 1;  // the size of the first axis that is not 1 holds no plane
     for (int16_t size : r.sizes)
       if (first == 1) first = size;
-    for (int k = 0; k < kLayerSlots; ++k) {
+    for (int k = 0; k < VX_LAYER_SLOTS; ++k) {
       const bool full = r.transformKind == 1 && r.coefs2[k] == nullptr;
       if (r.coefs[k] != nullptr) arrays[0][k].assign(r.coefs[k], r.coefs[k] + (full ? 2 : 1) * elements);
       if (r.coefs2[k] != nullptr) arrays[1][k].assign(r.coefs2[k], r.coefs2[k] + 2 * elements / first);
@@ -81,7 +81,7 @@ struct StoredCoefficients {
   }
   bool operator==(const StoredCoefficients& other) const {
     for (int part = 0; part < 2; ++part)
-      for (int k = 0; k < kLayerSlots; ++k)
+      for (int k = 0; k < VX_LAYER_SLOTS; ++k)
         if (arrays[part][k] != other.arrays[part][k]) return false;
     return true;
   }

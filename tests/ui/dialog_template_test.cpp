@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "library_loader.h"
 #include "res/dialog_ids.h"
 #include "res/dialog_table.h"
@@ -129,11 +129,9 @@ TEST_F(DialogTemplates, TheUnitLabelShowsThePilcrow) {
 TEST_F(DialogTemplates, TheLibraryShowsItsOwnDialogs) {
   LibraryHandle library;
   ASSERT_TRUE(library.Open(LibraryHandle::BesideExecutable())) << library.error();
-  using SetupFn = SetupBlock*(VX_CALL*)(SetupBlock*);
-  using FreeFn = int(VX_CALL*)(SetupBlock*);
-  const auto forwardSetup = Resolve<SetupFn>(library, "ForwardTransform_SETUP_FUNC");
-  const auto filterSetup = Resolve<SetupFn>(library, "Filter_SETUP_FUNC");
-  const auto freeSetup = Resolve<FreeFn>(library, "ForwardTransform_FREE_SETUP_DATA");
+  const auto forwardSetup = Resolve<VxSetupFunc>(library, "ForwardTransform_SETUP_FUNC");
+  const auto filterSetup = Resolve<VxSetupFunc>(library, "Filter_SETUP_FUNC");
+  const auto freeSetup = Resolve<VxFreeSetupDataFunc>(library, "ForwardTransform_FREE_SETUP_DATA");
   ASSERT_TRUE(forwardSetup != nullptr && filterSetup != nullptr && freeSetup != nullptr);
 
   ui_test::QueueDialogSession([](DialogDriver& dialog) {

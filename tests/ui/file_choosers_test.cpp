@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/entry_points.h"
+#include "frame/setup_blocks.h"
+#include "vexlar/entry_points.h"
 #include "support/alloc_sweep.h"
 #include "ui/dialog_test.h"
 #include "ui/file_dialog.h"

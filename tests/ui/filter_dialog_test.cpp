@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "res/dialog_ids.h"
 #include "ui/dialog_test.h"
 

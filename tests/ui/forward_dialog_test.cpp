@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/entry_points.h"
+#include "vexlar/entry_points.h"
 #include "res/dialog_ids.h"
 #include "ui/dialog_test.h"
 
