@@ -66,8 +66,7 @@ const DemoPipeline kPipelines[] = {
      "A diagonal pattern of 0.1875 by 0.125 cycles per pixel shows as a pair of bright peaks in the spectrum. "
      "A notch at that frequency (and its mirror) removes them and the pattern with them."},
     {"Hartley round trip", "hartley-roundtrip", "sample.bmp", {"-t", "fht"},
-     "Forward and inverse Hartley transform with no filter: the picture comes back, within the inverse "
-     "transform's truncation toward zero (a sample may come back one lower)."},
+     "Forward and inverse Hartley transform with no filter: the picture comes back sample for sample."},
 };
 
 std::string Inside(const std::string& folder, const std::string& name) {

@@ -8,6 +8,7 @@
 #include "band_units.h"
 #include "filter_request.h"
 #include "magnitude_picture.h"
+#include "sample_types.h"
 #include "spectrum_scale.h"
 #include "volume_io.h"
 
@@ -33,6 +34,7 @@ struct Options {
   int jobs = 1;                     // -j
   bool ask = false;                 // --ask
   bool verbose = false;             // -v
+  ResultOptions result;             // --output-type, --offset, --autoscale
   bool hasRawSize = false;          // --size
   int64_t rawSizes[3] = {0, 0, 0};
   VoxelType rawType = VoxelType::Signed16;  // --type
