@@ -17,9 +17,7 @@
 #include "batch_runner.h"
 #include "picture_pipeline.h"
 
-#if VEXLAR_HAVE_FFTW
 #include <fftw3.h>
-#endif
 
 namespace {
 
@@ -158,8 +156,6 @@ void HostBatch(benchmark::State& state) {
   state.counters["files/s"] = benchmark::Counter(kBatchFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-#if VEXLAR_HAVE_FFTW
-
 // The same job against FFTW: per colour plane a real 2-D FFT, the half spectrum cleared
 // outside the radius, the inverse, scaling, truncation and saturation to bytes. Plans are
 // made once (FFTW_MEASURE), outside the timing, in FFTW's favour.
@@ -203,8 +199,6 @@ void FftwPipeline(benchmark::State& state) {
 }
 
 BENCHMARK(FftwPipeline)->Name("Pipeline/2048/fftw")->Unit(benchmark::kMillisecond);
-
-#endif
 
 BENCHMARK(HostPipeline)->Name("Pipeline/2048/host")->Unit(benchmark::kMillisecond);
 BENCHMARK(HostProcess)->Name("Pipeline/2048/vexlar_run")->Unit(benchmark::kMillisecond);
