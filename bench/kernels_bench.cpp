@@ -100,15 +100,10 @@ std::function<void()> Ours(int32_t kind, bool forward, FloatLattice& l) {
     }
     case TRANSFORM_DCT: {
       auto stored = std::make_shared<Arrays>(n, elements);
-      auto temporaries = std::make_shared<Arrays>(n, size_t(g.lineCount));
-      if (forward) return [&l, stored, temporaries] {
-        ForwardDct(l.sources, l.types, *stored, *temporaries, l.geometry, l.count);
-      };
-      ForwardDct(l.sources, l.types, *stored, *temporaries, g, n);
+      if (forward) return [&l, stored] { ForwardDct(l.sources, l.types, *stored, l.geometry, l.count); };
+      ForwardDct(l.sources, l.types, *stored, g, n);
       auto work = std::make_shared<Arrays>(n, elements);
-      return [&l, stored, work, temporaries] {
-        InverseDct(stored->AsSources(), *work, *temporaries, l.geometry, l.count);
-      };
+      return [&l, stored, work] { InverseDct(stored->AsSources(), *work, l.geometry, l.count); };
     }
     case TRANSFORM_DCT8: {
       auto stored = std::make_shared<Arrays>(n, elements);
