@@ -16,8 +16,13 @@ namespace {
 // Lines per block: the FFT of a gathered block takes kBlockLines lines.
 constexpr int kLanes = 4;
 constexpr int kRowFloats = 2 * kBlockLines;  // a scratch row: the real parts, then the imaginary
+// Scratch floats for the blocks gathered at once from a strided axis: short lines are
+// read in runs of several blocks, which the memory system serves far better than runs
+// of one block's 64 bytes.
+constexpr int kGroupFloats = 1 << 15;
 
-// The lines of one block: element n of line j sits at first + j * lineStep + n * elementStep.
+// The lines of a group of blocks: element n of line j sits at first + j * lineStep +
+// n * elementStep; lines j ... j+15 of the group form block j / 16.
 struct Block {
   float* first;
   ptrdiff_t lineStep;
@@ -75,6 +80,9 @@ struct FewLines {
   }
 };
 
+// Lanes of the group's scratch: whole blocks, the lanes past the lines read as 0.
+int ScratchLanes(const Block& b) { return (b.lines + kBlockLines - 1) / kBlockLines * kBlockLines; }
+
 // Four complex values, one per lane.
 struct Complex4 {
   __m128 re, im;
@@ -106,7 +114,7 @@ struct AxisPlan {
   int step;
   double halfTurnC, halfTurnS;  // cos and sin of pi/2N
   const int* reversed;          // bit reversal of 0 ... half-1
-  float* scratch;               // half rows of kRowFloats
+  float* scratch;               // `half` rows of kRowFloats per block of the group
 };
 
 // scale * exp(sign * i*pi*k/2N): table entry k/2 * step is exp(i*pi*(k/2)/N), and an odd
@@ -124,14 +132,17 @@ void Rotation(const AxisPlan& p, int k, double scale, double sign, float out[2])
   out[1] = static_cast<float>(sign * scale * s);
 }
 
-float* ScratchRow(const AxisPlan& p, int m) { return p.scratch + static_cast<ptrdiff_t>(kRowFloats) * m; }
+// Row m of block `block` of the group.
+float* ScratchRow(const AxisPlan& p, int block, int m) {
+  return p.scratch + static_cast<ptrdiff_t>(kRowFloats) * (block * p.half + m);
+}
 
 // Where coefficient c of a line waits in the scratch: c < h in the real part of row c,
 // the others in the imaginary part of row (N - c) mod h, so that the pair k, h - k of the
 // split finds its four coefficients in rows k and h - k.
-float* CoefficientSlot(const AxisPlan& p, int c, bool reversed) {
+float* CoefficientSlot(const AxisPlan& p, int block, int c, bool reversed) {
   const int row = c < p.half ? c : (p.n - c) % p.half;
-  return ScratchRow(p, reversed ? p.reversed[row] : row) + (c < p.half ? 0 : kBlockLines);
+  return ScratchRow(p, block, reversed ? p.reversed[row] : row) + (c < p.half ? 0 : kBlockLines);
 }
 
 // Forward: the samples read as v = (x0, x2, ..., x3, x1), whose pairs (v[2m], v[2m+1])
@@ -139,68 +150,59 @@ float* CoefficientSlot(const AxisPlan& p, int c, bool reversed) {
 // the pair of m = q and, backwards, the one of m = h-1-q.
 template <typename Lanes>
 void GatherPairs(const Block& b, const AxisPlan& p) {
-  for (int q = 0; q < p.n / 4; ++q) {
-    float* row = ScratchRow(p, p.reversed[q]);
-    float* mirror = ScratchRow(p, p.reversed[p.half - 1 - q]);
-    for (int j = 0; j < kBlockLines; j += kLanes) {
+  for (int q = 0; q < p.n / 4; ++q)
+    for (int j = 0; j < ScratchLanes(b); j += kLanes) {
       __m128 c[4];
       Lanes::Load(b, q, j, c);
-      StoreRow(row, j, c[0], c[2]);
-      StoreRow(mirror, j, c[3], c[1]);
+      const int lane = j % kBlockLines;
+      StoreRow(ScratchRow(p, j / kBlockLines, p.reversed[q]), lane, c[0], c[2]);
+      StoreRow(ScratchRow(p, j / kBlockLines, p.reversed[p.half - 1 - q]), lane, c[3], c[1]);
     }
-  }
 }
 
 // Inverse: the pairs, in natural order after the FFT, back to their samples.
 template <typename Lanes>
 void ScatterPairs(const Block& b, const AxisPlan& p) {
-  for (int q = 0; q < p.n / 4; ++q) {
-    const float* row = ScratchRow(p, q);
-    const float* mirror = ScratchRow(p, p.half - 1 - q);
-    for (int j = 0; j < kBlockLines; j += kLanes) {
-      const Complex4 a = LoadRow(row, j);
-      const Complex4 m = LoadRow(mirror, j);
+  for (int q = 0; q < p.n / 4; ++q)
+    for (int j = 0; j < ScratchLanes(b); j += kLanes) {
+      const int lane = j % kBlockLines;
+      const Complex4 a = LoadRow(ScratchRow(p, j / kBlockLines, q), lane);
+      const Complex4 m = LoadRow(ScratchRow(p, j / kBlockLines, p.half - 1 - q), lane);
       const __m128 c[4] = {a.re, m.im, a.im, m.re};
       Lanes::Store(b, q, j, c);
     }
-  }
 }
 
 template <typename Lanes>
 void StoreCoefficients(const Block& b, const AxisPlan& p) {
-  for (int q = 0; q < p.n / 4; ++q) {
-    const float* slots[4];
-    for (int i = 0; i < 4; ++i) slots[i] = CoefficientSlot(p, 4 * q + i, false);
-    for (int j = 0; j < kBlockLines; j += kLanes) {
-      const __m128 c[4] = {_mm_loadu_ps(slots[0] + j), _mm_loadu_ps(slots[1] + j), _mm_loadu_ps(slots[2] + j),
-                           _mm_loadu_ps(slots[3] + j)};
+  for (int q = 0; q < p.n / 4; ++q)
+    for (int j = 0; j < ScratchLanes(b); j += kLanes) {
+      __m128 c[4];
+      for (int i = 0; i < 4; ++i)
+        c[i] = _mm_loadu_ps(CoefficientSlot(p, j / kBlockLines, 4 * q + i, false) + j % kBlockLines);
       Lanes::Store(b, q, j, c);
     }
-  }
 }
 
 template <typename Lanes>
 void LoadCoefficients(const Block& b, const AxisPlan& p) {
-  for (int q = 0; q < p.n / 4; ++q) {
-    float* slots[4];
-    for (int i = 0; i < 4; ++i) slots[i] = CoefficientSlot(p, 4 * q + i, true);
-    for (int j = 0; j < kBlockLines; j += kLanes) {
+  for (int q = 0; q < p.n / 4; ++q)
+    for (int j = 0; j < ScratchLanes(b); j += kLanes) {
       __m128 c[4];
       Lanes::Load(b, q, j, c);
-      for (int i = 0; i < 4; ++i) _mm_storeu_ps(slots[i] + j, c[i]);
+      for (int i = 0; i < 4; ++i) _mm_storeu_ps(CoefficientSlot(p, j / kBlockLines, 4 * q + i, true) + j % kBlockLines, c[i]);
     }
-  }
 }
 
 // Forward, in the scratch: the half-length spectrum C of every line to its DCT-II
 // coefficients. With A = C[k], B = conj C[h-k]: V[k] = (A + B)/2 - i/2 W^k (A - B) and
 // V[h-k] = conj of (A + B)/2 + i/2 W^k (A - B); X[k] = Re, X[N-k] = -Im of
 // V[k] exp(-i*pi*k/2N), scaled to the orthonormal transform.
-void SplitAndTurn(const AxisPlan& p) {
+void SplitAndTurn(const AxisPlan& p, int block) {
   const int h = p.half;
   const double q = std::sqrt(2.0 / p.n) / 2;  // the orthonormal weight, with the halves of the split
   const __m128 r = _mm_set1_ps(static_cast<float>(1 / std::sqrt(static_cast<double>(p.n))));
-  float* first = ScratchRow(p, 0);
+  float* first = ScratchRow(p, block, 0);
   for (int j = 0; j < kBlockLines; j += kLanes) {
     const Complex4 c = LoadRow(first, j);
     StoreRow(first, j, _mm_mul_ps(_mm_add_ps(c.re, c.im), r), _mm_mul_ps(_mm_sub_ps(c.re, c.im), r));
@@ -210,8 +212,8 @@ void SplitAndTurn(const AxisPlan& p) {
     float turn[2], mirrorTurn[2];
     Rotation(p, k, q, -1, turn);
     Rotation(p, h - k, q, -1, mirrorTurn);
-    float* row = ScratchRow(p, k);
-    float* mirrorRow = ScratchRow(p, h - k);
+    float* row = ScratchRow(p, block, k);
+    float* mirrorRow = ScratchRow(p, block, h - k);
     for (int j = 0; j < kBlockLines; j += kLanes) {
       const Complex4 a = LoadRow(row, j);
       const Complex4 m = LoadRow(mirrorRow, j);
@@ -229,11 +231,11 @@ void SplitAndTurn(const AxisPlan& p) {
 // bit-reversed rows. With U[k] = exp(i*pi*k/2N) (X[k] - i X[N-k]) / sqrt(2N) (= V[k] / N)
 // and B = conj U[h-k]: E = U + B, O = W^-k (U - B), C[k] = E + iO, C[h-k] = conj E +
 // i conj O.
-void TurnAndMerge(const AxisPlan& p) {
+void TurnAndMerge(const AxisPlan& p, int block) {
   const int h = p.half;
   const double scale = 1 / std::sqrt(2.0 * p.n);
   const __m128 r = _mm_set1_ps(static_cast<float>(1 / std::sqrt(static_cast<double>(p.n))));
-  float* first = ScratchRow(p, 0);
+  float* first = ScratchRow(p, block, 0);
   for (int j = 0; j < kBlockLines; j += kLanes) {
     const Complex4 c = LoadRow(first, j);
     const __m128 zero = _mm_mul_ps(c.re, r), middle = _mm_mul_ps(c.im, r);
@@ -244,8 +246,8 @@ void TurnAndMerge(const AxisPlan& p) {
     float turn[2], mirrorTurn[2];
     Rotation(p, k, scale, 1, turn);
     Rotation(p, h - k, scale, 1, mirrorTurn);
-    float* row = ScratchRow(p, p.reversed[k]);
-    float* mirrorRow = ScratchRow(p, p.reversed[h - k]);
+    float* row = ScratchRow(p, block, p.reversed[k]);
+    float* mirrorRow = ScratchRow(p, block, p.reversed[h - k]);
     for (int j = 0; j < kBlockLines; j += kLanes) {
       const Complex4 x = LoadRow(row, j);
       const Complex4 y = LoadRow(mirrorRow, j);
@@ -260,33 +262,38 @@ void TurnAndMerge(const AxisPlan& p) {
 }
 
 template <typename Lanes>
-void TransformBlock(const Block& b, const AxisPlan& p, DctDirection direction) {
+void TransformGroup(const Block& b, const AxisPlan& p, DctDirection direction) {
+  const int blocks = ScratchLanes(b) / kBlockLines;
   if (direction == DctDirection::kForward) {
     GatherPairs<Lanes>(b, p);
-    FftGatheredBlock(p.scratch, p.half, p.twiddles);
-    SplitAndTurn(p);
+    for (int k = 0; k < blocks; ++k) {
+      FftGatheredBlock(ScratchRow(p, k, 0), p.half, p.twiddles);
+      SplitAndTurn(p, k);
+    }
     StoreCoefficients<Lanes>(b, p);
   } else {
     LoadCoefficients<Lanes>(b, p);
-    TurnAndMerge(p);
-    FftGatheredBlock(p.scratch, p.half, p.twiddles);
+    for (int k = 0; k < blocks; ++k) {
+      TurnAndMerge(p, k);
+      FftGatheredBlock(ScratchRow(p, k, 0), p.half, p.twiddles);
+    }
     ScatterPairs<Lanes>(b, p);
   }
 }
 
+// `groupLines` lines at a time: several blocks along a strided axis, one block along a
+// contiguous one (its lines are read whole anyway), fewer when the axis has fewer lines.
 template <typename Lanes>
-void TransformBlocks(float* layer, const AxisLines& lines, const AxisPlan& p, DctDirection direction) {
+void TransformGroups(float* layer, const AxisLines& lines, int groupLines, const AxisPlan& p,
+                     DctDirection direction) {
   if (lines.stride > 1) {
-    const int blockLines = std::min(lines.stride, kBlockLines);
     for (int base = 0; base < lines.total; base += lines.span)
-      for (int i = 0; i < lines.stride; i += blockLines)
-        TransformBlock<Lanes>({layer + base + i, 1, lines.stride, blockLines}, p, direction);
+      for (int i = 0; i < lines.stride; i += groupLines)
+        TransformGroup<Lanes>({layer + base + i, 1, lines.stride, groupLines}, p, direction);
     return;
   }
-  const int lineCount = lines.total / lines.length;
-  const int blockLines = std::min(lineCount, kBlockLines);
-  for (int line = 0; line < lineCount; line += blockLines)
-    TransformBlock<Lanes>({layer + static_cast<ptrdiff_t>(line) * lines.length, lines.length, 1, blockLines}, p,
+  for (int line = 0; line < lines.total / lines.length; line += groupLines)
+    TransformGroup<Lanes>({layer + static_cast<ptrdiff_t>(line) * lines.length, lines.length, 1, groupLines}, p,
                           direction);
 }
 
@@ -314,7 +321,12 @@ int DctAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles
     return 1;
   }
   const int half = n / 2;
-  const size_t floats = static_cast<size_t>(half) * kRowFloats;
+  const int available = lines.stride > 1 ? lines.stride : lines.total / n;
+  int groupLines = std::min(available, kBlockLines);
+  if (lines.stride > 1)
+    while (2 * groupLines <= available && 2 * groupLines * half * 2 <= kGroupFloats) groupLines *= 2;
+  const int blocks = (groupLines + kBlockLines - 1) / kBlockLines;
+  const size_t floats = static_cast<size_t>(half) * kRowFloats * static_cast<size_t>(blocks);
   void* block = AllocListAlloc(allocCount, allocList, floats * sizeof(float) + static_cast<size_t>(half) * sizeof(int));
   if (block == nullptr) return 0;
   float* scratch = static_cast<float*>(block);
@@ -339,14 +351,13 @@ int DctAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles
                          std::sin(quarterTurn),
                          reversed,
                          scratch};
-  const int available = lines.stride > 1 ? lines.stride : lines.total / n;
   for (int k = 0; k < count; ++k) {
-    if (available < kBlockLines)
-      TransformBlocks<FewLines>(arrays[k], lines, plan, direction);
+    if (groupLines < kBlockLines)
+      TransformGroups<FewLines>(arrays[k], lines, groupLines, plan, direction);
     else if (lines.stride > 1)
-      TransformBlocks<AdjacentLines>(arrays[k], lines, plan, direction);
+      TransformGroups<AdjacentLines>(arrays[k], lines, groupLines, plan, direction);
     else
-      TransformBlocks<ContiguousLines>(arrays[k], lines, plan, direction);
+      TransformGroups<ContiguousLines>(arrays[k], lines, groupLines, plan, direction);
   }
   AllocListRelease(allocCount, allocList, block);
   return 1;
