@@ -56,12 +56,18 @@ std::string NeedsLibraries(const char* title) {
 
 bool ReadBmp(const LibrarySession& session, const std::string& path, const std::vector<uint8_t>& bytes,
              Raster* raster, std::string* error) {
-  BitmapProbe probe = ProbeBitmapBytes(bytes);
-  if (probe.problem == BitmapProblem::None) return ReadBmpThroughLoader(session, path, bytes, raster, error);
+  const BitmapProbe probe = ProbeBitmapBytes(bytes);
+  if (probe.problem == BitmapProblem::None)
+    return ReadBmpThroughLoader(session, path, path != kStandardStream, bytes, raster, error);
   if (probe.problem != BitmapProblem::Unsupported) {
     *error = DescribeProblem(probe);
     return false;
   }
+  // A newer header over what the loader reads (palettes, run-length encoding, 24 bits)
+  // goes to the loader as the classic bitmap; the rest is read here.
+  const std::vector<uint8_t> classic = WithClassicHeader(bytes);
+  if (!classic.empty() && ProbeBitmapBytes(classic).problem == BitmapProblem::None)
+    return ReadBmpThroughLoader(session, path, false, classic, raster, error);
   return ReadBmpVariant(bytes, raster, error);
 }
 
