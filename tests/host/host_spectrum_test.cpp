@@ -101,6 +101,8 @@ TEST(HostSpectrum, TheGainPictureShowsTheSmoothLowPass) {
   EXPECT_EQ(gain.At(0, 0, 0), 0);
 }
 
+#if !defined(_WIN32)
+// Native only: the Windows host writes no TIFF, and the reading tools run natively.
 TEST(HostSpectrum, SpectrumDataGivesMagnitudesAndTheirFrequencies) {
   TempFolder folder;
   WriteBmp24(folder.Path("in.bmp"), Waves());
@@ -137,6 +139,7 @@ TEST(HostSpectrum, SpectrumDataGivesMagnitudesAndTheirFrequencies) {
   ASSERT_EQ(identify.status, 0) << identify.output;
   EXPECT_EQ(identify.output, "64 64 32|64 64 32|64 64 32|");
 }
+#endif
 
 }  // namespace
 }  // namespace host_test
