@@ -168,6 +168,9 @@ TEST_F(LatticeSaver, RefusalsLeaveAnExistingFileAsItWas) {
   };
   const Case cases[] = {
       {"two slices", [](HostPicture& l) { l.record.sizes[2] = 2; }},
+      // Layers of no samples: not one row of them exists.
+      {"no slice", [](HostPicture& l) { l.record.sizes[2] = 0; }},
+      {"a negative slice count", [](HostPicture& l) { l.record.sizes[2] = -1; }},
       {"scalar data", [](HostPicture& l) { l.record.imageFlag = 0; }},
       {"no third layer", [](HostPicture& l) { l.record.layerTypes[2] = ELEM_NONE; }},
       {"an unknown element type", [](HostPicture& l) { l.record.layerTypes[1] = 5; }},
@@ -181,20 +184,6 @@ TEST_F(LatticeSaver, RefusalsLeaveAnExistingFileAsItWas) {
     HostPicture input(PatternPicture(3, 2));
     c.change(input);
     ExpectUntouched(&input.set, c.what);
-  }
-}
-
-TEST_F(LatticeSaver, WritesSlicesOfSizeZeroOrOne) {
-  for (int16_t z : {0, 1}) {
-    const Picture p = PatternPicture(3, 2);
-    HostPicture input(p);
-    input.record.sizes[2] = z;
-    const std::string path = folder.Path("z.bmp");
-    Save(path, &input.set);
-    DataSet* back = LoadBmp(path);
-    ASSERT_NE(back, nullptr) << z;
-    EXPECT_EQ(PictureOf(back), p);
-    LatticeLoader_FREE_DATA(back);
   }
 }
 
