@@ -14,8 +14,10 @@ const char* TransformName(int32_t kind);
 // Parses one of those names; false when it is none.
 bool ParseTransformName(const std::string& name, int32_t* kind);
 
-// True when every padded size fits the record's signed 16-bit sizes and the padded
-// element count, in 8-byte working elements, fits 32 bits; else a message such as
+// True when the library's transforms take the grid (the limits are the library's own
+// input rules): every padded size fits the record's signed 16-bit sizes and the padded
+// grid's working arrays of 8-byte elements fit a signed 32-bit byte count; else a
+// message such as
 // "fft pads 20000 to 32768, beyond the largest grid size 16384".
 bool CheckTransformSizes(int32_t kind, const int64_t sizes[3], std::string* error);
 
