@@ -24,7 +24,7 @@ struct ModuleUnderTest {
   const char* name;
   int32_t inputType;
   Module run;
-  int (*release)(DataSet*);  // FREE_DATA; null for the sink
+  VxFreeDataFunc release;  // null for the sink
 };
 
 DataSet* Saved(const TempFolder& folder, DataSet* input) {
