@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -28,6 +29,8 @@ struct BitmapProbe {
 // the loader takes the file, and if not why (Truncated when it ends inside the palette
 // or, for 24 bits, before the last pixel; the last row's padding may be missing).
 BitmapProbe ProbeBitmap(const std::string& path);
+// The same for a whole file already in memory.
+BitmapProbe ProbeBitmapBytes(const std::vector<uint8_t>& bytes);
 
 // "cannot open (...)", "not a bitmap (...)", "unsupported bitmap variant (...)", ...
 std::string DescribeProblem(const BitmapProbe& probe);

@@ -7,6 +7,7 @@
 #include "batch_runner.h"
 #include "frequency_chain.h"
 #include "job_planning.h"
+#include "picture_formats.h"
 #include "setup_dialogs.h"
 #include "volume_pipeline.h"
 
@@ -102,6 +103,14 @@ int RunPictures(const LibrarySession& session, const Options& options) {
   std::string error;
   if (!PlanPictureJobs(options.operands, {options.output, options.spectrum, options.inputSpectrum}, &jobs, &error))
     return Fail(error);
+  for (PictureJob& job : jobs) {
+    PictureFormat format;
+    if (!OutputFormatFor(job.output, &format, &error)) {
+      Fail(error);
+      return kExitUsage;  // a mistake on the command line, found before any work
+    }
+    job.result = options.result;
+  }
   ChainBlocks blocks(options);
   if (!blocks.Prepare(session, options, &error)) return Fail(error);
 

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -54,6 +55,12 @@ constexpr char kUsage[] =
     "                              or grey (one picture per layer, FILE-layerN.bmp when\n"
     "                              there are several)\n"
     "  -v, --verbose               print each file and how long each step took\n"
+    "  --output-type u8|u16|f32    the output's sample type (default: the input's); a\n"
+    "                              change of type rescales by the full scales 255, 65535, 1\n"
+    "  --offset V                  add V (in the output type's units) to the transformed\n"
+    "                              layers, e.g. 128 to show a high-pass; results outside the\n"
+    "                              type's range are clamped, and integers rounded to nearest\n"
+    "  --autoscale                 stretch the transformed layers' range to the type's range\n"
     "\n"
     "options of run only:\n"
     "  -j, --jobs N                process N files at a time (default 1)\n"
@@ -102,6 +109,9 @@ constexpr OptionInfo kOptions[] = {
     {"--input-spectrum", nullptr, true, kForChains},
     {"--spectrum-style", nullptr, true, kForChains},
     {"--verbose", "-v", false, kForChains},
+    {"--output-type", nullptr, true, kForChains},
+    {"--offset", nullptr, true, kForChains},
+    {"--autoscale", nullptr, false, kForChains},
     {"--jobs", "-j", true, kForRun},
     {"--ask", nullptr, false, kForRun},
     {"--size", nullptr, true, kForVolume},
@@ -126,6 +136,16 @@ bool ParseCount(const std::string& text, int* value) {
   const long parsed = std::strtol(text.c_str(), &end, 10);
   if (errno != 0 || end != text.c_str() + text.size() || parsed < 1 || parsed > 256) return false;
   *value = static_cast<int>(parsed);
+  return true;
+}
+
+bool ParseNumber(const std::string& text, double* value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double parsed = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(parsed)) return false;
+  *value = parsed;
   return true;
 }
 
@@ -286,6 +306,7 @@ class Parser {
       else if (value == "grey" || value == "gray") o.spectrumStyle = SpectrumStyle::Grey;
       else return Fail("spectrum style '" + value + "' is neither colour nor grey");
     } else if (name == "--verbose") o.verbose = true;
+    else if (name == "--output-type" || name == "--offset" || name == "--autoscale") return TakeResultOption(name, value);
     else if (name == "--jobs") {
       if (!ParseCount(value, &o.jobs)) return Fail("jobs '" + value + "' is not a count from 1 to 256");
     } else if (name == "--ask") o.ask = true;
@@ -298,6 +319,20 @@ class Parser {
       else return Fail("type '" + value + "' is neither short nor ushort");
       o.hasRawType = true;
     }
+    return true;
+  }
+
+  bool TakeResultOption(const std::string& name, const std::string& value) {
+    ResultOptions& result = options_->result;
+    if (name == "--autoscale") result.scaling.autoscale = true;
+    else if (name == "--output-type") {
+      if (!ParseSampleType(value, &result.type)) return Fail("output type '" + value + "' is none of u8, u16, f32");
+      result.typeGiven = true;
+    } else if (!ParseNumber(value, &result.scaling.offset)) {
+      return Fail("offset '" + value + "' is not a number");
+    }
+    if (result.scaling.autoscale && result.scaling.offset != 0.0)
+      return Fail("give only one of --offset and --autoscale");
     return true;
   }
 

@@ -7,11 +7,8 @@
 #include "frame/data_set.h"
 #include "vexlar/entry_points.h"
 #include "frame/text_field.h"
-#include "kernels/dct.h"
-#include "kernels/dct8.h"
-#include "kernels/fft.h"
-#include "kernels/transform_tables.h"
 #include "transform/geometry.h"
+#include "transform/kernel_procedures.h"
 #include "transform/transform_run.h"
 
 namespace {
@@ -83,10 +80,6 @@ bool AddLayer(ForwardRun& run, const LatticeRecord& lattice, FrequencyRecord& re
     if (plane == nullptr) return false;
     set.targetSeconds[m] = static_cast<float*>(plane);
     record.coefs2[i] = static_cast<float*>(plane);
-  } else if (run.kind == TRANSFORM_DCT) {
-    set.targetSeconds[m] = static_cast<float*>(
-        AllocListAlloc(run.count(), run.blocks(), static_cast<size_t>(run.geometry.lineCount) * 4));
-    if (set.targetSeconds[m] == nullptr) return false;
   }
   return true;
 }
@@ -102,69 +95,26 @@ bool GatherLayers(ForwardRun& run, const LatticeRecord& lattice, FrequencyRecord
 }
 
 bool RunFft(ForwardRun& run) {
-  TransformGeometry& g = run.geometry;
-  const float* table = MakeTwiddleTable(g.logSizes, -1.0f, run.count(), run.blocks());
-  if (table == nullptr) return false;
-  const int dims = KernelDims(g);
-  LayerSet& real = run.real;
-  if (real.count > 0) {
-    const HalvedAxis packed(g, 0);
-    if (!LoadRealPacked(real.sources, Floats(real.targets), g.origSizes, g.sizes, g.logSizes, real.sourceTypes,
-                        dims, real.count))
-      return false;
-    FftAllAxes(Floats(real.targets), packed.logSizes, table, dims, real.count);
-    SplitRealSpectrum(Floats(real.targets), real.targetSeconds, g.sizes, g.logSizes, table, real.count, -1);
-  }
-  LayerSet& cx = run.complex;
-  if (cx.count > 0) {
-    if (!LoadBitReversed(cx.sources, Floats(cx.targets), g.origSizes, g.sizes, g.logSizes, cx.sourceTypes,
-                         cx.targetTypes, dims, cx.count, 3, 0))
-      return false;
-    FftAllAxes(Floats(cx.targets), g.logSizes, table, dims, cx.count);
-  }
-  AllocListRelease(run.count(), run.blocks(), const_cast<float*>(table));
-  return true;
+  const TransformGeometry& g = run.geometry;
+  const LayerSet& real = run.real;
+  const LayerSet& cx = run.complex;
+  return ForwardRealFft(real.sources, real.sourceTypes, Floats(real.targets), real.targetSeconds, g, real.count) &&
+         ForwardComplexFft(cx.sources, cx.sourceTypes, Floats(cx.targets), g, cx.count);
 }
 
 bool RunDct(ForwardRun& run) {
-  TransformGeometry& g = run.geometry;
-  const float* twiddles = MakeTwiddleTable(g.logSizes, -1.0f, run.count(), run.blocks());
-  const float* cosines = twiddles ? MakeCosineTable(g.logSizes, run.count(), run.blocks()) : nullptr;
-  if (cosines == nullptr) return false;
   LayerSet& set = run.real;
-  if (!LoadRealFloat(set.sources, Floats(set.targets), g.origSizes, g.sizes, set.sourceTypes, set.count)) return false;
-  if (set.count > 0 && g.dims > 0 &&
-      !DctAxesForward(Floats(set.targets), set.targetSeconds, g, set.targetTypes, twiddles, cosines, set.count,
-                      run.count(), run.blocks()))
-    return false;
-  for (int m = 0; m < set.count; ++m) AllocListRelease(run.count(), run.blocks(), set.targetSeconds[m]);
-  AllocListRelease(run.count(), run.blocks(), const_cast<float*>(twiddles));
-  AllocListRelease(run.count(), run.blocks(), const_cast<float*>(cosines));
-  return true;
+  return ForwardDct(set.sources, set.sourceTypes, Floats(set.targets), run.geometry, set.count);
 }
 
 bool RunBlockDct(ForwardRun& run) {
-  TransformGeometry& g = run.geometry;
-  LayerSet& set = run.real;
-  if (!LoadRealFloat(set.sources, Floats(set.targets), g.origSizes, g.sizes, set.sourceTypes, set.count)) return false;
-  for (int a = 0; set.count > 0 && a < g.dims; ++a)
-    if (!Dct8Axis(Floats(set.targets), g.sizes, set.count, a)) return false;
-  return true;
+  const LayerSet& set = run.real;
+  return ForwardBlockDct(set.sources, set.sourceTypes, Floats(set.targets), run.geometry, set.count);
 }
 
 bool RunFht(ForwardRun& run) {
-  TransformGeometry& g = run.geometry;
-  const float* table = MakeTwiddleTable(g.logSizes, 1.0f, run.count(), run.blocks());
-  if (table == nullptr) return false;
-  LayerSet& set = run.real;
-  if (set.count > 0) {
-    if (!LoadBitReversed(set.sources, Floats(set.targets), g.origSizes, g.sizes, g.logSizes, set.sourceTypes,
-                         set.targetTypes, KernelDims(g), set.count, 3, 0))
-      return false;
-    HartleyAxes(Floats(set.targets), g, table, set.count);
-  }
-  AllocListRelease(run.count(), run.blocks(), const_cast<float*>(table));
-  return true;
+  const LayerSet& set = run.real;
+  return HartleyTransform(set.sources, set.sourceTypes, Floats(set.targets), run.geometry, set.count);
 }
 
 bool RunTransform(ForwardRun& run) {

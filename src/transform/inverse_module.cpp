@@ -6,13 +6,11 @@
 
 #include "frame/alloc_list.h"
 #include "frame/data_set.h"
+#include "frame/element_types.h"
 #include "vexlar/entry_points.h"
 #include "frame/text_field.h"
-#include "kernels/dct.h"
-#include "kernels/dct8.h"
-#include "kernels/fft.h"
-#include "kernels/transform_tables.h"
 #include "transform/geometry.h"
+#include "transform/kernel_procedures.h"
 #include "transform/layer_store.h"
 #include "transform/transform_run.h"
 
@@ -82,7 +80,7 @@ bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t
 }
 
 // Adds layer i to the real or the complex set with its arrays; the packed FFT keeps the
-// stored NyquistPlane in its scratch, the DCT one float per line.
+// stored NyquistPlane in its scratch.
 bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   const TransformGeometry& g = run.geometry;
   const bool packed = record.coefs2[i] != nullptr && run.kind == FREQUENCY_FFT;
@@ -102,7 +100,6 @@ bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
 
   size_t scratchFloats = 0;
   if (packed) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
-  if (run.kind == FREQUENCY_DCT) scratchFloats = static_cast<size_t>(g.lineCount);
   return AllocateArrays(run, set, m, complexSet ? 8 : 4, scratchFloats);
 }
 
@@ -114,39 +111,36 @@ bool GatherLayers(InverseRun& run, const FrequencyRecord& record, LatticeRecord&
   return true;
 }
 
-void RunFft(InverseRun& run, const float* table) {
+// The geometry in which stored arrays are read: they hold the whole padded grid.
+TransformGeometry StoredGrid(const TransformGeometry& g) {
+  TransformGeometry stored = g;
+  std::memcpy(stored.origSizes, stored.sizes, sizeof stored.origSizes);
+  return stored;
+}
+
+bool RunFft(InverseRun& run) {
   const TransformGeometry& g = run.geometry;
-  const int dims = KernelDims(g);
   LayerSet& real = run.real;
   if (real.count > 0) {
-    CopyStoredSpectrum(real.work, real.scratch, Floats(real.sources), real.sourceSeconds,
-                       g.logSizes, real.count);
-    SplitRealSpectrum(real.work, real.scratch, g.sizes, g.logSizes, table, real.count, +1);
-    const HalvedAxis packed(g, 0);
-    LoadBitReversed(AsSources(real.work), real.work, packed.sizes, packed.sizes, packed.logSizes, real.workTypes,
-                    real.workTypes, dims, real.count, 3, 1);
-    FftAllAxes(real.work, packed.logSizes, table, dims, real.count);
+    CopyStoredSpectrum(real.work, real.scratch, Floats(real.sources), real.sourceSeconds, g.logSizes, real.count);
+    if (!InverseRealFft(real.work, real.scratch, g, real.count)) return false;
     StoreFloatLayers(real.work, real.targets, g.sizes, g.origSizes, real.targetTypes, real.count,
                      static_cast<float>(g.elementCount / 2));
   }
   LayerSet& cx = run.complex;
   if (cx.count > 0) {
-    LoadBitReversed(cx.sources, cx.work, g.sizes, g.sizes, g.logSizes, cx.sourceTypes, cx.workTypes, dims, cx.count,
-                    3, 0);
-    FftAllAxes(cx.work, g.logSizes, table, dims, cx.count);
+    if (!InverseComplexFft(cx.sources, cx.work, g, cx.count)) return false;
     StoreComplexLayers(cx.work, cx.targets, g.sizes, g.origSizes, cx.targetTypes, cx.count,
                        static_cast<float>(g.elementCount));
   }
+  return true;
 }
 
-bool RunDct(InverseRun& run, const float* twiddles, const float* cosines) {
+bool RunDct(InverseRun& run) {
   const TransformGeometry& g = run.geometry;
   LayerSet& set = run.real;
-  if (!LoadRealFloat(set.sources, set.work, g.sizes, g.sizes, set.sourceTypes, set.count)) return false;
   if (set.count == 0) return true;
-  if (!DctAxesInverse(set.work, set.scratch, g, set.workTypes, twiddles, cosines, set.count,
-                      run.count(), run.blocks()))
-    return false;
+  if (!InverseDct(set.sources, set.work, g, set.count)) return false;
   StoreFloatLayers(set.work, set.targets, g.sizes, g.origSizes, set.targetTypes, set.count, 1.0f);
   return true;
 }
@@ -154,40 +148,28 @@ bool RunDct(InverseRun& run, const float* twiddles, const float* cosines) {
 bool RunBlockDct(InverseRun& run) {
   const TransformGeometry& g = run.geometry;
   LayerSet& set = run.real;
-  if (!LoadRealFloat(set.sources, set.work, g.sizes, g.sizes, set.sourceTypes, set.count)) return false;
-  for (int a = 0; a < g.dims; ++a) Idct8Axis(set.work, g.sizes, set.count, a);
+  if (!InverseBlockDct(set.sources, set.work, g, set.count)) return false;
   StoreFloatLayersUnscaled(set.work, set.targets, g.sizes, g.origSizes, set.targetTypes, set.count);
   return true;
 }
 
-void RunFht(InverseRun& run, const float* table) {
+bool RunFht(InverseRun& run) {
   const TransformGeometry& g = run.geometry;
   LayerSet& set = run.real;
-  if (set.count == 0) return;
-  LoadBitReversed(set.sources, set.work, g.sizes, g.sizes, g.logSizes, set.sourceTypes, set.workTypes, KernelDims(g),
-                  set.count, 3, 0);
-  HartleyAxes(set.work, g, table, set.count);
+  if (set.count == 0) return true;
+  if (!HartleyTransform(set.sources, set.sourceTypes, set.work, StoredGrid(g), set.count)) return false;
   StoreFloatLayers(set.work, set.targets, g.sizes, g.origSizes, set.targetTypes, set.count,
                    static_cast<float>(g.elementCount));
+  return true;
 }
 
 bool RunTransform(InverseRun& run) {
-  const TransformGeometry& g = run.geometry;
-  if (run.kind == FREQUENCY_BLOCK_DCT) return RunBlockDct(run);
-  const float* twiddles = MakeTwiddleTable(g.logSizes, 1.0f, run.count(), run.blocks());
-  if (twiddles == nullptr) return false;
-  const float* cosines = nullptr;
-  if (run.kind == FREQUENCY_DCT) {
-    cosines = MakeCosineTable(g.logSizes, run.count(), run.blocks());
-    if (cosines == nullptr || !RunDct(run, twiddles, cosines)) return false;
-  } else if (run.kind == FREQUENCY_FFT) {
-    RunFft(run, twiddles);
-  } else {
-    RunFht(run, twiddles);
+  switch (run.kind) {
+    case FREQUENCY_FFT: return RunFft(run);
+    case FREQUENCY_DCT: return RunDct(run);
+    case FREQUENCY_BLOCK_DCT: return RunBlockDct(run);
+    default: return RunFht(run);
   }
-  AllocListRelease(run.count(), run.blocks(), const_cast<float*>(twiddles));
-  AllocListRelease(run.count(), run.blocks(), const_cast<float*>(cosines));
-  return true;
 }
 
 // Hands each member's output to the lattice: a working array used as output is shrunk

@@ -2,7 +2,7 @@
 
 #include "kernels/dct8.h"
 #include "kernels/kernel_fixtures.h"
-#include "support/kernel_procedures.h"
+#include "transform/kernel_procedures.h"
 
 using namespace kernel_fixtures;
 
@@ -21,12 +21,14 @@ TEST_P(BlockDctTest, MatchesTheOrthonormalBlockDctAndReturns) {
   Buffers data(4, g.elementCount);
   for (int k = 0; k < 4; ++k) data.Set(k, RandomFloats(g.elementCount, 60 + k));
   const std::vector<std::vector<float>> original = data.data;
-  ASSERT_TRUE(kernel_procedures::BlockDct(data, g, 4, true));
+  const Sources samples(data, ELEM_F32);
+  Buffers coefficients(4, g.elementCount);
+  ASSERT_TRUE(ForwardBlockDct(samples, samples.types, coefficients, g, 4));
   for (int k = 0; k < 4; ++k) {
     const std::vector<double> expected = reference::BlockDct2(DoublesOf(original[k]), ShapeOf(g));
-    EXPECT_LT(reference::RelativeRms(DoublesOf(data.data[k]), expected), kBlockDctTolerance) << k;
+    EXPECT_LT(reference::RelativeRms(DoublesOf(coefficients.data[k]), expected), kBlockDctTolerance) << k;
   }
-  ASSERT_TRUE(kernel_procedures::BlockDct(data, g, 4, false));
+  ASSERT_TRUE(InverseBlockDct(Sources(coefficients, ELEM_F32), data, g, 4));
   // Back to the samples to the constants' precision, which is well above float rounding.
   for (int k = 0; k < 4; ++k) {
     const double error = reference::RelativeRms(DoublesOf(data.data[k]), DoublesOf(original[k]));

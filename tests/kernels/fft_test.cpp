@@ -6,8 +6,9 @@
 #include "kernels/fft.h"
 #include "kernels/transform_tables.h"
 #include "kernels/kernel_fixtures.h"
-#include "support/kernel_procedures.h"
+#include "support/fault_heap.h"
 #include "support/plain_fft_axis.h"
+#include "transform/kernel_procedures.h"
 
 using namespace kernel_fixtures;
 using reference::Complex;
@@ -148,38 +149,38 @@ INSTANTIATE_TEST_SUITE_P(Selectors, LoadBitReversedTest,
                                            ReversalCase{{16, 8, 4}, 3, ELEM_F32}, ReversalCase{{4, 16, 8}, 1, ELEM_F64},
                                            ReversalCase{{2, 2, 2}, 3, ELEM_S32}, ReversalCase{{32, 1, 1}, 3, ELEM_F64}));
 
-struct AxisCase {
-  int16_t logSizes[3];
-  int axis;
-  int count;
-  float sign;
-};
+using plain_kernels::AxisCase;
 
 class FftAxisOrderTest : public ::testing::TestWithParam<AxisCase> {};
 
-// The cache-friendly visiting order computes every butterfly as the plain loop nest does.
-TEST_P(FftAxisOrderTest, MatchesThePlainLoopNestBitForBit) {
+// The blocked, vectorised kernel computes every butterfly as the plain loop nest does,
+// so the two agree to within rounding; so does the unblocked path the kernel takes when
+// its scratch cannot be allocated.
+TEST_P(FftAxisOrderTest, MatchesThePlainLoopNest) {
   const AxisCase c = GetParam();
   const int total = 1 << (c.logSizes[0] + c.logSizes[1] + c.logSizes[2]);
   AllocList list;
   const float* table = MakeTwiddleTable(c.logSizes, c.sign, &list.count, list.blocks);
   ASSERT_NE(table, nullptr);
-  Buffers fast(c.count, 2 * total), plain(c.count, 2 * total);
+  Buffers fast(c.count, 2 * total), unblocked(c.count, 2 * total), plain(c.count, 2 * total);
   for (int k = 0; k < c.count; ++k) {
     fast.Set(k, RandomFloats(2 * total, 70 + k));
+    unblocked.Set(k, RandomFloats(2 * total, 70 + k));
     plain.Set(k, RandomFloats(2 * total, 70 + k));
   }
   FftAxis(fast, c.logSizes, table, c.count, c.axis);
+  fault_heap::Reset(1);
+  FftAxis(unblocked, c.logSizes, table, c.count, c.axis);
+  fault_heap::Reset();
   plain_kernels::FftAxis(plain, c.logSizes, table, c.count, c.axis);
-  EXPECT_EQ(fast.data, plain.data);
+  for (int k = 0; k < c.count; ++k) {
+    EXPECT_LT(MaxDifference(fast.data[k], plain.data[k]), RoundingBound(plain.data[k])) << k;
+    EXPECT_LT(MaxDifference(unblocked.data[k], plain.data[k]), RoundingBound(plain.data[k])) << k;
+  }
   AllocListReleaseAll(&list.count, list.blocks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Axes, FftAxisOrderTest,
-                         ::testing::Values(AxisCase{{5, 0, 0}, 1, 1, -1.0f}, AxisCase{{4, 3, 2}, 1, 4, -1.0f},
-                                           AxisCase{{4, 3, 2}, 2, 3, 1.0f}, AxisCase{{4, 3, 2}, 3, 2, -1.0f},
-                                           AxisCase{{1, 6, 1}, 2, 1, 1.0f}, AxisCase{{1, 1, 1}, 3, 2, -1.0f},
-                                           AxisCase{{0, 0, 0}, 1, 1, -1.0f}));
+INSTANTIATE_TEST_SUITE_P(Axes, FftAxisOrderTest, ::testing::ValuesIn(plain_kernels::kAxisCases));
 
 class RealFftTest : public ::testing::TestWithParam<StoredSizes> {};
 
@@ -194,7 +195,7 @@ TEST_P(RealFftTest, PackedHalfSpectrumAndPlaneMatchTheDft) {
                                            RandomStoredLayer(ELEM_F64, stored, 3)};
   const Sources sources(layers);
   Buffers main(3, g.elementCount), plane(3, 2 * g.planeCount);
-  ASSERT_TRUE(kernel_procedures::ForwardRealFft(sources, sources.types, main, plane, g, 3));
+  ASSERT_TRUE(ForwardRealFft(sources, sources.types, main, plane, g, 3));
 
   const int n0 = g.sizes[0], n1 = g.sizes[1], n2 = g.sizes[2], half = n0 / 2;
   const double tolerance = FloatTolerance(g.elementCount);
@@ -217,7 +218,7 @@ TEST_P(RealFftTest, PackedHalfSpectrumAndPlaneMatchTheDft) {
       }
   }
 
-  ASSERT_TRUE(kernel_procedures::InverseRealFft(main, plane, g, 3));
+  ASSERT_TRUE(InverseRealFft(main, plane, g, 3));
   for (int k = 0; k < 3; ++k) {
     std::vector<double> restored = DoublesOf(main.data[k]);
     for (double& v : restored) v /= g.elementCount / 2;
@@ -243,7 +244,7 @@ TEST_P(ComplexFftTest, FullSpectrumMatchesTheDftAndReturns) {
                                            RandomStoredLayer(ELEM_S8, stored, 12)};
   const Sources sources(layers);
   Buffers spectrum(2, 2 * g.elementCount);
-  ASSERT_TRUE(kernel_procedures::ForwardComplexFft(sources, sources.types, spectrum, g, 2));
+  ASSERT_TRUE(ForwardComplexFft(sources, sources.types, spectrum, g, 2));
 
   std::vector<std::vector<Complex>> inputs(2, std::vector<Complex>(g.elementCount));
   const int o0 = g.origSizes[0], o1 = g.origSizes[1];
@@ -261,7 +262,7 @@ TEST_P(ComplexFftTest, FullSpectrumMatchesTheDftAndReturns) {
               tolerance);
 
   Buffers restored(2, 2 * g.elementCount);
-  ASSERT_TRUE(kernel_procedures::InverseComplexFft(Sources(spectrum, ELEM_C64), restored, g, 2));
+  ASSERT_TRUE(InverseComplexFft(Sources(spectrum, ELEM_C64), restored, g, 2));
   for (int k = 0; k < 2; ++k) {
     std::vector<Complex> values = ComplexOf(restored.data[k]);
     for (Complex& v : values) v /= g.elementCount;

@@ -1,0 +1,182 @@
+#include "transform/kernel_procedures.h"
+
+#include "frame/alloc_list.h"
+#include "vexlar/records.h"
+#include "kernels/dct.h"
+#include "kernels/dct8.h"
+#include "kernels/fft.h"
+#include "kernels/fht.h"
+#include "kernels/transform_tables.h"
+
+namespace {
+
+// A procedure's tables and temporaries, released however it leaves.
+struct Tables {
+  AllocList list;
+  Tables() = default;
+  Tables(const Tables&) = delete;
+  Tables& operator=(const Tables&) = delete;
+  ~Tables() { AllocListReleaseAll(&list.count, list.blocks); }
+  const float* Twiddles(const int16_t logSizes[3], float sign) {
+    return MakeTwiddleTable(logSizes, sign, &list.count, list.blocks);
+  }
+  const float* Cosines(const int16_t logSizes[3]) { return MakeCosineTable(logSizes, &list.count, list.blocks); }
+};
+
+// One element code for every layer slot.
+struct Types {
+  int16_t codes[kMaxLayers];
+  explicit Types(int16_t code) {
+    for (int16_t& c : codes) c = code;
+  }
+};
+
+// The kernels take 1 to 3 axes; a one-element grid runs as one axis of length 1, which
+// every kernel leaves unchanged.
+int KernelDims(const TransformGeometry& g) { return g.dims > 0 ? g.dims : 1; }
+
+// Working arrays passed as the source of an in-place load.
+LayerPointers<const void> AsSources(LayerArrays arrays, int count) { return LayerPointers<const void>(arrays, count); }
+
+// The geometry's sizes with axis `a` halved: that axis seen as a complex lattice of half
+// its length, as the packed real FFT and the DCT's FFT step see it.
+struct HalvedAxis {
+  int16_t sizes[3];
+  int16_t logSizes[3];
+  HalvedAxis(const TransformGeometry& g, int a) {
+    for (int i = 0; i < 3; ++i) {
+      sizes[i] = g.sizes[i];
+      logSizes[i] = g.logSizes[i];
+    }
+    sizes[a] = static_cast<int16_t>(sizes[a] / 2);
+    logSizes[a] = static_cast<int16_t>(logSizes[a] - 1);
+  }
+};
+
+// Whole-length DCT over axes 0 .. dims-1, in place; false when a block scratch cannot
+// be had.
+bool DctAxes(LayerArrays arrays, const TransformGeometry& g, const float* twiddles, const float* cosines,
+             DctDirection direction, int count, Tables& tables) {
+  for (int axis = 1; axis <= g.dims; ++axis)
+    if (!DctAxis(arrays, g.logSizes, twiddles, cosines, direction, count, axis, &tables.list.count,
+                 tables.list.blocks))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+bool ForwardRealFft(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays main, LayerArrays plane,
+                    const TransformGeometry& g, int count) {
+  if (count == 0) return true;
+  Tables tables;
+  const float* twiddles = tables.Twiddles(g.logSizes, -1.0f);
+  if (twiddles == nullptr) return false;
+  const int dims = KernelDims(g);
+  if (!LoadRealPacked(sources, main, g.origSizes, g.sizes, g.logSizes, sourceTypes, dims, count)) return false;
+  const HalvedAxis packed(g, 0);
+  FftAllAxes(main, packed.logSizes, twiddles, dims, count);
+  SplitRealSpectrum(main, plane, g.sizes, g.logSizes, twiddles, count, -1);
+  return true;
+}
+
+bool InverseRealFft(LayerArrays main, LayerArrays plane, const TransformGeometry& g, int count) {
+  if (count == 0) return true;
+  Tables tables;
+  const float* twiddles = tables.Twiddles(g.logSizes, 1.0f);
+  if (twiddles == nullptr) return false;
+  const int dims = KernelDims(g);
+  SplitRealSpectrum(main, plane, g.sizes, g.logSizes, twiddles, count, +1);
+  const HalvedAxis packed(g, 0);
+  const Types complexCodes(ELEM_C64);
+  if (!LoadBitReversed(AsSources(main, count), main, packed.sizes, packed.sizes, packed.logSizes, complexCodes.codes,
+                       complexCodes.codes, dims, count, 3, 1))
+    return false;
+  FftAllAxes(main, packed.logSizes, twiddles, dims, count);
+  return true;
+}
+
+bool ForwardComplexFft(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays spectrum,
+                       const TransformGeometry& g, int count) {
+  if (count == 0) return true;
+  Tables tables;
+  const float* twiddles = tables.Twiddles(g.logSizes, -1.0f);
+  if (twiddles == nullptr) return false;
+  const int dims = KernelDims(g);
+  const Types complexCodes(ELEM_C64);
+  if (!LoadBitReversed(sources, spectrum, g.origSizes, g.sizes, g.logSizes, sourceTypes, complexCodes.codes, dims,
+                       count, 3, 0))
+    return false;
+  FftAllAxes(spectrum, g.logSizes, twiddles, dims, count);
+  return true;
+}
+
+bool InverseComplexFft(SourceLayerArrays spectra, LayerArrays work, const TransformGeometry& g, int count) {
+  if (count == 0) return true;
+  Tables tables;
+  const float* twiddles = tables.Twiddles(g.logSizes, 1.0f);
+  if (twiddles == nullptr) return false;
+  const int dims = KernelDims(g);
+  const Types complexCodes(ELEM_C64);
+  if (!LoadBitReversed(spectra, work, g.sizes, g.sizes, g.logSizes, complexCodes.codes, complexCodes.codes, dims,
+                       count, 3, 0))
+    return false;
+  FftAllAxes(work, g.logSizes, twiddles, dims, count);
+  return true;
+}
+
+bool ForwardDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,
+                const TransformGeometry& g, int count) {
+  if (count == 0) return true;
+  Tables tables;
+  const float* twiddles = tables.Twiddles(g.logSizes, -1.0f);
+  const float* cosines = twiddles ? tables.Cosines(g.logSizes) : nullptr;
+  if (cosines == nullptr) return false;
+  if (!LoadRealFloat(sources, coefficients, g.origSizes, g.sizes, sourceTypes, count)) return false;
+  return DctAxes(coefficients, g, twiddles, cosines, DctDirection::kForward, count, tables);
+}
+
+bool InverseDct(SourceLayerArrays coefficients, LayerArrays work, const TransformGeometry& g, int count) {
+  if (count == 0) return true;
+  Tables tables;
+  const float* twiddles = tables.Twiddles(g.logSizes, 1.0f);
+  const float* cosines = twiddles ? tables.Cosines(g.logSizes) : nullptr;
+  if (cosines == nullptr) return false;
+  const Types floatCodes(ELEM_F32);
+  if (!LoadRealFloat(coefficients, work, g.sizes, g.sizes, floatCodes.codes, count)) return false;
+  return DctAxes(work, g, twiddles, cosines, DctDirection::kInverse, count, tables);
+}
+
+bool ForwardBlockDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,
+                     const TransformGeometry& g, int count) {
+  if (count == 0) return true;
+  if (!LoadRealFloat(sources, coefficients, g.origSizes, g.sizes, sourceTypes, count)) return false;
+  for (int a = 0; a < g.dims; ++a)
+    if (!Dct8Axis(coefficients, g.sizes, count, a)) return false;
+  return true;
+}
+
+bool InverseBlockDct(SourceLayerArrays coefficients, LayerArrays work, const TransformGeometry& g, int count) {
+  if (count == 0) return true;
+  const Types floatCodes(ELEM_F32);
+  if (!LoadRealFloat(coefficients, work, g.sizes, g.sizes, floatCodes.codes, count)) return false;
+  for (int a = 0; a < g.dims; ++a)
+    if (!Idct8Axis(work, g.sizes, count, a)) return false;
+  return true;
+}
+
+bool HartleyTransform(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays out,
+                      const TransformGeometry& g, int count) {
+  if (count == 0) return true;
+  Tables tables;
+  const float* twiddles = tables.Twiddles(g.logSizes, 1.0f);
+  if (twiddles == nullptr) return false;
+  const Types floatCodes(ELEM_F32);
+  if (!LoadBitReversed(sources, out, g.origSizes, g.sizes, g.logSizes, sourceTypes, floatCodes.codes, KernelDims(g),
+                       count, 3, 0))
+    return false;
+  for (int k = 1; k <= g.dims; ++k) FhtAxis(out, g.logSizes, twiddles, count, k);
+  if (g.dims == 2) HartleyFix2D(out, g.sizes, count, 0);
+  if (g.dims == 3) HartleyFix3D(out, g.sizes, count);
+  return true;
+}

@@ -1,0 +1,45 @@
+// The kernel sequence of every transform kind and direction, run on a compacted
+// TransformGeometry: the one place where the order of loads, passes and fix-ups lives.
+// The transform modules call these between gathering their layers and storing their
+// results; the kernel tests and the benchmarks call the same. Each procedure makes its
+// tables on its own AllocList and releases them before returning; it returns false when
+// a table, a loader or a scratch allocation fails. Arrays belong to the caller
+// (E = elementCount, P = planeCount).
+#pragma once
+
+#include <cstdint>
+
+#include "kernels/layer_arrays.h"
+#include "transform/geometry.h"
+
+// Stored real layers -> main (E floats: the packed half spectrum) and plane (P complex
+// values: the NyquistPlane).
+bool ForwardRealFft(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays main, LayerArrays plane,
+                    const TransformGeometry& g, int count);
+// In place on working copies of a stored half spectrum (main) and plane: main ends as
+// E/2 times the samples of the padded grid; the plane is scratch.
+bool InverseRealFft(LayerArrays main, LayerArrays plane, const TransformGeometry& g, int count);
+
+// Stored layers of any type -> E complex values.
+bool ForwardComplexFft(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays spectrum,
+                       const TransformGeometry& g, int count);
+// Stored spectra (E complex values) -> E complex values, E times the samples.
+bool InverseComplexFft(SourceLayerArrays spectra, LayerArrays work, const TransformGeometry& g, int count);
+
+// Stored real layers -> E orthonormal DCT-II coefficients.
+bool ForwardDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,
+                const TransformGeometry& g, int count);
+// Stored coefficients (E floats) -> the samples in `work`.
+bool InverseDct(SourceLayerArrays coefficients, LayerArrays work, const TransformGeometry& g, int count);
+
+// Stored real layers -> E block DCT coefficients, every 8-point block along every axis.
+bool ForwardBlockDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,
+                     const TransformGeometry& g, int count);
+// Stored block coefficients (E floats) -> the samples in `work`.
+bool InverseBlockDct(SourceLayerArrays coefficients, LayerArrays work, const TransformGeometry& g, int count);
+
+// Stored real layers (or float coefficients) -> E coefficients of the true
+// multi-dimensional Hartley transform; applied to the coefficients it gives E times the
+// samples, so it serves both directions.
+bool HartleyTransform(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays out,
+                      const TransformGeometry& g, int count);
