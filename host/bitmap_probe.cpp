@@ -58,6 +58,17 @@ BitmapProbe CheckHeader(const unsigned char* bytes, long long fileSize) {
   return probe;
 }
 
+// The probe of a file of `fileSize` bytes that begins with the `got` bytes at `bytes`
+// (at most the 54 header bytes are looked at).
+BitmapProbe ProbeHeaderBytes(const unsigned char* bytes, size_t got, long long fileSize) {
+  if (got >= 2 && input_rules::LoadU16(bytes) != input_rules::kBmpSignature)
+    return Problem(BitmapProblem::NotBitmap, "no BM signature");
+  if (got < static_cast<size_t>(kBmpHeaderBytes))
+    return Problem(got < 2 ? BitmapProblem::NotBitmap : BitmapProblem::Truncated,
+                   "file of " + std::to_string(got) + " bytes is shorter than the 54-byte headers");
+  return CheckHeader(bytes, fileSize);
+}
+
 }  // namespace
 
 BitmapProbe ProbeBitmap(const std::string& path) {
@@ -68,24 +79,12 @@ BitmapProbe ProbeBitmap(const std::string& path) {
   if (file == nullptr) return Problem(BitmapProblem::CannotOpen, std::strerror(errno));
   unsigned char header[kBmpHeaderBytes];
   const size_t got = std::fread(header, 1, sizeof header, file);
-  BitmapProbe probe;
-  if (got >= 2 && input_rules::LoadU16(header) != input_rules::kBmpSignature)
-    probe = Problem(BitmapProblem::NotBitmap, "no BM signature");
-  else if (got < sizeof header)
-    probe = Problem(got < 2 ? BitmapProblem::NotBitmap : BitmapProblem::Truncated,
-                    "file of " + std::to_string(got) + " bytes is shorter than the 54-byte headers");
-  else
-    probe = CheckHeader(header, code ? 0 : static_cast<long long>(fileSize));
   std::fclose(file);
-  return probe;
+  return ProbeHeaderBytes(header, got, code ? 0 : static_cast<long long>(fileSize));
 }
 
 BitmapProbe ProbeBitmapBytes(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() >= 2 && ReadU16(bytes.data()) != 0x4D42) return Problem(BitmapProblem::NotBitmap, "no BM signature");
-  if (bytes.size() < kHeaderBytes)
-    return Problem(bytes.size() < 2 ? BitmapProblem::NotBitmap : BitmapProblem::Truncated,
-                   "file of " + std::to_string(bytes.size()) + " bytes is shorter than the 54-byte headers");
-  return CheckHeader(bytes.data(), static_cast<long long>(bytes.size()));
+  return ProbeHeaderBytes(bytes.data(), bytes.size(), static_cast<long long>(bytes.size()));
 }
 
 std::string DescribeProblem(const BitmapProbe& probe) {
