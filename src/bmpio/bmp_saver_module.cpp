@@ -103,7 +103,7 @@ void WriteBmpLattice(const SetupBlock* setup, DataSet* input) {
   auto* work = static_cast<uint8_t*>(VxAlloc(layout.totalBytes));
   FileReplacement replacement;
   if (work != nullptr && BeginReplacement(path, replacement))
-    FinishReplacement(replacement, path, WritePicture(*lattice, layout, replacement.file, work));
+    FinishReplacement(replacement, WritePicture(*lattice, layout, replacement.file, work));
   VxFree(work);
 }
 
