@@ -14,17 +14,11 @@
 
 #include "library_loader.h"
 #include "module_lattice.h"
-#include "vexlar/entry_points.h"
+#include "transform_entry_points.h"
 
 namespace {
 
-struct Modules {
-  VxMainModuleFunc forward;
-  VxFreeDataFunc freeForward;
-  VxMainModuleFunc inverse;
-  VxFreeDataFunc freeInverse;
-  bool Resolved() const { return forward && freeForward && inverse && freeInverse; }
-};
+using Modules = TransformEntryPoints;
 
 // The fastest of `runs` calls of `call`, each followed by the untimed `release`.
 template <typename Call, typename Release>
@@ -68,10 +62,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", library.error().c_str());
     return 1;
   }
-  const Modules modules{Resolve<VxMainModuleFunc>(library, "ForwardTransform_MAIN_MODULE_FUNC"),
-                        Resolve<VxFreeDataFunc>(library, "ForwardTransform_FREE_DATA"),
-                        Resolve<VxMainModuleFunc>(library, "InverseTransform_MAIN_MODULE_FUNC"),
-                        Resolve<VxFreeDataFunc>(library, "InverseTransform_FREE_DATA")};
+  const Modules modules(library);
   if (!modules.Resolved()) {
     std::fprintf(stderr, "the library lacks a transform entry point\n");
     return 1;

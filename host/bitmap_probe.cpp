@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "input_rules.h"
+#include "rules/input_rules.h"
 
 namespace cli {
 namespace {

@@ -1,6 +1,6 @@
 #include "transform_sizes.h"
 
-#include "input_rules.h"
+#include "rules/input_rules.h"
 
 namespace cli {
 namespace {
@@ -8,6 +8,8 @@ namespace {
 constexpr const char* kNames[] = {"fft", "fft-complex", "dct", "dct8", "fht"};
 
 }  // namespace
+
+int64_t PaddedSize(int32_t kind, int64_t size) { return input_rules::PaddedSide(kind == TRANSFORM_DCT8, size); }
 
 const char* TransformName(int32_t kind) {
   return kind >= TRANSFORM_FFT && kind <= TRANSFORM_FHT ? kNames[kind] : "unknown";
@@ -32,7 +34,7 @@ bool CheckTransformSizes(int32_t kind, const int64_t sizes[3], std::string* erro
                std::to_string(input_rules::kLargestLatticeSide);
       return false;
     }
-    const int64_t padded = input_rules::PaddedSide(blockDct, sizes[axis]);
+    const int64_t padded = PaddedSize(kind, sizes[axis]);
     if (padded > input_rules::LargestPaddedSide(blockDct)) {
       *error = std::string(TransformName(kind)) + " pads " + std::to_string(sizes[axis]) + " to " +
                std::to_string(padded) + ", beyond the largest grid size " +

@@ -14,6 +14,9 @@ const char* TransformName(int32_t kind);
 // Parses one of those names; false when it is none.
 bool ParseTransformName(const std::string& name, int32_t* kind);
 
+// Size an axis is padded to by `kind` (power of two, or multiple of 8 for the block DCT).
+int64_t PaddedSize(int32_t kind, int64_t size);
+
 // True when the library's transforms take the grid (the limits are the library's own
 // input rules): every padded size fits the record's signed 16-bit sizes and the padded
 // grid's working arrays of 8-byte elements fit a signed 32-bit byte count; else a

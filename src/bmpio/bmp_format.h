@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "input_rules.h"
+#include "rules/input_rules.h"
 
 using input_rules::BMP_RGB;
 using input_rules::BmpHeader;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "input_rules.h"
+#include "rules/input_rules.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "bitmap_probe.h"
 #include "bmpio/bmp_builder.h"
 #include "bmpio/bmp_module_calls.h"
-#include "input_rules.h"
+#include "rules/input_rules.h"
 #include "support/record_builders.h"
 #include "transform_sizes.h"
 #include "vexlar/entry_points.h"
