@@ -24,22 +24,27 @@ bool MakeFolder(const std::string& path, std::string* error) {
 }
 
 // The target of one kind of result: the path itself, or a file inside it named after
-// the input with `suffix`.
+// the input with `suffix` (null: the input's own extension, so that the result keeps
+// the input's format).
 class Target {
  public:
   Target(const std::string& path, bool severalInputs, const char* suffix)
-      : path_(path), folder_(!path.empty() && (severalInputs || NamesFolder(path))), suffix_(suffix) {}
+      : path_(path),
+        folder_(!path.empty() && (severalInputs || NamesFolder(path))),
+        keepExtension_(suffix == nullptr),
+        suffix_(suffix == nullptr ? "" : suffix) {}
 
   bool Prepare(std::string* error) const { return !folder_ || MakeFolder(path_, error); }
   std::string For(const std::string& input) const {
     if (!folder_) return path_;
     const fs::path name = fs::path(input).filename();
-    return (fs::path(path_) / (name.stem().string() + suffix_)).string();
+    return (fs::path(path_) / (name.stem().string() + (keepExtension_ ? name.extension().string() : suffix_))).string();
   }
 
  private:
   std::string path_;
   bool folder_;
+  bool keepExtension_;
   std::string suffix_;
 };
 
@@ -48,7 +53,7 @@ class Target {
 bool PlanPictureJobs(const std::vector<std::string>& inputs, const OutputPlan& plan, std::vector<PictureJob>* jobs,
                      std::string* error) {
   const bool several = inputs.size() > 1;
-  const Target output(plan.output, several, ".bmp");
+  const Target output(plan.output, several, nullptr);
   const Target spectrum(plan.spectrum, several, "-spectrum.bmp");
   const Target inputSpectrum(plan.inputSpectrum, several, "-input-spectrum.bmp");
   const Target gain(plan.gain, several, "-gain.bmp");

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,109 @@
 
 namespace host_test {
 namespace {
+
+// A grey picture as a binary PGM of 8 or 16 bits, and back.
+struct GreyPicture {
+  int width = 0, height = 0, maxval = 255;
+  std::vector<int> samples;
+};
+
+void WritePgm(const std::string& path, const GreyPicture& picture) {
+  const std::string header = "P5\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n" +
+                             std::to_string(picture.maxval) + "\n";
+  std::vector<uint8_t> bytes(header.begin(), header.end());
+  for (int v : picture.samples) {
+    if (picture.maxval > 255) bytes.push_back(static_cast<uint8_t>(v >> 8));
+    bytes.push_back(static_cast<uint8_t>(v));
+  }
+  WriteFileBytes(path, bytes);
+}
+
+GreyPicture ReadPgm(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  GreyPicture picture;
+  const std::string text(bytes.begin(), bytes.end());
+  size_t end = 0;
+  char magic[3] = {};
+  if (std::sscanf(text.c_str(), "%2s %d %d %d%zn", magic, &picture.width, &picture.height, &picture.maxval, &end) != 4 ||
+      std::string(magic) != "P5")
+    return {};
+  const size_t wide = picture.maxval > 255 ? 2 : 1;
+  for (size_t i = end + 1; i + wide <= bytes.size(); i += wide)
+    picture.samples.push_back(wide == 2 ? bytes[i] << 8 | bytes[i + 1] : bytes[i]);
+  return picture;
+}
+
+GreyPicture Pattern(int maxval, const std::function<double(int, int)>& f) {
+  GreyPicture picture{32, 16, maxval, {}};
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) picture.samples.push_back(static_cast<int>(std::lround(f(x, y))));
+  return picture;
+}
+
+// --output-type rescales by the full scales; --offset lifts a high-pass into range;
+// --autoscale stretches the result to the whole range; grey stays grey throughout.
+TEST(HostFormats, ResultOptionsFitTheResultsIntoTheOutputType) {
+  TempFolder folder;
+  const std::string in = folder.Path("in.pgm");
+  const std::string out = folder.Path("out.pgm");
+  WritePgm(in, Pattern(65535, [](int x, int y) { return x * 2000.0 + y * 7; }));
+  HostRun run = RunVexlar({"run", in, "-o", out, "--output-type", "u8"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  GreyPicture result = ReadPgm(out);
+  ASSERT_EQ(result.maxval, 255);
+  ASSERT_EQ(result.samples.size(), 32u * 16u);
+  for (int i : {0, 33, 511}) EXPECT_EQ(result.samples[i], std::lround((i % 32 * 2000.0 + i / 32 * 7) * 255 / 65535)) << i;
+
+  // 100 + 60 cos(2 pi 8 x / 32): the high-pass keeps the ring of 0.25 cycles per pixel
+  // and clears the mean; by default its negative half is clamped to 0.
+  WritePgm(in, Pattern(255, [](int x, int) { return 100 + 60 * std::cos(2 * 3.14159265358979 * 8 * x / 32); }));
+  const auto meanOf = [](const GreyPicture& p) {
+    double sum = 0;
+    for (int v : p.samples) sum += v;
+    return p.samples.empty() ? -1.0 : sum / static_cast<double>(p.samples.size());
+  };
+  run = RunVexlar({"run", in, "-o", out, "--pass", "0.1:", "--offset", "128"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  result = ReadPgm(out);
+  EXPECT_NEAR(meanOf(result), 128.0, 0.5);
+  EXPECT_EQ(*std::min_element(result.samples.begin(), result.samples.end()), 68);
+  run = RunVexlar({"run", in, "-o", out, "--pass", "0.1:", "--autoscale", "--output-type", "u16"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  result = ReadPgm(out);
+  EXPECT_EQ(result.maxval, 65535);
+  EXPECT_EQ(*std::min_element(result.samples.begin(), result.samples.end()), 0);
+  EXPECT_EQ(*std::max_element(result.samples.begin(), result.samples.end()), 65535);
+}
+
+// Refusals name the file and the reason; those found on the command line come before
+// any file is read.
+TEST(HostFormats, OutputsAndLayersTheInputCannotHaveAreRefused) {
+  TempFolder folder;
+  const std::string in = folder.Path("in.pgm");
+  WritePgm(in, Pattern(255, [](int x, int y) { return x + y; }));
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"run", folder.Path("absent.pgm"), "-o", folder.Path("out.jpg")}, 2,
+       folder.Path("out.jpg") + ": unknown extension '.jpg' (pictures are written as .bmp, .png, .tif, .tiff, .pgm or .ppm)"},
+      {{"run", in, "-o", folder.Path("out")}, 2, folder.Path("out") + ": no extension"},
+      {{"run", in, "-o", folder.Path("out.pgm"), "--layers", "2,3"}, 1,
+       in + ": layers 2,3 are not in this picture, which has layer 1 (grey)"},
+      {{"run", in, "-o", folder.Path("out.pgm"), "--output-type", "f32"}, 1,
+       folder.Path("out.pgm") + ": PGM holds u8 or u16 samples, not f32"},
+      {{"volume", in, "-o", folder.Path("out.nrrd"), "--autoscale"}, 2, "--output-type and --autoscale are for pictures"},
+  };
+  for (const auto& c : cases) {
+    const HostRun run = RunVexlar(c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(run.output.rfind("vexlar: " + c.message, 0), 0u) << run.output;
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+  }
+  EXPECT_EQ(folder.FileNames().size(), 1u);  // the input only
+}
 
 #if !defined(_WIN32)
 
@@ -214,6 +320,44 @@ TEST(HostFormats, NrrdVolumesOfEveryTypeAndEncoding) {
     std::transform(header.begin(), header.end(), header.begin(), [](unsigned char ch) { return std::tolower(ch); });
     EXPECT_NE(header.find(std::string("encoding: ") + c.encoding), std::string::npos) << label;
   }
+}
+
+// A compression libtiff was not built with is named, with what to do instead.
+TEST(HostFormats, AnUnsupportedTiffCompressionIsNamed) {
+  if (!Have("convert")) GTEST_SKIP() << "ImageMagick is not installed (scripts/install-deps.sh installs it)";
+  TempFolder folder;
+  Shell("cd '" + folder.path() + "' && convert -size 8x8 xc:gray -compress none TIFF:in.tif");
+  // The first directory's Compression entry (tag 259) set to JPEG 2000, 34712.
+  std::vector<uint8_t> bytes = ReadFileBytes(folder.Path("in.tif"));
+  ASSERT_TRUE(bytes.size() > 8 && bytes[0] == 'I');
+  const auto u16 = [&bytes](size_t at) { return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8); };
+  const size_t directory = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | static_cast<size_t>(bytes[7]) << 24;
+  bool patched = false;
+  for (size_t entry = directory + 2; entry + 12 <= bytes.size() && entry < directory + 2 + 12 * u16(directory);
+       entry += 12) {
+    if (u16(entry) != 259) continue;
+    bytes[entry + 8] = 34712 & 0xFF;
+    bytes[entry + 9] = 34712 >> 8;
+    patched = true;
+  }
+  ASSERT_TRUE(patched);
+  WriteFileBytes(folder.Path("in.tif"), bytes);
+  const HostRun run = RunVexlar({"run", folder.Path("in.tif"), "-o", folder.Path("out.tif")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "vexlar: " + folder.Path("in.tif") +
+                            ": unsupported TIFF compression 34712 (save it uncompressed, or with LZW, Deflate or "
+                            "PackBits)\n");
+}
+
+// An input named "-" is read from standard input.
+TEST(HostFormats, StandardInput) {
+  TempFolder folder;
+  const GreyPicture picture = Pattern(255, [](int x, int y) { return 3 * x + 5 * y; });
+  WritePgm(folder.Path("in.pgm"), picture);
+  const HostRun run = RunShell("'" + BesideTests("vexlar") + "' run - -o '" + folder.Path("out.pgm") + "' -t dct < '" +
+                               folder.Path("in.pgm") + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadPgm(folder.Path("out.pgm")).samples, picture.samples);
 }
 
 #endif  // !_WIN32
