@@ -81,12 +81,12 @@ bool RunOne(const LibrarySession& session, const std::string& folder, const Demo
 bool WriteSample(const LibrarySession& session, const std::string& folder, const std::string& name,
                  std::string* error) {
   StepTimes times;
-  times.Start();
+  times.Start("make");
   const Picture sample = MakeDemoSample(kSampleSize);
-  times.Stop("make");
-  times.Start();
+  times.Stop();
+  times.Start("save");
   if (!SavePicture(session, sample, Inside(folder, name), error)) return false;
-  times.Stop("save");
+  times.Stop();
   std::printf("  %-20s %-24s %s\n", "sample picture", name.c_str(), times.Describe().c_str());
   return true;
 }

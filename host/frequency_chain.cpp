@@ -18,9 +18,9 @@ bool WriteSpectrumOf(const LibrarySession& session, const OwnedSet& frequency, c
   if (path.empty()) return true;
   FrequencyRecord record;
   std::memcpy(&record, frequency.FirstRecord(), sizeof record);
-  times->Start();
+  times->Start("spectrum");
   const bool written = WriteSpectrum(session, record, style, path, error);
-  times->Stop("spectrum");
+  times->Stop();
   return written;
 }
 
@@ -59,28 +59,28 @@ bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const Ch
                        const SpectrumTargets& spectra, const std::string& subject, OwnedSet* result,
                        StepTimes* times, std::string* error) {
   OwnedSet transformed;
-  times->Start();
+  times->Start("forward");
   if (!RunStep(session, ModuleId::Forward, settings.forward, lattice, DATA_FREQUENCY, subject, &transformed, error))
     return false;
-  times->Stop("forward");
+  times->Stop();
   if (!WriteSpectrumOf(session, transformed, spectra.transformed, settings.spectrumStyle, times, error)) return false;
 
   OwnedSet filtered;
   if (settings.filter != nullptr) {
-    times->Start();
+    times->Start("filter");
     if (!RunStep(session, ModuleId::Filter, settings.filter, transformed.get(), DATA_FREQUENCY, subject, &filtered,
                  error))
       return false;
-    times->Stop("filter");
+    times->Stop();
     transformed.Reset();
   }
   const OwnedSet& toInvert = filtered ? filtered : transformed;
   if (!WriteSpectrumOf(session, toInvert, spectra.filtered, settings.spectrumStyle, times, error)) return false;
 
-  times->Start();
+  times->Start("inverse");
   if (!RunStep(session, ModuleId::Inverse, nullptr, toInvert.get(), DATA_LATTICE, subject, result, error))
     return false;
-  times->Stop("inverse");
+  times->Stop();
   return true;
 }
 

@@ -1,7 +1,9 @@
 #include "job_planning.h"
 
 #include <filesystem>
-#include <set>
+
+#include "file_identity.h"
+#include "output_collisions.h"
 
 namespace cli {
 namespace {
@@ -9,6 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool NamesFolder(const std::string& path) {
+  if (path == kStandardStream) return false;
   std::error_code code;
   return (!path.empty() && (path.back() == '/' || path.back() == '\\')) || fs::is_directory(path, code);
 }
@@ -31,10 +34,11 @@ class Target {
       : path_(path), folder_(!path.empty() && (severalInputs || NamesFolder(path))), suffix_(suffix) {}
 
   bool Prepare(std::string* error) const { return !folder_ || MakeFolder(path_, error); }
+  bool IsStandardOutput() const { return path_ == kStandardStream; }
   std::string For(const std::string& input) const {
     if (!folder_) return path_;
-    const fs::path name = fs::path(input).filename();
-    return (fs::path(path_) / (name.stem().string() + suffix_)).string();
+    const std::string stem = input == kStandardStream ? "stdin" : fs::path(input).filename().stem().string();
+    return (fs::path(path_) / (stem + suffix_)).string();
   }
 
  private:
@@ -51,32 +55,30 @@ bool PlanPictureJobs(const std::vector<std::string>& inputs, const OutputPlan& p
   const Target output(plan.output, several, ".bmp");
   const Target spectrum(plan.spectrum, several, "-spectrum.bmp");
   const Target inputSpectrum(plan.inputSpectrum, several, "-input-spectrum.bmp");
+  if (several && (output.IsStandardOutput() || spectrum.IsStandardOutput() || inputSpectrum.IsStandardOutput())) {
+    *error = "the results of several inputs cannot all go to standard output";
+    return false;
+  }
 
   jobs->clear();
-  std::set<std::string> taken;
+  PlannedResults results;
+  results.greySpectra = plan.greySpectra;
   for (const std::string& input : inputs) {
     PictureJob job;
     job.input = input;
     job.output = output.For(input);
-    if (!plan.spectrum.empty()) job.spectra.filtered = spectrum.For(input);
-    if (!plan.inputSpectrum.empty()) job.spectra.transformed = inputSpectrum.For(input);
-    for (const std::string* path : {&job.output, &job.spectra.filtered, &job.spectra.transformed}) {
-      if (path->empty()) continue;
-      if (!taken.insert(fs::path(*path).lexically_normal().string()).second) {
-        *error = *path + ": two results would be written to this file";
-        return false;
-      }
-    }
+    results.files.push_back(job.output);
+    if (!plan.spectrum.empty()) results.spectra.push_back(job.spectra.filtered = spectrum.For(input));
+    if (!plan.inputSpectrum.empty()) results.spectra.push_back(job.spectra.transformed = inputSpectrum.For(input));
     jobs->push_back(job);
   }
-  for (const PictureJob& job : *jobs) {
-    if (taken.count(fs::path(job.input).lexically_normal().string()) != 0) {
-      *error = job.input + ": a result would overwrite this input";
-      return false;
-    }
-  }
-  // Folders are made only for a plan that holds, so a refused one leaves nothing behind.
-  return output.Prepare(error) && spectrum.Prepare(error) && inputSpectrum.Prepare(error);
+  return CheckResultsApart(inputs, results, error);
+}
+
+bool MakeResultFolders(size_t inputCount, const OutputPlan& plan, std::string* error) {
+  const bool several = inputCount > 1;
+  return Target(plan.output, several, "").Prepare(error) && Target(plan.spectrum, several, "").Prepare(error) &&
+         Target(plan.inputSpectrum, several, "").Prepare(error);
 }
 
 }  // namespace cli

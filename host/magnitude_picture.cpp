@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "file_identity.h"
 #include "lattice_saving.h"
 
 namespace cli {
@@ -147,8 +148,9 @@ bool MakeSpectrumPictures(const FrequencyRecord& record, SpectrumStyle style, st
   return true;
 }
 
-// "out.bmp" with layer 2 (0-based 1) -> "out-layer2.bmp".
-std::string LayerPath(const std::string& path, int layer) {
+}  // namespace
+
+std::string SpectrumLayerPath(const std::string& path, int layer) {
   const size_t slash = path.find_last_of("/\\");
   const size_t dot = path.find_last_of('.');
   const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
@@ -157,8 +159,6 @@ std::string LayerPath(const std::string& path, int layer) {
   return stem + "-layer" + std::to_string(layer + 1) + extension;
 }
 
-}  // namespace
-
 bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record, SpectrumStyle style,
                    const std::string& path, std::string* error) {
   std::vector<SpectrumPicture> pictures;
@@ -166,8 +166,12 @@ bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record,
     *error = path + ": no spectrum picture (" + *error + ")";
     return false;
   }
+  if (pictures.size() > 1 && path == kStandardStream) {
+    *error = "several grey spectrum pictures cannot all go to standard output";
+    return false;
+  }
   for (const SpectrumPicture& shown : pictures) {
-    const std::string target = pictures.size() > 1 ? LayerPath(path, shown.layer) : path;
+    const std::string target = pictures.size() > 1 ? SpectrumLayerPath(path, shown.layer) : path;
     if (!SavePicture(session, shown.picture, target, error)) return false;
   }
   return true;

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -53,6 +54,8 @@ constexpr char kUsage[] =
     "  --spectrum-style STYLE      colour (layers 1, 2, 3 as one colour picture; the default)\n"
     "                              or grey (one picture per layer, FILE-layerN.bmp when\n"
     "                              there are several)\n"
+    "  --format FORMAT             the output's format: bmp for run; nrrd or raw for volume\n"
+    "                              (default the input's); it matters for -o -\n"
     "  -v, --verbose               print each file and how long each step took\n"
     "\n"
     "options of run only:\n"
@@ -69,6 +72,10 @@ constexpr char kUsage[] =
     "common options:\n"
     "  --library PATH              the library to load (default: the one beside vexlar)\n"
     "  -h, --help                  this text\n"
+    "  --version                   the version of vexlar\n"
+    "  --                          every word after it is a file or module name\n"
+    "  a file named - is standard input (as an input) or standard output (as -o, --spectrum\n"
+    "  or --input-spectrum)\n"
     "\n"
     "examples:\n"
     "  vexlar run photo.bmp -o smooth.bmp --pass 0:0.1\n"
@@ -106,6 +113,7 @@ constexpr OptionInfo kOptions[] = {
     {"--ask", nullptr, false, kForRun},
     {"--size", nullptr, true, kForVolume},
     {"--type", nullptr, true, kForVolume},
+    {"--format", nullptr, true, kForChains},
 };
 
 struct CommandInfo {
@@ -180,13 +188,18 @@ class Parser {
   Parser(Options* options, std::string* error) : options_(options), error_(error) {}
 
   bool Parse(int argc, const char* const* argv) {
+    bool optionsEnded = false;  // after "--" every word is a file or name
     for (int i = 1; i < argc; ++i) {
       std::string word = argv[i];
-      if (word == "-h" || word == "--help") {
-        options_->command = Command::Usage;
+      if (!optionsEnded && (word == "-h" || word == "--help" || word == "--version")) {
+        options_->command = word == "--version" ? Command::Version : Command::Usage;
         return true;
       }
-      if (word.size() < 2 || word[0] != '-') {
+      if (!optionsEnded && word == "--") {
+        optionsEnded = true;
+        continue;
+      }
+      if (optionsEnded || word.size() < 2 || word[0] != '-') {
         if (!TakeOperand(word)) return false;
         continue;
       }
@@ -297,6 +310,8 @@ class Parser {
       else if (value == "ushort") o.rawType = VoxelType::Unsigned16;
       else return Fail("type '" + value + "' is neither short nor ushort");
       o.hasRawType = true;
+    } else if (name == "--format") {
+      o.format = value;
     }
     return true;
   }
@@ -305,7 +320,7 @@ class Parser {
     Options& o = *options_;
     const size_t count = o.operands.size();
     switch (o.command) {
-      case Command::None: return true;
+      case Command::None: case Command::Version: return true;
       case Command::Usage: case Command::Modules: case Command::Demo:
         if (count != 0) return Fail(commandName_ + " takes no file or name: '" + o.operands[0] + "'");
         return true;
@@ -327,13 +342,30 @@ class Parser {
     if (o.command == Command::Volume && count > 1) return Fail("volume takes one input file");
     if (o.output.empty()) return Fail(commandName_ + " needs -o OUTPUT");
     if (o.hasRawType && !o.hasRawSize) return Fail("--type is for raw input, which needs --size X,Y,Z");
-    if (!o.spectrum.empty() && o.spectrum == o.inputSpectrum)
-      return Fail("--spectrum and --input-spectrum name the same file");
-    if (o.spectrum == o.output || o.inputSpectrum == o.output)
-      return Fail("a spectrum picture would overwrite the output " + o.output);
-    for (const std::string& input : o.operands)
-      if (input == o.output) return Fail("the output " + o.output + " would overwrite its input");
-    return true;
+    if (o.command == Command::Volume && (o.layerMask & 1) == 0 && !o.ask)
+      return Fail("a volume's voxels are layer 1, which --layers " + DescribeLayers(o.layerMask) + " leaves out");
+    if (std::count(o.operands.begin(), o.operands.end(), std::string("-")) > 1)
+      return Fail("standard input (-) can be read only once");
+    return CheckFormat();
+  }
+
+  // The output formats each command writes; the default is the output's own (volume: the
+  // input's kind).
+  bool CheckFormat() const {
+    const Options& o = *options_;
+    if (o.format.empty()) return true;
+    static const char* const kPictureFormats[] = {"bmp"};
+    static const char* const kVolumeFormats[] = {"nrrd", "raw"};
+    const bool volume = o.command == Command::Volume;
+    const char* const* begin = volume ? std::begin(kVolumeFormats) : std::begin(kPictureFormats);
+    const char* const* end = volume ? std::end(kVolumeFormats) : std::end(kPictureFormats);
+    std::string names;
+    for (const char* const* format = begin; format != end; ++format) {
+      if (o.format == *format) return true;
+      names += names.empty() ? *format : std::string(", ") + *format;
+    }
+    *error_ = "unknown format '" + o.format + "' for " + commandName_ + " (" + names + ")";
+    return false;
   }
 
   Options* options_;

@@ -4,22 +4,24 @@
 
 #include "bitmap_probe.h"
 #include "host_setup.h"
+#include "input_staging.h"
 #include "lattice_saving.h"
 #include "transform_sizes.h"
 
 namespace cli {
 namespace {
 
-bool CheckInput(const std::string& path, int32_t kind, std::string* error) {
+// `path` is where the picture is read, `name` the input as given.
+bool CheckInput(const std::string& name, const std::string& path, int32_t kind, std::string* error) {
   const BitmapProbe probe = ProbeBitmap(path);
   if (probe.problem != BitmapProblem::None) {
-    *error = path + ": " + DescribeProblem(probe);
+    *error = name + ": " + DescribeProblem(probe);
     return false;
   }
   const int64_t sizes[3] = {probe.info.width, probe.info.height, 1};
   std::string why;
   if (!CheckTransformSizes(kind, sizes, &why)) {
-    *error = path + ": sizes the transform cannot take (" + std::to_string(sizes[0]) + " x " +
+    *error = name + ": sizes the transform cannot take (" + std::to_string(sizes[0]) + " x " +
              std::to_string(sizes[1]) + " pixels: " + why + ")";
     return false;
   }
@@ -56,27 +58,28 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
     *error = "the ForwardTransform settings block is not 8 bytes of settings";
     return false;
   }
-  if (!CheckInput(job.input, forward.kind, error)) return false;
+  times->Start("load");
+  StagedInput staged;
+  if (!staged.Stage(job.input, error) || !CheckInput(job.input, staged.path(), forward.kind, error)) return false;
 
   HostSetup<FilePathSetup> loaderSetup;
-  if (!SetPath(loaderSetup, job.input)) {
+  if (!SetPath(loaderSetup, staged.path())) {
     *error = job.input + ": cannot open (the path must be 1 to " + std::to_string(VX_FILE_PATH_BYTES - 1) +
              " characters)";
     return false;
   }
   OwnedSet loaded;
-  times->Start();
   if (!RunStep(session, ModuleId::Loader, &loaderSetup.block, nullptr, DATA_LATTICE, job.input, &loaded, error))
     return false;
-  times->Stop("load");
+  times->Stop();
 
   OwnedSet restored;
   if (!RunFrequencyChain(session, loaded.get(), settings, job.spectra, job.input, &restored, times, error))
     return false;
 
-  times->Start();
+  times->Start("save");
   if (!SaveLattice(session, PictureToSave(restored, loaded), job.output, error)) return false;
-  times->Stop("save");
+  times->Stop();
   return true;
 }
 

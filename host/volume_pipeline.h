@@ -15,6 +15,7 @@ struct VolumeJob {
   bool raw = false;  // headerless input of the sizes and type below; else NRRD
   int64_t rawSizes[3] = {0, 0, 0};
   VoxelType rawType = VoxelType::Signed16;
+  bool rawOutput = false;  // written headerless; else NRRD
   SpectrumTargets spectra;
 };
 
