@@ -112,18 +112,16 @@ Run Ours(const std::string& job, FloatLattice& l) {
   }
   if (job == "dct/forward") {
     auto coefficients = std::make_shared<Arrays>(n, l.Elements());
-    auto temporaries = std::make_shared<Arrays>(n, size_t(g.lineCount));
-    return [&l, coefficients, temporaries] {
-      ForwardDct(l.sources, l.types, *coefficients, *temporaries, l.geometry, l.count);
+    return [&l, coefficients] {
+      ForwardDct(l.sources, l.types, *coefficients, l.geometry, l.count);
     };
   }
   if (job == "dct/inverse") {
     auto stored = std::make_shared<Arrays>(n, l.Elements());
-    auto temporaries = std::make_shared<Arrays>(n, size_t(g.lineCount));
-    ForwardDct(l.sources, l.types, *stored, *temporaries, g, n);
+    ForwardDct(l.sources, l.types, *stored, g, n);
     auto work = std::make_shared<Arrays>(n, l.Elements());
-    return [&l, stored, work, temporaries] {
-      InverseDct(LayerPointers<const void>(stored->pointers, l.count), *work, *temporaries, l.geometry, l.count);
+    return [&l, stored, work] {
+      InverseDct(LayerPointers<const void>(stored->pointers, l.count), *work, l.geometry, l.count);
     };
   }
   if (job == "dct8/forward") {

@@ -7,7 +7,7 @@
 
 #include "vexlar/entry_points.h"
 #include "frequency_record_builder.h"
-#include "transform/layer_store.h"
+#include "frame/element_types.h"
 
 namespace {
 

@@ -89,6 +89,14 @@ BitmapProbe ProbeBitmap(const std::string& path) {
   return probe;
 }
 
+BitmapProbe ProbeBitmapBytes(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() >= 2 && ReadU16(bytes.data()) != 0x4D42) return Problem(BitmapProblem::NotBitmap, "no BM signature");
+  if (bytes.size() < kHeaderBytes)
+    return Problem(bytes.size() < 2 ? BitmapProblem::NotBitmap : BitmapProblem::Truncated,
+                   "file of " + std::to_string(bytes.size()) + " bytes is shorter than the 54-byte headers");
+  return CheckHeader(bytes.data(), static_cast<long long>(bytes.size()));
+}
+
 std::string DescribeProblem(const BitmapProbe& probe) {
   switch (probe.problem) {
     case BitmapProblem::None: return "readable bitmap";

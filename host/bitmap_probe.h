@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -24,6 +25,8 @@ struct BitmapProbe {
 // Reads the 54 header bytes (and checks that the palette and, for uncompressed data, the
 // pixel rows are all there) and tells whether the loader will take the file.
 BitmapProbe ProbeBitmap(const std::string& path);
+// The same for a whole file already in memory.
+BitmapProbe ProbeBitmapBytes(const std::vector<uint8_t>& bytes);
 
 // "cannot open (...)", "not a bitmap (...)", "unsupported bitmap variant (...)", ...
 std::string DescribeProblem(const BitmapProbe& probe);

@@ -10,6 +10,7 @@
 #include "file_identity.h"
 #include "job_planning.h"
 #include "output_collisions.h"
+#include "picture_formats.h"
 #include "setup_dialogs.h"
 #include "volume_pipeline.h"
 
@@ -46,6 +47,19 @@ bool WithinMemory(const std::string& subject, const StepTimes& times, std::strin
     *error = subject + ": out of memory (in the " + times.current() + " step)";
     return false;
   }
+}
+
+// --format, else the output's extension; standard output, devices and pipes get BMP
+// unless told otherwise.
+bool ChooseOutputFormat(const Options& options, const std::string& output, PictureFormat* format,
+                        std::string* error) {
+  if (!options.format.empty()) return ParseFormatName(options.format, format);
+  *format = PictureFormat::Bmp;
+  const bool stream = output == kStandardStream || IdentifyFile(output, false).kind == FileKind::Stream;
+  std::string why;
+  if (OutputFormatFor(output, format, &why) || stream) return true;
+  *error = why;
+  return false;
 }
 
 // Where -v reports go: standard output, unless a result is written there.
@@ -124,6 +138,10 @@ int RunPictures(const LibrarySession& session, const Options& options) {
   const OutputPlan plan{options.output, options.spectrum, options.inputSpectrum,
                         options.spectrumStyle == SpectrumStyle::Grey};
   if (!PlanPictureJobs(options.operands, plan, &jobs, &error)) return Fail(error, kExitUsage);
+  for (PictureJob& job : jobs) {
+    if (!ChooseOutputFormat(options, job.output, &job.format, &error)) return Fail(error, kExitUsage);
+    job.result = options.result;
+  }
   if (!MakeResultFolders(jobs.size(), plan, &error)) return Fail(error);
   ChainBlocks blocks(options);
   if (!blocks.Prepare(session, options, &error)) return Fail(error);

@@ -29,7 +29,7 @@ int64_t SizeOf(const std::string& path) {
 // writing as many bytes to the same place itself.
 std::string WhyNotWritten(const std::string& given, const std::string& partial, int64_t expected, int64_t written) {
   std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (file == nullptr) return CannotWrite(given, errno);
+  if (file == nullptr) return given + ": " + CannotWrite(errno);
   const std::vector<char> zeros(1 << 16, 0);
   bool ok = true;
   for (int64_t left = expected; ok && left > 0; left -= static_cast<int64_t>(zeros.size()))
@@ -37,10 +37,15 @@ std::string WhyNotWritten(const std::string& given, const std::string& partial, 
   ok = std::fflush(file) == 0 && ok;
   const int reason = errno;
   std::fclose(file);
-  if (!ok) return CannotWrite(given, reason);
+  if (!ok) return given + ": " + CannotWrite(reason);
   return given + (written < 0 ? ": cannot write (LatticeSaver wrote no file)"
                               : ": cannot write (LatticeSaver wrote " + std::to_string(written) + " of " +
                                     std::to_string(expected) + " bytes)");
+}
+
+bool Named(const std::string& path, std::string* error) {
+  *error = path + ": " + *error;
+  return false;
 }
 
 }  // namespace
@@ -48,12 +53,13 @@ std::string WhyNotWritten(const std::string& given, const std::string& partial, 
 bool SaveLattice(const LibrarySession& session, const LatticeRecord& lattice, const std::string& path,
                  std::string* error) {
   ResultTarget target;
-  if (!ResolveResult(path, &target, error)) return false;
+  if (!ResolveResult(path, &target, error)) return Named(path, error);
   // The saver writes a partial file of the host's naming, which takes the target's place
   // once it is complete: a refused lattice or a failed write leaves any old file as it
   // was. A stream gets the finished file's bytes.
   PartialFile partial;
-  if (!(target.stream ? partial.CreateTemporary(error) : partial.Create(target.real, error))) return false;
+  if (!(target.stream ? partial.CreateTemporary(error) : partial.Create(target.real, error)))
+    return Named(path, error);
   HostSetup<FilePathSetup> setup;
   if (!SetPath(setup, partial.path())) {
     *error = path + ": cannot write (with the partial file's suffix the path is longer than the " +
@@ -78,7 +84,8 @@ bool SaveLattice(const LibrarySession& session, const LatticeRecord& lattice, co
     *error = WhyNotWritten(path, partial.path(), expected, written == 0 ? -1 : written);
     return false;
   }
-  if (target.stream) return CopyToResult(partial.path(), target, error);
+  if (target.stream && !CopyToResult(partial.path(), target, error)) return Named(path, error);
+  if (target.stream) return true;
   std::error_code code;
   std::filesystem::rename(partial.path(), target.real, code);
   if (code) {

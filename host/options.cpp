@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
+#include "picture_formats.h"
 #include "transform_sizes.h"
 
 namespace cli {
@@ -54,9 +56,16 @@ constexpr char kUsage[] =
     "  --spectrum-style STYLE      colour (layers 1, 2, 3 as one colour picture; the default)\n"
     "                              or grey (one picture per layer, FILE-layerN.bmp when\n"
     "                              there are several)\n"
-    "  --format FORMAT             the output's format: bmp for run; nrrd or raw for volume\n"
-    "                              (default the input's); it matters for -o -\n"
+    "  --format FORMAT             the output's format, for -o - above all: for run bmp (the\n"
+    "                              default for -o -), png, tif, pgm or ppm (else by OUT's\n"
+    "                              extension); for volume nrrd or raw (default IN's kind)\n"
     "  -v, --verbose               print each file and how long each step took\n"
+    "  --output-type u8|u16|f32    the output's sample type (default: the input's); a\n"
+    "                              change of type rescales by the full scales 255, 65535, 1\n"
+    "  --offset V                  add V (in the output type's units) to the transformed\n"
+    "                              layers, e.g. 128 to show a high-pass; results outside the\n"
+    "                              type's range are clamped, and integers rounded to nearest\n"
+    "  --autoscale                 stretch the transformed layers' range to the type's range\n"
     "\n"
     "options of run only:\n"
     "  -j, --jobs N                process N files at a time (default 1)\n"
@@ -109,6 +118,9 @@ constexpr OptionInfo kOptions[] = {
     {"--input-spectrum", nullptr, true, kForChains},
     {"--spectrum-style", nullptr, true, kForChains},
     {"--verbose", "-v", false, kForChains},
+    {"--output-type", nullptr, true, kForChains},
+    {"--offset", nullptr, true, kForChains},
+    {"--autoscale", nullptr, false, kForChains},
     {"--jobs", "-j", true, kForRun},
     {"--ask", nullptr, false, kForRun},
     {"--size", nullptr, true, kForVolume},
@@ -134,6 +146,16 @@ bool ParseCount(const std::string& text, int* value) {
   const long parsed = std::strtol(text.c_str(), &end, 10);
   if (errno != 0 || end != text.c_str() + text.size() || parsed < 1 || parsed > 256) return false;
   *value = static_cast<int>(parsed);
+  return true;
+}
+
+bool ParseNumber(const std::string& text, double* value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double parsed = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(parsed)) return false;
+  *value = parsed;
   return true;
 }
 
@@ -299,6 +321,7 @@ class Parser {
       else if (value == "grey" || value == "gray") o.spectrumStyle = SpectrumStyle::Grey;
       else return Fail("spectrum style '" + value + "' is neither colour nor grey");
     } else if (name == "--verbose") o.verbose = true;
+    else if (name == "--output-type" || name == "--offset" || name == "--autoscale") return TakeResultOption(name, value);
     else if (name == "--jobs") {
       if (!ParseCount(value, &o.jobs)) return Fail("jobs '" + value + "' is not a count from 1 to 256");
     } else if (name == "--ask") o.ask = true;
@@ -313,6 +336,20 @@ class Parser {
     } else if (name == "--format") {
       o.format = value;
     }
+    return true;
+  }
+
+  bool TakeResultOption(const std::string& name, const std::string& value) {
+    ResultOptions& result = options_->result;
+    if (name == "--autoscale") result.scaling.autoscale = true;
+    else if (name == "--output-type") {
+      if (!ParseSampleType(value, &result.type)) return Fail("output type '" + value + "' is none of u8, u16, f32");
+      result.typeGiven = true;
+    } else if (!ParseNumber(value, &result.scaling.offset)) {
+      return Fail("offset '" + value + "' is not a number");
+    }
+    if (result.scaling.autoscale && result.scaling.offset != 0.0)
+      return Fail("give only one of --offset and --autoscale");
     return true;
   }
 
@@ -349,22 +386,14 @@ class Parser {
     return CheckFormat();
   }
 
-  // The output formats each command writes; the default is the output's own (volume: the
-  // input's kind).
+  // The output formats each command writes; the default is the output's extension (run)
+  // or the input's kind (volume).
   bool CheckFormat() const {
     const Options& o = *options_;
-    if (o.format.empty()) return true;
-    static const char* const kPictureFormats[] = {"bmp"};
-    static const char* const kVolumeFormats[] = {"nrrd", "raw"};
-    const bool volume = o.command == Command::Volume;
-    const char* const* begin = volume ? std::begin(kVolumeFormats) : std::begin(kPictureFormats);
-    const char* const* end = volume ? std::end(kVolumeFormats) : std::end(kPictureFormats);
-    std::string names;
-    for (const char* const* format = begin; format != end; ++format) {
-      if (o.format == *format) return true;
-      names += names.empty() ? *format : std::string(", ") + *format;
-    }
-    *error_ = "unknown format '" + o.format + "' for " + commandName_ + " (" + names + ")";
+    PictureFormat picture;
+    if (o.format.empty() || (o.command == Command::Run && ParseFormatName(o.format, &picture))) return true;
+    if (o.command == Command::Volume && (o.format == "nrrd" || o.format == "raw")) return true;
+    *error_ = "unknown format '" + o.format + "' for " + commandName_ + " (see vexlar --help)";
     return false;
   }
 

@@ -7,6 +7,7 @@
 
 #include "band_units.h"
 #include "magnitude_picture.h"
+#include "sample_types.h"
 #include "volume_io.h"
 
 namespace cli {
@@ -28,6 +29,7 @@ struct Options {
   int jobs = 1;                     // -j
   bool ask = false;                 // --ask
   bool verbose = false;             // -v
+  ResultOptions result;             // --output-type, --offset, --autoscale
   bool hasRawSize = false;          // --size
   int64_t rawSizes[3] = {0, 0, 0};
   VoxelType rawType = VoxelType::Signed16;  // --type

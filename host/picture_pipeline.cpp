@@ -2,51 +2,103 @@
 
 #include <cstring>
 
-#include "bitmap_probe.h"
-#include "host_setup.h"
-#include "input_staging.h"
-#include "lattice_saving.h"
+#include "options.h"
+#include "picture_formats.h"
 #include "transform_sizes.h"
 
 namespace cli {
 namespace {
 
-// `path` is where the picture is read, `name` the input as given.
-bool CheckInput(const std::string& name, const std::string& path, int32_t kind, std::string* error) {
-  const BitmapProbe probe = ProbeBitmap(path);
-  if (probe.problem != BitmapProblem::None) {
-    *error = name + ": " + DescribeProblem(probe);
-    return false;
+constexpr uint32_t kAllLayers = 15;
+
+// The layers to transform: every colour layer for "all", else the ones asked for, which
+// the picture must have.
+bool ChooseLayers(uint32_t asked, const Raster& picture, const std::string& input, uint32_t* chosen,
+                  std::string* error) {
+  const uint32_t present = (1u << picture.ColourPlanes()) - 1;
+  if (asked == kAllLayers) asked = present;
+  if ((asked & ~present) == 0) {
+    *chosen = asked;
+    return true;
   }
-  const int64_t sizes[3] = {probe.info.width, probe.info.height, 1};
-  std::string why;
-  if (!CheckTransformSizes(kind, sizes, &why)) {
-    *error = name + ": sizes the transform cannot take (" + std::to_string(sizes[0]) + " x " +
-             std::to_string(sizes[1]) + " pixels: " + why + ")";
-    return false;
-  }
-  return true;
+  *error = input + ": layers " + DescribeLayers(asked & ~present) + " are not in this picture, which has " +
+           (picture.colour ? "layers 1, 2, 3 (blue, green, red)" : "layer 1 (grey)") +
+           (picture.alpha ? "; alpha is carried through unchanged" : "");
+  return false;
 }
 
-// The inverse transform's lattice, with every colour layer it did not restore taken
-// from the loaded picture.
-LatticeRecord PictureToSave(const OwnedSet& restored, const OwnedSet& loaded) {
-  LatticeRecord result;
-  LatticeRecord original;
-  std::memcpy(&result, restored.FirstRecord(), sizeof result);
-  std::memcpy(&original, loaded.FirstRecord(), sizeof original);
-  void* layers[VX_LAYER_SLOTS];
-  int16_t types[VX_LAYER_SLOTS];
-  std::memcpy(layers, result.layers, sizeof layers);
-  std::memcpy(types, result.layerTypes, sizeof types);
-  for (int k = 0; k < 3; ++k) {
-    if (layers[k] != nullptr) continue;
-    layers[k] = original.layers[k];
-    types[k] = original.layerTypes[k];
+bool CheckSizes(const Raster& picture, int32_t kind, const std::string& input, std::string* error) {
+  const int64_t sizes[3] = {picture.width, picture.height, picture.depth};
+  std::string why;
+  if (CheckTransformSizes(kind, sizes, &why)) return true;
+  *error = input + ": sizes the transform cannot take (" + std::to_string(sizes[0]) + " x " +
+           std::to_string(sizes[1]) + (sizes[2] > 1 ? " x " + std::to_string(sizes[2]) : "") + " pixels: " + why + ")";
+  return false;
+}
+
+// The lattice the host hands in: the chosen planes as float layers, owned by `picture`.
+struct HostLattice {
+  LatticeRecord record{};
+  DataItem item{};
+  DataSet set{};
+  HostLattice(Raster& picture, uint32_t layers) {
+    const int16_t sizes[3] = {static_cast<int16_t>(picture.width), static_cast<int16_t>(picture.height),
+                              static_cast<int16_t>(picture.depth)};
+    std::memcpy(record.sizes, sizes, sizeof sizes);
+    const float scales[3] = {1.0f, 1.0f, 1.0f};
+    std::memcpy(record.scales, scales, sizeof scales);
+    void* planes[VX_LAYER_SLOTS] = {};
+    int16_t types[VX_LAYER_SLOTS] = {};
+    for (int k = 0; k < picture.ColourPlanes(); ++k) {
+      if ((layers & (1u << k)) == 0) continue;
+      planes[k] = picture.planes[static_cast<size_t>(k)].data();
+      types[k] = ELEM_F32;
+    }
+    std::memcpy(record.layers, planes, sizeof planes);
+    std::memcpy(record.layerTypes, types, sizeof types);
+    record.imageFlag = picture.depth == 1 ? 1 : 0;
+    item.typeId = DATA_LATTICE;
+    item.record = &record;
+    item.recordSize = static_cast<int32_t>(sizeof record);
+    set.itemCount = 1;
+    set.items = &item;
   }
-  std::memcpy(result.layers, layers, sizeof layers);
-  std::memcpy(result.layerTypes, types, sizeof types);
-  return result;
+  HostLattice(const HostLattice&) = delete;
+  HostLattice& operator=(const HostLattice&) = delete;
+};
+
+// Puts the inverse transform's float layers into the picture's planes, fitted into
+// `type`, and turns the other planes into `type` as they are.
+bool TakeResults(const OwnedSet& restored, uint32_t layers, SampleType type, const ResultScaling& scaling,
+                 Raster* picture, std::string* error) {
+  LatticeRecord record;
+  std::memcpy(&record, restored.FirstRecord(), sizeof record);
+  const size_t count = picture->PlaneSize();
+  float low = 0.0f, high = 0.0f;
+  bool first = true;
+  for (int k = 0; k < picture->ColourPlanes(); ++k) {
+    if ((layers & (1u << k)) == 0) continue;
+    if (record.layerTypes[k] != ELEM_F32 || record.layers[k] == nullptr || record.sizes[0] != picture->width ||
+        record.sizes[1] != picture->height) {
+      *error = "InverseTransform returned layer " + std::to_string(k + 1) + " in another type or shape";
+      return false;
+    }
+    std::vector<float>& plane = picture->planes[static_cast<size_t>(k)];
+    std::memcpy(plane.data(), record.layers[k], count * sizeof(float));
+    float l, h;
+    SampleRange(plane.data(), count, &l, &h);
+    low = first || l < low ? l : low;
+    high = first || h > high ? h : high;
+    first = false;
+  }
+  for (int k = 0; k < picture->PlaneCount(); ++k) {
+    float* plane = picture->planes[static_cast<size_t>(k)].data();
+    const bool transformed = k < picture->ColourPlanes() && (layers & (1u << k)) != 0;
+    if (transformed) FitResults(plane, count, picture->type, type, scaling, low, high);
+    else ConvertSamples(plane, count, picture->type, type);
+  }
+  picture->type = type;
+  return true;
 }
 
 }  // namespace
@@ -58,27 +110,41 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
     *error = "the ForwardTransform settings block is not 8 bytes of settings";
     return false;
   }
+  const PictureFormat format = job.format;
+  Raster picture;
   times->Start("load");
-  StagedInput staged;
-  if (!staged.Stage(job.input, error) || !CheckInput(job.input, staged.path(), forward.kind, error)) return false;
-
-  HostSetup<FilePathSetup> loaderSetup;
-  if (!SetPath(loaderSetup, staged.path())) {
-    *error = job.input + ": cannot open (the path must be 1 to " + std::to_string(VX_FILE_PATH_BYTES - 1) +
-             " characters)";
-    return false;
-  }
-  OwnedSet loaded;
-  if (!RunStep(session, ModuleId::Loader, &loaderSetup.block, nullptr, DATA_LATTICE, job.input, &loaded, error))
-    return false;
+  if (!ReadPicture(session, job.input, &picture, error)) return false;
   times->Stop();
 
-  OwnedSet restored;
-  if (!RunFrequencyChain(session, loaded.get(), settings, job.spectra, job.input, &restored, times, error))
+  uint32_t layers = 0;
+  const SampleType type = job.result.typeGiven ? job.result.type : picture.type;
+  std::string why;
+  if (!FormatHoldsType(format, type, &why)) {
+    *error = job.output + ": " + why + (job.result.typeGiven ? "" : ", the input's type (see --output-type)");
+    return false;
+  }
+  if (!FormatHoldsShape(format, picture, &why)) {
+    *error = job.output + ": " + why;
+    return false;
+  }
+  if (!ChooseLayers(forward.layerMask, picture, job.input, &layers, error) ||
+      !CheckSizes(picture, forward.kind, job.input, error))
     return false;
 
+  OwnedSet restored;
+  {
+    HostLattice lattice(picture, layers);
+    if (!RunFrequencyChain(session, &lattice.set, settings, job.spectra, job.input, &restored, times, error))
+      return false;
+  }
+  if (!TakeResults(restored, layers, type, job.result.scaling, &picture, error)) {
+    *error = job.input + ": " + *error;
+    return false;
+  }
+  restored.Reset();
+
   times->Start("save");
-  if (!SaveLattice(session, PictureToSave(restored, loaded), job.output, error)) return false;
+  if (!WritePicture(session, picture, format, job.output, error)) return false;
   times->Stop();
   return true;
 }

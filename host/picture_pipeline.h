@@ -1,10 +1,14 @@
-// A picture through the whole road: LatticeLoader, the frequency chain and
-// LatticeSaver. Layers that were not transformed are saved as they were loaded.
+// A picture through the whole road: read (the classic bitmap through LatticeLoader),
+// handed to the frequency chain as floating-point layers, fitted into the output type
+// and written in the output's format (BMP through LatticeSaver). Layers that were not
+// transformed, and alpha, are written as they were read.
 #pragma once
 
 #include <string>
 
 #include "frequency_chain.h"
+#include "picture_formats.h"
+#include "sample_types.h"
 
 namespace cli {
 
@@ -12,10 +16,12 @@ struct PictureJob {
   std::string input;
   std::string output;
   SpectrumTargets spectra;
+  ResultOptions result;
+  PictureFormat format = PictureFormat::Bmp;  // the output's
 };
 
-// Checks the bitmap and its sizes first, so that every failure names the file and the
-// stage; false with that one-line message.
+// Checks the output's format, then the picture, its layers and its sizes, so that every
+// failure names the file and the stage; false with that one-line message.
 bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
                         StepTimes* times, std::string* error);
 

@@ -80,9 +80,7 @@ bool WriteAll(int descriptor, const char* data, size_t size, int* errorNumber) {
 
 }  // namespace
 
-std::string CannotWrite(const std::string& path, int errorNumber) {
-  return path + ": cannot write (" + std::strerror(errorNumber) + ")";
-}
+std::string CannotWrite(int errorNumber) { return std::string("cannot write (") + std::strerror(errorNumber) + ")"; }
 
 PartialFile::~PartialFile() {
   if (path_.empty()) return;
@@ -102,7 +100,7 @@ bool PartialFile::Create(const std::string& file, std::string* error) {
       return true;
     }
     if (errno != EEXIST) {
-      *error = CannotWrite(file, errno);
+      *error = CannotWrite(errno);
       return false;
     }
   }
@@ -112,7 +110,7 @@ bool PartialFile::CreateTemporary(std::string* error) {
   std::error_code code;
   const fs::path folder = fs::temp_directory_path(code);
   if (code) {
-    *error = "no temporary folder (" + code.message() + ")";
+    *error = "cannot write (no temporary folder: " + code.message() + ")";
     return false;
   }
   return Create((folder / "vexlar").string(), error);
@@ -123,8 +121,8 @@ bool ResolveResult(const std::string& path, ResultTarget* target, std::string* e
   target->real = path == kStandardStream ? path : FollowLinks(path);
   const FileIdentity identity = IdentifyFile(target->real, false);
   target->stream = path == kStandardStream || identity.kind == FileKind::Stream;
-  if (identity.kind == FileKind::Folder) *error = path + ": cannot write (a directory)";
-  if (identity.kind == FileKind::Other) *error = path + ": cannot write (neither a file nor a stream)";
+  if (identity.kind == FileKind::Folder) *error = "cannot write (a directory)";
+  if (identity.kind == FileKind::Other) *error = "cannot write (neither a file nor a stream)";
   return identity.kind != FileKind::Folder && identity.kind != FileKind::Other;
 }
 
@@ -141,12 +139,12 @@ bool ResultWriter::Open(const ResultTarget& target, std::string* error) {
   }
   if (target.stream) {
     descriptor_ = OpenStream(target.real);
-    if (descriptor_ < 0) *error = CannotWrite(target.given, errno);
+    if (descriptor_ < 0) *error = CannotWrite(errno);
     return descriptor_ >= 0;
   }
   if (!partial_.Create(target.real, error)) return false;
   descriptor_ = OpenStream(partial_.path());
-  if (descriptor_ < 0) *error = CannotWrite(target.given, errno);
+  if (descriptor_ < 0) *error = CannotWrite(errno);
   return descriptor_ >= 0;
 }
 
@@ -154,7 +152,7 @@ bool ResultWriter::Write(const void* data, size_t size, std::string* error) {
   const int descriptor = descriptor_ == kStandardOutputDescriptor ? StandardOutput() : descriptor_;
   int errorNumber = 0;
   if (WriteAll(descriptor, static_cast<const char*>(data), size, &errorNumber)) return true;
-  *error = CannotWrite(target_.given, errorNumber);
+  *error = CannotWrite(errorNumber);
   return false;
 }
 
@@ -163,7 +161,7 @@ bool ResultWriter::Close(std::string* error) {
   descriptor_ = -1;
   if (descriptor < 0) return true;
   if (CloseDescriptor(descriptor) == 0) return true;
-  *error = CannotWrite(target_.given, errno);
+  *error = CannotWrite(errno);
   return false;
 }
 
@@ -173,7 +171,7 @@ bool ResultWriter::Commit(std::string* error) {
   std::error_code code;
   fs::rename(partial_.path(), target_.real, code);
   if (code) {
-    *error = target_.given + ": cannot write (" + code.message() + ")";
+    *error = "cannot write (" + code.message() + ")";
     return false;
   }
   partial_.Release();
@@ -183,7 +181,7 @@ bool ResultWriter::Commit(std::string* error) {
 bool CopyToResult(const std::string& source, const ResultTarget& target, std::string* error) {
   std::FILE* file = std::fopen(source.c_str(), "rb");
   if (file == nullptr) {
-    *error = target.given + ": cannot read back the written file (" + std::strerror(errno) + ")";
+    *error = std::string("cannot read back the written file (") + std::strerror(errno) + ")";
     return false;
   }
   ResultWriter writer;

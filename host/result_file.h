@@ -33,7 +33,7 @@ class PartialFile {
 
 // Where a result goes.
 struct ResultTarget {
-  std::string given;  // as named on the command line, for messages
+  std::string given;  // as named on the command line
   std::string real;   // links followed
   bool stream = false;
 };
@@ -65,7 +65,8 @@ class ResultWriter {
 // Copies a whole file to a result, through ResultWriter.
 bool CopyToResult(const std::string& source, const ResultTarget& target, std::string* error);
 
-// "cannot write (REASON)" with the system's words for errno.
-std::string CannotWrite(const std::string& path, int errorNumber);
+// "cannot write (REASON)" with the system's words for errno. Every message of these
+// functions is such a reason, without the file's name, which the caller puts first.
+std::string CannotWrite(int errorNumber);
 
 }  // namespace cli

@@ -281,14 +281,8 @@ int64_t FileSize(const std::string& path, std::string* error) {
   return static_cast<int64_t>(size);
 }
 
-// Written through a partial file, so that a failed write leaves an existing file whole;
-// a stream target gets the bytes directly.
-bool WriteFile(const std::string& path, const std::string& header, const Volume& volume, std::string* error) {
-  ResultTarget target;
-  ResultWriter writer;
-  if (!ResolveResult(path, &target, error) || !writer.Open(target, error) ||
-      !writer.Write(header.data(), header.size(), error))
-    return false;
+// The samples little-endian, a piece at a time.
+bool WriteSamples(ResultWriter& writer, const Volume& volume, std::string* error) {
   std::vector<unsigned char> bytes(size_t{1} << 16);
   for (size_t done = 0; done < volume.samples.size();) {
     const size_t piece = std::min(bytes.size() / 2, volume.samples.size() - done);
@@ -299,7 +293,19 @@ bool WriteFile(const std::string& path, const std::string& header, const Volume&
     if (!writer.Write(bytes.data(), 2 * piece, error)) return false;
     done += piece;
   }
-  return writer.Commit(error);
+  return true;
+}
+
+// Written through a partial file, so that a failed write leaves an existing file whole;
+// a stream target gets the bytes directly.
+bool WriteFile(const std::string& path, const std::string& header, const Volume& volume, std::string* error) {
+  ResultTarget target;
+  ResultWriter writer;
+  const bool written = ResolveResult(path, &target, error) && writer.Open(target, error) &&
+                       writer.Write(header.data(), header.size(), error) && WriteSamples(writer, volume, error) &&
+                       writer.Commit(error);
+  if (!written) *error = path + ": " + *error;
+  return written;
 }
 
 // Seventeen digits give back the same double when read.

@@ -1,19 +1,11 @@
 #include "bmpio/layer_bytes.h"
 
 #include <cmath>
-#include <cstring>
 
+#include "frame/element_types.h"
 #include "vexlar/records.h"
 
 namespace {
-
-// Host buffers carry no alignment promise, so samples are loaded bytewise.
-template <typename T>
-T LoadSample(const void* layer, int64_t index) {
-  T value;
-  std::memcpy(&value, static_cast<const uint8_t*>(layer) + index * static_cast<int64_t>(sizeof(T)), sizeof(T));
-  return value;
-}
 
 uint8_t FromU8(uint8_t v) { return v; }
 uint8_t FromS8(int8_t v) { return v > 0 ? static_cast<uint8_t>(v) : 0; }
@@ -42,11 +34,11 @@ uint8_t FromComplexRealPart(float re) {
 
 template <typename T, uint8_t (*Convert)(T)>
 void ConvertRun(const void* layer, int64_t first, int32_t count, uint8_t* out) {
-  for (int32_t i = 0; i < count; ++i) out[i] = Convert(LoadSample<T>(layer, first + i));
+  for (int32_t i = 0; i < count; ++i) out[i] = Convert(LoadElement<T>(layer, first + i));
 }
 
 void ConvertComplexRun(const void* layer, int64_t first, int32_t count, uint8_t* out) {
-  for (int32_t i = 0; i < count; ++i) out[i] = FromComplexRealPart(LoadSample<float>(layer, 2 * (first + i)));
+  for (int32_t i = 0; i < count; ++i) out[i] = FromComplexRealPart(LoadElement<float>(layer, 2 * (first + i)));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstddef>
 
 #include "kernels/axis_lines.h"
+#include "kernels/fft_blocks.h"
+#include "kernels/scratch_buffer.h"
 #include "kernels/twiddle_steps.h"
 
 namespace {
@@ -47,19 +49,33 @@ void FftLine(float* a, int length, const float* twiddles) {
 
 }  // namespace
 
+namespace {
+
+// FftAxis with a scratch of `scratchFloats` floats for the blocked path (null: none).
+void FftAxisWith(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int count, int axis,
+                 float* scratch) {
+  const AxisLines lines = LinesOfAxis(logSizes, axis);
+  if (lines.length < 2) return;
+  if (scratch != nullptr && FftBlocksFit(lines)) return FftBlocks(arrays, lines, twiddles, count, scratch);
+  WalkLines(arrays, lines, count, 2, [&](LayerArrays a, const AxisLines& line, int n, int, int) {
+    if (line.stride > 1)
+      FftStrided(a, line, twiddles, n);
+    else
+      FftLine(a[0], line.length, twiddles);
+  });
+}
+
+}  // namespace
+
 void FftAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int count, int axis) {
-  WalkLines(arrays, LinesOfAxis(logSizes, axis), count, 2,
-            [&](LayerArrays a, const AxisLines& lines, int n, int, int) {
-              if (lines.stride > 1)
-                FftStrided(a, lines, twiddles, n);
-              else
-                FftLine(a[0], lines.length, twiddles);
-            });
+  const ScratchBuffer scratch(FftBlocksScratchFloats(1 << logSizes[axis - 1]));
+  FftAxisWith(arrays, logSizes, twiddles, count, axis, scratch.get());
 }
 
 void FftAllAxes(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int dims, int count) {
   if (dims < 1 || dims > 3) return;
-  for (int axis = 1; axis <= dims; ++axis) FftAxis(arrays, logSizes, twiddles, count, axis);
+  const ScratchBuffer scratch(FftBlocksScratchFloats(1 << LargestLog(logSizes)));
+  for (int axis = 1; axis <= dims; ++axis) FftAxisWith(arrays, logSizes, twiddles, count, axis, scratch.get());
 }
 
 void SaveZeroColumn(LayerArrays main, LayerArrays plane, const int16_t sizes[3], int count) {

@@ -33,40 +33,131 @@ bool IsLoadableType(int16_t type) { return IsRealType(type) || type == ELEM_C64;
 bool IsWorkingType(int16_t type) { return type == ELEM_F32 || type == ELEM_C64; }
 int WorkingWidth(int16_t type) { return type == ELEM_C64 ? 2 : 1; }
 
-// Converts n stored elements starting at element `first` into floats at out[x * width]
-// (and the imaginary part at out[x * width + 1] when width is 2; 0 for real sources).
-// Stored elements are read bytewise: a host buffer need not be aligned for its type.
-template <typename Stored>
-void ConvertReal(const void* source, size_t first, int n, float* out, int width) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(source) + first * sizeof(Stored);
-  for (int x = 0; x < n; ++x) {
-    Stored value;
-    std::memcpy(&value, bytes + x * sizeof(Stored), sizeof value);
-    out[x * width] = static_cast<float>(value);
-    if (width == 2) out[x * width + 1] = 0.0f;
+// Every byte's bits in reverse order.
+struct ReversedBytes {
+  unsigned char values[256];
+  constexpr ReversedBytes() : values() {
+    for (int b = 0; b < 256; ++b)
+      for (int bit = 0; bit < 8; ++bit)
+        if (b & (1 << bit)) values[b] = static_cast<unsigned char>(values[b] | (128 >> bit));
   }
+};
+constexpr ReversedBytes kReversedBytes{};
+
+// Bit reversal of indices within log2(length) bits (lengths up to 2^16), from the byte
+// table: one lookup per byte instead of the counter's data-dependent loop.
+class BitReversal {
+ public:
+  explicit BitReversal(int length) {
+    while ((1 << bits_) < length) ++bits_;
+  }
+  int operator()(int n) const {
+    const unsigned u = static_cast<unsigned>(n);
+    const unsigned reversed =
+        (static_cast<unsigned>(kReversedBytes.values[u & 255]) << 8) | kReversedBytes.values[(u >> 8) & 255];
+    return static_cast<int>(reversed >> (16 - bits_));
+  }
+
+ private:
+  int bits_ = 0;
+};
+
+// Index k of a row written at position map(k): the identity or a bit reversal.
+struct RowOrder {
+  bool reversed;
+  BitReversal reversal;
+  int operator()(int n) const { return reversed ? reversal(n) : n; }
+};
+
+template <typename Stored>
+float StoredValue(const unsigned char* bytes, int x) {
+  Stored value;
+  std::memcpy(&value, bytes + static_cast<size_t>(x) * sizeof(Stored), sizeof value);
+  return static_cast<float>(value);
 }
 
-void ConvertComplex(const void* source, size_t first, int n, float* out, int width) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(source) + first * 2 * sizeof(float);
+// One destination row of `length` elements of `width` floats from the n stored real
+// elements at `bytes` (the rest zero), element x at position order(x).
+template <typename Stored>
+void ConvertRealRow(const unsigned char* bytes, int n, float* out, int length, int width, const RowOrder& order) {
+  for (int x = 0; x < n; ++x) {
+    float* at = out + static_cast<size_t>(width) * order(x);
+    at[0] = StoredValue<Stored>(bytes, x);
+    if (width == 2) at[1] = 0.0f;
+  }
+  for (int x = n; x < length; ++x)
+    for (int w = 0; w < width; ++w) out[static_cast<size_t>(width) * order(x) + w] = 0.0f;
+}
+
+void ConvertComplexRow(const unsigned char* bytes, int n, float* out, int length, int width, const RowOrder& order) {
   for (int x = 0; x < n; ++x) {
     float pair[2];
-    std::memcpy(pair, bytes + x * sizeof pair, sizeof pair);
-    out[x * width] = pair[0];
-    if (width == 2) out[x * width + 1] = pair[1];
+    std::memcpy(pair, bytes + static_cast<size_t>(x) * sizeof pair, sizeof pair);
+    float* at = out + static_cast<size_t>(width) * order(x);
+    at[0] = pair[0];
+    if (width == 2) at[1] = pair[1];
+  }
+  for (int x = n; x < length; ++x)
+    for (int w = 0; w < width; ++w) out[static_cast<size_t>(width) * order(x) + w] = 0.0f;
+}
+
+// The packed row: pair m = (x[2m], x[2m+1]) of the n stored samples (zero beyond them)
+// at complex position order(m) of `half`.
+template <typename Stored>
+void PackRealRow(const unsigned char* bytes, int n, float* out, int half, const RowOrder& order) {
+  int m = 0;
+  for (; 2 * m + 1 < n && m < half; ++m) {
+    float* at = out + 2 * static_cast<size_t>(order(m));
+    at[0] = StoredValue<Stored>(bytes, 2 * m);
+    at[1] = StoredValue<Stored>(bytes, 2 * m + 1);
+  }
+  if (2 * m < n && m < half) {
+    float* at = out + 2 * static_cast<size_t>(order(m));
+    at[0] = StoredValue<Stored>(bytes, 2 * m);
+    at[1] = 0.0f;
+    ++m;
+  }
+  for (; m < half; ++m) {
+    float* at = out + 2 * static_cast<size_t>(order(m));
+    at[0] = 0.0f;
+    at[1] = 0.0f;
   }
 }
 
-void ConvertRow(const void* source, int16_t type, size_t first, int n, float* out, int width) {
+// Element size in bytes of a loadable type.
+size_t StoredBytes(int16_t type) {
   switch (type) {
-    case ELEM_U8: ConvertReal<uint8_t>(source, first, n, out, width); break;
-    case ELEM_S8: ConvertReal<int8_t>(source, first, n, out, width); break;
-    case ELEM_S16: ConvertReal<int16_t>(source, first, n, out, width); break;
-    case ELEM_S32: ConvertReal<int32_t>(source, first, n, out, width); break;
-    case ELEM_F32: ConvertReal<float>(source, first, n, out, width); break;
-    case ELEM_F64: ConvertReal<double>(source, first, n, out, width); break;
-    case ELEM_C64: ConvertComplex(source, first, n, out, width); break;
-    default: break;
+    case ELEM_U8:
+    case ELEM_S8: return 1;
+    case ELEM_S16: return 2;
+    case ELEM_S32:
+    case ELEM_F32: return 4;
+    default: return 8;
+  }
+}
+
+// A row of stored elements converted into a destination row in the given order.
+void ConvertRow(const unsigned char* bytes, int16_t type, int n, float* out, int length, int width,
+                const RowOrder& order) {
+  switch (type) {
+    case ELEM_U8: return ConvertRealRow<uint8_t>(bytes, n, out, length, width, order);
+    case ELEM_S8: return ConvertRealRow<int8_t>(bytes, n, out, length, width, order);
+    case ELEM_S16: return ConvertRealRow<int16_t>(bytes, n, out, length, width, order);
+    case ELEM_S32: return ConvertRealRow<int32_t>(bytes, n, out, length, width, order);
+    case ELEM_F32: return ConvertRealRow<float>(bytes, n, out, length, width, order);
+    case ELEM_F64: return ConvertRealRow<double>(bytes, n, out, length, width, order);
+    default: return ConvertComplexRow(bytes, n, out, length, width, order);
+  }
+}
+
+void PackRow(const unsigned char* bytes, int16_t type, int n, float* out, int half, const RowOrder& order) {
+  switch (type) {
+    case ELEM_U8: return PackRealRow<uint8_t>(bytes, n, out, half, order);
+    case ELEM_S8: return PackRealRow<int8_t>(bytes, n, out, half, order);
+    case ELEM_S16: return PackRealRow<int16_t>(bytes, n, out, half, order);
+    case ELEM_S32: return PackRealRow<int32_t>(bytes, n, out, half, order);
+    case ELEM_F32: return PackRealRow<float>(bytes, n, out, half, order);
+    default: return PackRealRow<double>(bytes, n, out, half, order);
   }
 }
 
@@ -76,20 +167,16 @@ void SwapElements(float* a, float* b, int width) {
 
 // Bit-reverses the order of the `length` elements of one row in place.
 void ReverseRow(float* row, int length, int width) {
-  int j = 0;
+  const BitReversal reversal(length);
   for (int n = 0; n < length; ++n) {
+    const int j = reversal(n);
     if (j > n) SwapElements(row + n * width, row + j * width, width);
-    j = NextBitReversed(j, length);
   }
 }
 
-// Exchanges element x of row a with element r(x) of row b for every x.
-void ExchangeRowsReversed(float* a, float* b, int length, int width, bool reverse) {
-  int j = 0;
-  for (int n = 0; n < length; ++n) {
-    SwapElements(a + n * width, b + (reverse ? j : n) * width, width);
-    j = NextBitReversed(j, length);
-  }
+// Exchanges element x of row a with element order(x) of row b for every x.
+void ExchangeRows(float* a, float* b, int length, int width, const RowOrder& order) {
+  for (int n = 0; n < length; ++n) SwapElements(a + n * width, b + order(n) * width, width);
 }
 
 int Clamp(int stored, int padded) { return stored < padded ? stored : padded; }
@@ -103,17 +190,19 @@ Extent StoredExtent(const int16_t origSizes[3], const int16_t sizes[3]) {
   return {Clamp(origSizes[0], sizes[0]), Clamp(origSizes[1], sizes[1]), Clamp(origSizes[2], sizes[2])};
 }
 
-// Fills destination row (y, z), natural order, from the stored data or with zeros.
-void LoadRow(const void* source, int16_t type, const int16_t origSizes[3], const Extent& stored, int y, int z,
-             float* row, int rowLength, int width) {
-  int filled = 0;
-  if (y < stored.y && z < stored.z) {
-    const size_t first = static_cast<size_t>(origSizes[0]) * (y + static_cast<size_t>(origSizes[1]) * z);
-    const int n = stored.x < rowLength ? stored.x : rowLength;
-    ConvertRow(source, type, first, n, row, width);
-    filled = n * width;
-  }
-  std::memset(row + filled, 0, (rowLength * width - filled) * sizeof(float));
+// The stored elements of row (y, z) that land in a destination row of `rowLength`:
+// their first byte and count (0 for a row of padding).
+struct StoredRow {
+  const unsigned char* bytes;
+  int count;
+};
+
+StoredRow StoredRowOf(const void* source, int16_t type, const int16_t origSizes[3], const Extent& stored, int y,
+                      int z, int rowLength) {
+  if (y >= stored.y || z >= stored.z) return {nullptr, 0};
+  const size_t first = static_cast<size_t>(origSizes[0]) * (y + static_cast<size_t>(origSizes[1]) * z);
+  return {static_cast<const unsigned char*>(source) + first * StoredBytes(type),
+          stored.x < rowLength ? stored.x : rowLength};
 }
 
 bool AcceptedDims(int dims) { return dims >= 0 && dims <= 3; }
@@ -140,11 +229,13 @@ int LoadRealFloat(SourceLayerArrays sources, LayerArrays destinations, const int
   for (int k = 0; k < count; ++k)
     if (!IsRealType(sourceTypes[k])) return 0;
   const Extent stored = StoredExtent(origSizes, sizes);
+  const RowOrder natural = {false, BitReversal(1)};
   for (int k = 0; k < count; ++k)
     for (int z = 0; z < sizes[2]; ++z)
       for (int y = 0; y < sizes[1]; ++y) {
         float* row = destinations[k] + static_cast<size_t>(sizes[0]) * (y + static_cast<size_t>(sizes[1]) * z);
-        LoadRow(sources[k], sourceTypes[k], origSizes, stored, y, z, row, sizes[0], 1);
+        const StoredRow from = StoredRowOf(sources[k], sourceTypes[k], origSizes, stored, y, z, sizes[0]);
+        ConvertRow(from.bytes, sourceTypes[k], from.count, row, sizes[0], 1, natural);
       }
   return 1;
 }
@@ -158,12 +249,12 @@ int LoadRealPacked(SourceLayerArrays sources, LayerArrays destinations, const in
     if (!IsRealType(sourceTypes[k])) return 0;
   const int half = sizes[0] / 2;
   const Extent stored = StoredExtent(origSizes, sizes);
+  const RowOrder order = {true, BitReversal(half)};
   for (int k = 0; k < count; ++k)
     EachRowWithImage(sizes, [&](int y, int z, int ry, int rz) {
-      // The packed row holds the real samples in natural order, two to a complex value.
       float* row = destinations[k] + 2 * static_cast<size_t>(half) * (ry + static_cast<size_t>(sizes[1]) * rz);
-      LoadRow(sources[k], sourceTypes[k], origSizes, stored, y, z, row, 2 * half, 1);
-      ReverseRow(row, half, 2);
+      const StoredRow from = StoredRowOf(sources[k], sourceTypes[k], origSizes, stored, y, z, 2 * half);
+      PackRow(from.bytes, sourceTypes[k], from.count, row, half, order);
     });
   return 1;
 }
@@ -174,6 +265,7 @@ void LoadBitReversedCopy(SourceLayerArrays sources, LayerArrays destinations, co
                          const int16_t sizes[3], const int16_t sourceTypes[], const int16_t destinationTypes[],
                          int count, const bool reversed[3]) {
   const Extent stored = StoredExtent(origSizes, sizes);
+  const RowOrder order = {reversed[0], BitReversal(sizes[0])};
   for (int k = 0; k < count; ++k) {
     const int width = WorkingWidth(destinationTypes[k]);
     EachRowWithImage(sizes, [&](int y, int z, int ry, int rz) {
@@ -181,14 +273,15 @@ void LoadBitReversedCopy(SourceLayerArrays sources, LayerArrays destinations, co
       const int destZ = reversed[2] ? rz : z;
       float* row =
           destinations[k] + width * static_cast<size_t>(sizes[0]) * (destY + static_cast<size_t>(sizes[1]) * destZ);
-      LoadRow(sources[k], sourceTypes[k], origSizes, stored, y, z, row, sizes[0], width);
-      if (reversed[0]) ReverseRow(row, sizes[0], width);
+      const StoredRow from = StoredRowOf(sources[k], sourceTypes[k], origSizes, stored, y, z, sizes[0]);
+      ConvertRow(from.bytes, sourceTypes[k], from.count, row, sizes[0], width, order);
     });
   }
 }
 
 void LoadBitReversedInPlace(LayerArrays arrays, const int16_t sizes[3], const int16_t types[], int count,
                             const bool reversed[3]) {
+  const RowOrder order = {reversed[0], BitReversal(sizes[0])};
   for (int k = 0; k < count; ++k) {
     const int width = WorkingWidth(types[k]);
     const size_t rowFloats = static_cast<size_t>(width) * sizes[0];
@@ -202,7 +295,7 @@ void LoadBitReversedInPlace(LayerArrays arrays, const int16_t sizes[3], const in
         if (reversed[0]) ReverseRow(row, sizes[0], width);
       } else {
         float* image = arrays[k] + rowFloats * (imageY + static_cast<size_t>(sizes[1]) * imageZ);
-        ExchangeRowsReversed(row, image, sizes[0], width, reversed[0]);
+        ExchangeRows(row, image, sizes[0], width, order);
       }
     });
   }

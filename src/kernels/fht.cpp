@@ -1,6 +1,8 @@
 #include "kernels/fht.h"
 
 #include "kernels/axis_lines.h"
+#include "kernels/fht_blocks.h"
+#include "kernels/scratch_buffer.h"
 
 namespace {
 
@@ -55,8 +57,14 @@ void FhtLines(LayerArrays arrays, const AxisLines& lines, const float* twiddles,
 }  // namespace
 
 void FhtAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int count, int axis) {
-  WalkLines(arrays, LinesOfAxis(logSizes, axis), count, 1,
-            [&](LayerArrays a, const AxisLines& lines, int n, int, int) { FhtLines(a, lines, twiddles, n); });
+  const AxisLines lines = LinesOfAxis(logSizes, axis);
+  if (lines.length < 2) return;
+  if (FhtBlocksFit(lines)) {
+    const ScratchBuffer scratch(FhtBlocksScratchFloats(lines.length));
+    if (scratch.get() != nullptr) return FhtBlocks(arrays, lines, twiddles, count, scratch.get());
+  }
+  WalkLines(arrays, lines, count, 1,
+            [&](LayerArrays a, const AxisLines& line, int n, int, int) { FhtLines(a, line, twiddles, n); });
 }
 
 namespace {

@@ -8,15 +8,21 @@
 
 namespace {
 
-// Entries 1 ... count-1 of a table of unit complex values, each the one before it
-// turned by the step angle whose cosine and sine are (c, s); entry 0 is the caller's.
-// The recurrence runs in double and rounds each entry to float.
+// A table of `count` unit complex values exp(i*k*theta), k = 0 ... count-1, from the one
+// cosine and sine of the step angle. The recurrence carries its values in double, so
+// the entries drift by about count double roundings and each is then rounded once to
+// float.
 void RotateOnward(float* table, int count, double c, double s) {
+  double re = 1.0;
+  double im = 0.0;
+  table[0] = 1.0f;
+  table[1] = 0.0f;
   for (int k = 1; k < count; ++k) {
-    const double re = table[2 * k - 2];
-    const double im = table[2 * k - 1];
-    table[2 * k] = static_cast<float>(c * re - s * im);
-    table[2 * k + 1] = static_cast<float>(c * im + s * re);
+    const double next = c * re - s * im;
+    im = c * im + s * re;
+    re = next;
+    table[2 * k] = static_cast<float>(re);
+    table[2 * k + 1] = static_cast<float>(im);
   }
 }
 
@@ -29,13 +35,8 @@ float* MakeTwiddleTable(const int16_t logSizes[3], float sign, int* allocCount, 
   if (table == nullptr || n < 2) return table;
   const double twoPi = 6.283185307179586;
   for (int length = 2; length <= n; length *= 2) {
-    float* stage = table + 2 * (length / 2 - 1);
-    stage[0] = 1.0f;
-    stage[1] = 0.0f;
     const double theta = twoPi / length;
-    const double c = static_cast<float>(std::cos(theta));
-    const double s = static_cast<float>(sign * std::sin(theta));
-    RotateOnward(stage, length / 2, c, s);
+    RotateOnward(table + 2 * (length / 2 - 1), length / 2, std::cos(theta), sign * std::sin(theta));
   }
   return table;
 }
@@ -45,10 +46,6 @@ float* MakeCosineTable(const int16_t logSizes[3], int* allocCount, void** allocL
   float* table = static_cast<float*>(AllocListAlloc(allocCount, allocList, 8 * static_cast<size_t>(n)));
   if (table == nullptr) return nullptr;
   const double pi = 3.141592653589793;
-  const double c = static_cast<float>(std::cos(pi / n));
-  const double s = static_cast<float>(std::sin(pi / n));
-  table[0] = 1.0f;
-  table[1] = 0.0f;
-  RotateOnward(table, n, c, s);
+  RotateOnward(table, n, std::cos(pi / n), std::sin(pi / n));
   return table;
 }

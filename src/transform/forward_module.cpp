@@ -80,10 +80,6 @@ bool AddLayer(ForwardRun& run, const LatticeRecord& lattice, FrequencyRecord& re
     if (plane == nullptr) return false;
     set.targetSeconds[m] = static_cast<float*>(plane);
     record.coefs2[i] = static_cast<float*>(plane);
-  } else if (run.kind == TRANSFORM_DCT) {
-    set.targetSeconds[m] = static_cast<float*>(
-        AllocListAlloc(run.count(), run.blocks(), static_cast<size_t>(run.geometry.lineCount) * 4));
-    if (set.targetSeconds[m] == nullptr) return false;
   }
   return true;
 }
@@ -108,10 +104,7 @@ bool RunFft(ForwardRun& run) {
 
 bool RunDct(ForwardRun& run) {
   LayerSet& set = run.real;
-  if (!ForwardDct(set.sources, set.sourceTypes, Floats(set.targets), set.targetSeconds, run.geometry, set.count))
-    return false;
-  for (int m = 0; m < set.count; ++m) AllocListRelease(run.count(), run.blocks(), set.targetSeconds[m]);
-  return true;
+  return ForwardDct(set.sources, set.sourceTypes, Floats(set.targets), run.geometry, set.count);
 }
 
 bool RunBlockDct(ForwardRun& run) {

@@ -85,10 +85,6 @@ bool BuildTransformGeometry(const int16_t sizes[3], const int16_t origSizes[3], 
   g.dims = CompactAxes(g.sizes, g.origSizes, blockDct ? nullptr : g.logSizes);
   g.elementCount = static_cast<int>(elements);
   g.planeCount = g.sizes[1] * g.sizes[2];
-  int smallest = g.sizes[0];
-  for (int i = 1; i < g.dims; ++i)
-    if (g.sizes[i] < smallest) smallest = g.sizes[i];
-  g.lineCount = g.elementCount / smallest;
   *geometry = g;
   return true;
 }

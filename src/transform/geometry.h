@@ -32,7 +32,6 @@ struct TransformGeometry {
   int dims;              // axes whose padded size is not 1; they come first
   int elementCount;      // product of sizes
   int planeCount;        // sizes[1] * sizes[2]: complex values of a NyquistPlane
-  int lineCount;         // elementCount / smallest of the first dims sizes: DCT scratch floats
 };
 
 // Builds the geometry of a run from a record's size triple and its unpadded sizes
@@ -55,7 +54,7 @@ struct LayerSet {
   void* targets[kMaxLayers] = {};         // coefficients or lattice layer
   float* work[kMaxLayers] = {};           // working array (inverse only)
   float* sourceSeconds[kMaxLayers] = {};  // stored NyquistPlane, else null
-  float* targetSeconds[kMaxLayers] = {};  // NyquistPlane or DCT scratch (forward), else null
+  float* targetSeconds[kMaxLayers] = {};  // NyquistPlane (forward), else null
   float* scratch[kMaxLayers] = {};        // per-member scratch (inverse only), else null
   int16_t sourceTypes[kMaxLayers] = {};   // element type in which each source is read
   int16_t targetTypes[kMaxLayers] = {};   // forward: the working type; inverse: the layer's type

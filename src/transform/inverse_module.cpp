@@ -6,6 +6,7 @@
 
 #include "frame/alloc_list.h"
 #include "frame/data_set.h"
+#include "frame/element_types.h"
 #include "vexlar/entry_points.h"
 #include "frame/text_field.h"
 #include "transform/geometry.h"
@@ -79,7 +80,7 @@ bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t
 }
 
 // Adds layer i to the real or the complex set with its arrays; the packed FFT keeps the
-// stored NyquistPlane in its scratch, the DCT one float per line.
+// stored NyquistPlane in its scratch.
 bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   const TransformGeometry& g = run.geometry;
   const bool packed = record.coefs2[i] != nullptr && run.kind == FREQUENCY_FFT;
@@ -99,7 +100,6 @@ bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
 
   size_t scratchFloats = 0;
   if (packed) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
-  if (run.kind == FREQUENCY_DCT) scratchFloats = static_cast<size_t>(g.lineCount);
   return AllocateArrays(run, set, m, complexSet ? 8 : 4, scratchFloats);
 }
 
@@ -140,7 +140,7 @@ bool RunDct(InverseRun& run) {
   const TransformGeometry& g = run.geometry;
   LayerSet& set = run.real;
   if (set.count == 0) return true;
-  if (!InverseDct(set.sources, set.work, set.scratch, g, set.count)) return false;
+  if (!InverseDct(set.sources, set.work, g, set.count)) return false;
   StoreFloatLayers(set.work, set.targets, g.sizes, g.origSizes, set.targetTypes, set.count, 1.0f);
   return true;
 }

@@ -53,51 +53,14 @@ struct HalvedAxis {
   }
 };
 
-// Whole-length DCT over axes 0 .. dims-1, each as a half-length complex FFT between the
-// auxiliary and the finishing step; for a later axis the pairs of the earlier one are
-// interleaved around the FFT so that it sees whole lines.
-bool DctAxesForward(LayerArrays arrays, LayerArrays scratch, const TransformGeometry& g, const float* twiddles,
-                    const float* cosines, int count, Tables& tables) {
-  const Types complexCodes(ELEM_C64);
-  for (int a = 0; a < g.dims; ++a) {
-    const int k = a + 1;
-    DctAuxiliary(arrays, g.logSizes, cosines, +1, count, k);
-    if (a > 0 && !InterleaveAxisPairs(arrays, scratch, g.logSizes, a - 1, count, 0, &tables.list.count,
-                                      tables.list.blocks))
+// Whole-length DCT over axes 0 .. dims-1, in place; false when a block scratch cannot
+// be had.
+bool DctAxes(LayerArrays arrays, const TransformGeometry& g, const float* twiddles, const float* cosines,
+             DctDirection direction, int count, Tables& tables) {
+  for (int axis = 1; axis <= g.dims; ++axis)
+    if (!DctAxis(arrays, g.logSizes, twiddles, cosines, direction, count, axis, &tables.list.count,
+                 tables.list.blocks))
       return false;
-    const HalvedAxis half(g, a);
-    LoadBitReversed(AsSources(arrays, count), arrays, half.sizes, half.sizes, half.logSizes, complexCodes.codes,
-                    complexCodes.codes, g.dims, count, a, 1);
-    FftAxis(arrays, half.logSizes, twiddles, count, k);
-    RealFftAxisSplit(arrays, half.logSizes, twiddles, count, -1, k);
-    if (a > 0 && !InterleaveAxisPairs(arrays, scratch, g.logSizes, a - 1, count, 1, &tables.list.count,
-                                      tables.list.blocks))
-      return false;
-    DctFinish(arrays, scratch, g.logSizes, cosines, +1, count, k);
-  }
-  return true;
-}
-
-// The forward steps undone in reverse order, axis by axis.
-bool DctAxesInverse(LayerArrays arrays, LayerArrays scratch, const TransformGeometry& g, const float* twiddles,
-                    const float* cosines, int count, Tables& tables) {
-  const Types complexCodes(ELEM_C64);
-  for (int a = 0; a < g.dims; ++a) {
-    const int k = a + 1;
-    DctFinish(arrays, scratch, g.logSizes, cosines, -1, count, k);
-    if (a > 0 && !InterleaveAxisPairs(arrays, scratch, g.logSizes, a - 1, count, 0, &tables.list.count,
-                                      tables.list.blocks))
-      return false;
-    const HalvedAxis half(g, a);
-    RealFftAxisSplit(arrays, half.logSizes, twiddles, count, +1, k);
-    LoadBitReversed(AsSources(arrays, count), arrays, half.sizes, half.sizes, half.logSizes, complexCodes.codes,
-                    complexCodes.codes, g.dims, count, a, 1);
-    FftAxis(arrays, half.logSizes, twiddles, count, k);
-    if (a > 0 && !InterleaveAxisPairs(arrays, scratch, g.logSizes, a - 1, count, 1, &tables.list.count,
-                                      tables.list.blocks))
-      return false;
-    DctAuxiliary(arrays, g.logSizes, cosines, -1, count, k);
-  }
   return true;
 }
 
@@ -163,18 +126,17 @@ bool InverseComplexFft(SourceLayerArrays spectra, LayerArrays work, const Transf
 }
 
 bool ForwardDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,
-                LayerArrays temporaries, const TransformGeometry& g, int count) {
+                const TransformGeometry& g, int count) {
   if (count == 0) return true;
   Tables tables;
   const float* twiddles = tables.Twiddles(g.logSizes, -1.0f);
   const float* cosines = twiddles ? tables.Cosines(g.logSizes) : nullptr;
   if (cosines == nullptr) return false;
   if (!LoadRealFloat(sources, coefficients, g.origSizes, g.sizes, sourceTypes, count)) return false;
-  return DctAxesForward(coefficients, temporaries, g, twiddles, cosines, count, tables);
+  return DctAxes(coefficients, g, twiddles, cosines, DctDirection::kForward, count, tables);
 }
 
-bool InverseDct(SourceLayerArrays coefficients, LayerArrays work, LayerArrays temporaries,
-                const TransformGeometry& g, int count) {
+bool InverseDct(SourceLayerArrays coefficients, LayerArrays work, const TransformGeometry& g, int count) {
   if (count == 0) return true;
   Tables tables;
   const float* twiddles = tables.Twiddles(g.logSizes, 1.0f);
@@ -182,7 +144,7 @@ bool InverseDct(SourceLayerArrays coefficients, LayerArrays work, LayerArrays te
   if (cosines == nullptr) return false;
   const Types floatCodes(ELEM_F32);
   if (!LoadRealFloat(coefficients, work, g.sizes, g.sizes, floatCodes.codes, count)) return false;
-  return DctAxesInverse(work, temporaries, g, twiddles, cosines, count, tables);
+  return DctAxes(work, g, twiddles, cosines, DctDirection::kInverse, count, tables);
 }
 
 bool ForwardBlockDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,

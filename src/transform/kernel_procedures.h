@@ -3,8 +3,8 @@
 // The transform modules call these between gathering their layers and storing their
 // results; the kernel tests and the benchmarks call the same. Each procedure makes its
 // tables on its own AllocList and releases them before returning; it returns false when
-// a table, a loader or an interleave fails. Arrays belong to the caller
-// (E = elementCount, P = planeCount, L = lineCount).
+// a table, a loader or a scratch allocation fails. Arrays belong to the caller
+// (E = elementCount, P = planeCount).
 #pragma once
 
 #include <cstdint>
@@ -26,12 +26,11 @@ bool ForwardComplexFft(SourceLayerArrays sources, const int16_t sourceTypes[], L
 // Stored spectra (E complex values) -> E complex values, E times the samples.
 bool InverseComplexFft(SourceLayerArrays spectra, LayerArrays work, const TransformGeometry& g, int count);
 
-// Stored real layers -> E orthonormal DCT-II coefficients; temporaries of L floats.
+// Stored real layers -> E orthonormal DCT-II coefficients.
 bool ForwardDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,
-                LayerArrays temporaries, const TransformGeometry& g, int count);
-// Stored coefficients (E floats) -> the samples in `work`; temporaries of L floats.
-bool InverseDct(SourceLayerArrays coefficients, LayerArrays work, LayerArrays temporaries,
                 const TransformGeometry& g, int count);
+// Stored coefficients (E floats) -> the samples in `work`.
+bool InverseDct(SourceLayerArrays coefficients, LayerArrays work, const TransformGeometry& g, int count);
 
 // Stored real layers -> E block DCT coefficients, every 8-point block along every axis.
 bool ForwardBlockDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,

@@ -4,20 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "frame/element_types.h"
 #include "vexlar/records.h"
-
-int ElementSize(int16_t code) {
-  switch (code) {
-    case ELEM_U8:
-    case ELEM_S8: return 1;
-    case ELEM_S16: return 2;
-    case ELEM_S32:
-    case ELEM_F32: return 4;
-    case ELEM_F64:
-    case ELEM_C64: return 8;
-    default: return -1;
-  }
-}
 
 void CopyStoredSpectrum(float* const work[], float* const scratch[], float* const sources[],
                         float* const sourceSeconds[], const int16_t logSizes[3], int count) {
@@ -42,11 +30,6 @@ T Saturate(float q, float low, float high) {
   return static_cast<T>(q);
 }
 
-template <typename T>
-void Put(void* target, int64_t index, T value) {
-  std::memcpy(static_cast<unsigned char*>(target) + index * static_cast<int64_t>(sizeof(T)), &value, sizeof(T));
-}
-
 // An infinite quotient becomes the largest finite value of the target's own type.
 template <typename T>
 T LimitFinite(T q) {
@@ -55,18 +38,18 @@ T LimitFinite(T q) {
 }
 
 // Writes one element (re, im already divided by the scale) as `type`.
-void StoreElement(void* target, int64_t index, int16_t type, float re, float im) {
+void StoreConverted(void* target, int64_t index, int16_t type, float re, float im) {
   switch (type) {
-    case ELEM_U8: Put(target, index, Saturate<uint8_t>(re, 0.0f, 255.0f)); break;
-    case ELEM_S8: Put(target, index, Saturate<int8_t>(re, -128.0f, 127.0f)); break;
-    case ELEM_S16: Put(target, index, Saturate<int16_t>(re, -32768.0f, 32767.0f)); break;
+    case ELEM_U8: StoreElement(target, index, Saturate<uint8_t>(re, 0.0f, 255.0f)); break;
+    case ELEM_S8: StoreElement(target, index, Saturate<int8_t>(re, -128.0f, 127.0f)); break;
+    case ELEM_S16: StoreElement(target, index, Saturate<int16_t>(re, -32768.0f, 32767.0f)); break;
     // 2147483520 is the largest float below 2^31, so 2^31 itself saturates.
-    case ELEM_S32: Put(target, index, Saturate<int32_t>(re, -2147483648.0f, 2147483520.0f)); break;
-    case ELEM_F32: Put(target, index, LimitFinite(re)); break;
-    case ELEM_F64: Put(target, index, LimitFinite(static_cast<double>(re))); break;
+    case ELEM_S32: StoreElement(target, index, Saturate<int32_t>(re, -2147483648.0f, 2147483520.0f)); break;
+    case ELEM_F32: StoreElement(target, index, LimitFinite(re)); break;
+    case ELEM_F64: StoreElement(target, index, LimitFinite(static_cast<double>(re))); break;
     case ELEM_C64:
-      Put(target, 2 * index, re);
-      Put(target, 2 * index + 1, im);
+      StoreElement(target, 2 * index, re);
+      StoreElement(target, 2 * index + 1, im);
       break;
     default: break;
   }
@@ -95,7 +78,7 @@ void StoreLayers(float* const work[], void* const targets[], const int16_t sizes
     ForEachKept(sizes, origSizes, [&](int64_t from, int64_t to) {
       const float re = (complexWork ? in[2 * from] : in[from]) / scale;
       const float im = bothParts ? in[2 * from + 1] / scale : 0.0f;
-      StoreElement(target, to, type, re, im);
+      StoreConverted(target, to, type, re, im);
     });
   }
 }

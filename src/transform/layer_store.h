@@ -6,9 +6,6 @@
 
 #include <cstdint>
 
-// Byte size of an element type, -1 for an unknown code.
-int ElementSize(int16_t code);
-
 // For each member: the first 2^(sum of logSizes - 1) complex values of the stored half
 // spectrum into the working array and the first 2^(logSizes[1] + logSizes[2]) complex
 // values of the stored NyquistPlane into the scratch array.

@@ -122,7 +122,7 @@ TEST(HostErrors, CommandLineMistakesAreOneLineWithStatusTwo) {
       {{"run", "a.bmp", "-o", "b.bmp", "--spectrum", "./b.bmp"}, "./b.bmp: two results would be written to this file"},
       {{"run", "a.bmp", "b.bmp", "-o", "-"}, "the results of several inputs cannot all go to standard output"},
       {{"run", "-", "-", "-o", "out"}, "standard input (-) can be read only once"},
-      {{"run", "a.bmp", "-o", "b.bmp", "--format", "gif"}, "unknown format 'gif' for run (bmp"},
+      {{"run", "a.bmp", "-o", "b.bmp", "--format", "gif"}, "unknown format 'gif' for run (see vexlar --help)"},
       {{"volume", "v.raw", "-o", "w.raw", "--size", "2,2,2", "--layers", "2"},
        "a volume's voxels are layer 1, which --layers 2 leaves out"},
       {{"help", "Nope"}, "no module named 'Nope'"},
@@ -185,12 +185,12 @@ TEST(HostErrors, InputPicturesThatCannotBeReadNameTheFileAndTheReason) {
     std::vector<uint8_t> bytes;
     const char* message;
   } cases[] = {
-      {"text.bmp", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a bitmap (no BM signature)"},
-      {"empty.bmp", {}, "not a bitmap"},
+      {"text.bmp", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a picture the host reads (BMP, "},
+      {"empty.bmp", {}, "not a picture the host reads"},
       {"short.bmp", {'B', 'M', 0, 0}, "truncated bitmap (file of 4 bytes is shorter than the 54-byte headers)"},
-      {"sixteen.bmp", bitmap(4, 4, 16, 0, 32), "unsupported bitmap variant (16 bits per pixel)"},
+      {"sixteen.bmp", bitmap(4, 4, 16, 2, 32), "unsupported bitmap variant (compression 2 with 16 bits)"},
+      {"twelve.bmp", bitmap(4, 4, 12, 0, 32), "unsupported bitmap variant (12 bits per pixel)"},
       {"rle24.bmp", bitmap(4, 4, 24, 1, 48), "unsupported bitmap variant (compression 1 with 24 bits)"},
-      {"topdown.bmp", bitmap(4, -4, 24, 0, 48), "unsupported bitmap variant (rows stored top-down)"},
       {"rows.bmp", bitmap(4, 4, 24, 0, 47), "truncated bitmap (the pixel rows need 102 bytes, the file has 101)"},
       {"palette.bmp", bitmap(4, 4, 8, 0, 1000), "truncated bitmap (the palette needs 1078 bytes"},
       {"wide.bmp", bitmap(20000, 1, 24, 0, 60000),
@@ -220,8 +220,8 @@ TEST(HostErrors, SeveralInputsReportEachFailureAndCountThem) {
   const HostRun run =
       RunVexlar({"run", folder.Path("bad1.bmp"), folder.Path("bad2.bmp"), "-o", folder.Path("out"), "-j", "2"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find(folder.Path("bad1.bmp") + ": not a bitmap"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find(folder.Path("bad2.bmp") + ": not a bitmap"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(folder.Path("bad1.bmp") + ": not a picture"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(folder.Path("bad2.bmp") + ": not a picture"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("vexlar: 2 of 2 files failed\n"), std::string::npos) << run.output;
 }
 

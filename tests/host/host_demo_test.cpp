@@ -40,7 +40,7 @@ TEST(HostDemo, WritesEveryPictureTheGalleryShowsAndReportsTheTimes) {
 
   TestPicture result;
   ASSERT_TRUE(ReadBmp24(out + "/hartley-roundtrip.bmp", &result));
-  EXPECT_TRUE(WithinTruncation(sample, result));
+  EXPECT_EQ(LargestDifference(sample, result), 0);
   // A low-pass and a high-pass change the picture in opposite ways: the two differ.
   TestPicture low, high;
   ASSERT_TRUE(ReadBmp24(out + "/lowpass-fft.bmp", &low));

@@ -207,7 +207,7 @@ TEST(HostFiles, StreamsAndDevicesAreWrittenDirectly) {
   EXPECT_EQ(ReadFileBytes(folder.Path("piped.nrrd")), volume);
 
   ASSERT_EQ(mkfifo(folder.Path("out.fifo").c_str(), 0600), 0);
-  run = RunShell("(cat " + ShellQuoted(folder.Path("out.fifo")) + " > " + ShellQuoted(folder.Path("fifo.bmp")) +
+  run = RunShell("(timeout 60 cat " + ShellQuoted(folder.Path("out.fifo")) + " > " + ShellQuoted(folder.Path("fifo.bmp")) +
                  " & " + Shell({"run", folder.Path("in.bmp"), "-o", folder.Path("out.fifo")}) + " && wait)");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(ReadFileBytes(folder.Path("fifo.bmp")), picture);

@@ -103,17 +103,4 @@ int LargestDifference(const TestPicture& a, const TestPicture& b) {
   return largest;
 }
 
-bool WithinTruncation(const TestPicture& input, const TestPicture& result) {
-  if (input.width != result.width || input.height != result.height) return false;
-  for (int y = 0; y < input.height; ++y) {
-    for (int x = 0; x < input.width; ++x) {
-      for (int c = 0; c < 3; ++c) {
-        const int drop = input.At(c, x, y) - result.At(c, x, y);
-        if (drop < 0 || drop > 1) return false;
-      }
-    }
-  }
-  return true;
-}
-
 }  // namespace host_test

@@ -31,9 +31,7 @@ void WriteBmp24(const std::string& path, const TestPicture& picture);
 // False when the file is not a 24-bit bottom-up bitmap of its own stated sizes.
 bool ReadBmp24(const std::string& path, TestPicture* picture);
 
-// Largest difference of any sample, and whether every result sample lies at most one
-// below its input and never above it (the inverse transform truncates toward zero).
+// Largest difference of any sample (256 when the sizes differ).
 int LargestDifference(const TestPicture& a, const TestPicture& b);
-bool WithinTruncation(const TestPicture& input, const TestPicture& result);
 
 }  // namespace host_test

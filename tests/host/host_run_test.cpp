@@ -40,7 +40,8 @@ TestPicture RunOn(const TempFolder& folder, const TestPicture& input, std::vecto
   return result;
 }
 
-TEST(HostRun, EveryKindReturnsThePictureWithinTruncationWithoutABand) {
+// The host hands the transforms float layers and rounds the results to nearest.
+TEST(HostRun, EveryKindReturnsThePictureExactlyWithoutABand) {
   TempFolder folder;
   // 21 x 13 pads to 32 x 16 (24 x 16 for the blocks): the result is cropped back.
   TestPicture input(21, 13);
@@ -49,7 +50,7 @@ TEST(HostRun, EveryKindReturnsThePictureWithinTruncationWithoutABand) {
       for (int c = 0; c < 3; ++c) input.At(c, x, y) = static_cast<uint8_t>((x * 37 + y * 91 + c * 53) % 256);
   for (const char* kind : {"fft", "fft-complex", "dct", "dct8", "fht"}) {
     const TestPicture result = RunOn(folder, input, {"-t", kind});
-    EXPECT_TRUE(WithinTruncation(input, result)) << kind << ": largest difference " << LargestDifference(input, result);
+    EXPECT_EQ(LargestDifference(input, result), 0) << kind;
   }
 }
 
@@ -135,7 +136,7 @@ TEST(HostRun, SeveralInputsGoIntoTheOutputFolderWhateverTheJobCount) {
       TestPicture result;
       const std::string stem = (std::filesystem::path(out) / ("p" + std::to_string(i))).string();
       ASSERT_TRUE(ReadBmp24(stem + ".bmp", &result)) << stem;
-      EXPECT_TRUE(WithinTruncation(pictures[i], result)) << stem;
+      EXPECT_EQ(LargestDifference(pictures[i], result), 0) << stem;
       const std::string name = "p" + std::to_string(i) + "-spectrum.bmp";
       EXPECT_TRUE(ReadBmp24((std::filesystem::path(spectra) / name).string(), &result)) << name;
       // -v names each file with its step times.

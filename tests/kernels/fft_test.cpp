@@ -6,6 +6,7 @@
 #include "kernels/fft.h"
 #include "kernels/transform_tables.h"
 #include "kernels/kernel_fixtures.h"
+#include "support/fault_heap.h"
 #include "support/plain_fft_axis.h"
 #include "transform/kernel_procedures.h"
 
@@ -148,38 +149,38 @@ INSTANTIATE_TEST_SUITE_P(Selectors, LoadBitReversedTest,
                                            ReversalCase{{16, 8, 4}, 3, ELEM_F32}, ReversalCase{{4, 16, 8}, 1, ELEM_F64},
                                            ReversalCase{{2, 2, 2}, 3, ELEM_S32}, ReversalCase{{32, 1, 1}, 3, ELEM_F64}));
 
-struct AxisCase {
-  int16_t logSizes[3];
-  int axis;
-  int count;
-  float sign;
-};
+using plain_kernels::AxisCase;
 
 class FftAxisOrderTest : public ::testing::TestWithParam<AxisCase> {};
 
-// The cache-friendly visiting order computes every butterfly as the plain loop nest does.
-TEST_P(FftAxisOrderTest, MatchesThePlainLoopNestBitForBit) {
+// The blocked, vectorised kernel computes every butterfly as the plain loop nest does,
+// so the two agree to within rounding; so does the unblocked path the kernel takes when
+// its scratch cannot be allocated.
+TEST_P(FftAxisOrderTest, MatchesThePlainLoopNest) {
   const AxisCase c = GetParam();
   const int total = 1 << (c.logSizes[0] + c.logSizes[1] + c.logSizes[2]);
   AllocList list;
   const float* table = MakeTwiddleTable(c.logSizes, c.sign, &list.count, list.blocks);
   ASSERT_NE(table, nullptr);
-  Buffers fast(c.count, 2 * total), plain(c.count, 2 * total);
+  Buffers fast(c.count, 2 * total), unblocked(c.count, 2 * total), plain(c.count, 2 * total);
   for (int k = 0; k < c.count; ++k) {
     fast.Set(k, RandomFloats(2 * total, 70 + k));
+    unblocked.Set(k, RandomFloats(2 * total, 70 + k));
     plain.Set(k, RandomFloats(2 * total, 70 + k));
   }
   FftAxis(fast, c.logSizes, table, c.count, c.axis);
+  fault_heap::Reset(1);
+  FftAxis(unblocked, c.logSizes, table, c.count, c.axis);
+  fault_heap::Reset();
   plain_kernels::FftAxis(plain, c.logSizes, table, c.count, c.axis);
-  EXPECT_EQ(fast.data, plain.data);
+  for (int k = 0; k < c.count; ++k) {
+    EXPECT_LT(MaxDifference(fast.data[k], plain.data[k]), RoundingBound(plain.data[k])) << k;
+    EXPECT_LT(MaxDifference(unblocked.data[k], plain.data[k]), RoundingBound(plain.data[k])) << k;
+  }
   AllocListReleaseAll(&list.count, list.blocks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Axes, FftAxisOrderTest,
-                         ::testing::Values(AxisCase{{5, 0, 0}, 1, 1, -1.0f}, AxisCase{{4, 3, 2}, 1, 4, -1.0f},
-                                           AxisCase{{4, 3, 2}, 2, 3, 1.0f}, AxisCase{{4, 3, 2}, 3, 2, -1.0f},
-                                           AxisCase{{1, 6, 1}, 2, 1, 1.0f}, AxisCase{{1, 1, 1}, 3, 2, -1.0f},
-                                           AxisCase{{0, 0, 0}, 1, 1, -1.0f}));
+INSTANTIATE_TEST_SUITE_P(Axes, FftAxisOrderTest, ::testing::ValuesIn(plain_kernels::kAxisCases));
 
 class RealFftTest : public ::testing::TestWithParam<StoredSizes> {};
 

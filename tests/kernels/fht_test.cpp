@@ -5,6 +5,8 @@
 #include "kernels/fht.h"
 #include "kernels/transform_tables.h"
 #include "kernels/kernel_fixtures.h"
+#include "support/fault_heap.h"
+#include "support/plain_fft_axis.h"
 #include "transform/kernel_procedures.h"
 
 using namespace kernel_fixtures;
@@ -46,6 +48,36 @@ INSTANTIATE_TEST_SUITE_P(Shapes, HartleyTest,
                                            StoredSizes{{16, 8, 4}}, StoredSizes{{4, 4, 4}},
                                            StoredSizes{{2, 4, 8}}, StoredSizes{{8, 2, 2}},
                                            StoredSizes{{5, 3, 2}}, StoredSizes{{1, 8, 4}}));
+
+class FhtAxisOrderTest : public ::testing::TestWithParam<plain_kernels::AxisCase> {};
+
+// The blocked, vectorised kernel against the plain loop nest, and its unblocked path
+// (scratch not allocated) likewise.
+TEST_P(FhtAxisOrderTest, MatchesThePlainLoopNest) {
+  const plain_kernels::AxisCase c = GetParam();
+  const int total = 1 << (c.logSizes[0] + c.logSizes[1] + c.logSizes[2]);
+  AllocList list;
+  const float* table = MakeTwiddleTable(c.logSizes, 1.0f, &list.count, list.blocks);
+  ASSERT_NE(table, nullptr);
+  Buffers fast(c.count, total), unblocked(c.count, total), plain(c.count, total);
+  for (int k = 0; k < c.count; ++k) {
+    fast.Set(k, RandomFloats(total, 90 + k));
+    unblocked.Set(k, RandomFloats(total, 90 + k));
+    plain.Set(k, RandomFloats(total, 90 + k));
+  }
+  FhtAxis(fast, c.logSizes, table, c.count, c.axis);
+  fault_heap::Reset(1);
+  FhtAxis(unblocked, c.logSizes, table, c.count, c.axis);
+  fault_heap::Reset();
+  plain_kernels::FhtAxis(plain, c.logSizes, table, c.count, c.axis);
+  for (int k = 0; k < c.count; ++k) {
+    EXPECT_LT(MaxDifference(fast.data[k], plain.data[k]), RoundingBound(plain.data[k])) << k;
+    EXPECT_LT(MaxDifference(unblocked.data[k], plain.data[k]), RoundingBound(plain.data[k])) << k;
+  }
+  AllocListReleaseAll(&list.count, list.blocks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, FhtAxisOrderTest, ::testing::ValuesIn(plain_kernels::kAxisCases));
 
 // The smallest axes: n = 2 is the single plain butterfly, n = 4 adds the plain one at
 // j = 1; neither uses a twiddle.

@@ -154,6 +154,20 @@ inline std::vector<double> DoublesOf(const std::vector<float>& floats) {
   return std::vector<double>(floats.begin(), floats.end());
 }
 
+inline double MaxDifference(const std::vector<float>& a, const std::vector<float>& b) {
+  double largest = 0;
+  for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::fabs(double(a[i]) - double(b[i])));
+  return largest;
+}
+
+// What two single-precision evaluations of the same sums may differ by: a few units in
+// the last place of the largest value (and 1e-30 so that equal zeros pass).
+inline double RoundingBound(const std::vector<float>& values) {
+  double largest = 0;
+  for (float v : values) largest = std::max(largest, std::fabs(double(v)));
+  return 8 * 6e-8 * largest + 1e-30;
+}
+
 // The single-precision error budget of a transform over `elements` samples.
 inline double FloatTolerance(int elements) { return 3e-7 * std::max(1.0, std::log2(static_cast<double>(elements))); }
 

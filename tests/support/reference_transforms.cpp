@@ -1,6 +1,7 @@
 #include "support/reference_transforms.h"
 
 #include <cmath>
+#include <utility>
 
 namespace reference {
 
@@ -51,7 +52,57 @@ std::vector<double> AlongLongAxes(const std::vector<double>& x, const Shape& sha
   return data;
 }
 
+// In-place radix-2 FFT of one line of power-of-two length.
+void FftLine(std::vector<Complex>& a, int sign) {
+  const int n = static_cast<int>(a.size());
+  for (int i = 1, j = 0; i < n; ++i) {
+    int bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j |= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (int length = 2; length <= n; length *= 2)
+    for (int k = 0; k < length / 2; ++k) {
+      const Complex w = std::polar(1.0, sign * 2 * kPi * k / length);
+      for (int start = 0; start < n; start += length) {
+        const Complex t = w * a[start + k + length / 2];
+        a[start + k + length / 2] = a[start + k] - t;
+        a[start + k] += t;
+      }
+    }
+}
+
+// The DCT-II of a line from the FFT of its even extension of length 2N.
+void FastDct2Line(const std::vector<double>& in, std::vector<double>& out, int n) {
+  std::vector<Complex> extended(2 * n);
+  for (int t = 0; t < n; ++t) extended[t] = extended[2 * n - 1 - t] = in[t];
+  FftLine(extended, -1);
+  for (int k = 0; k < n; ++k) out[k] = DctWeight(k, n) * 0.5 * (std::polar(1.0, -kPi * k / (2.0 * n)) * extended[k]).real();
+}
+
 }  // namespace
+
+std::vector<Complex> FastDft(const std::vector<Complex>& x, const Shape& shape, int sign) {
+  std::vector<Complex> data = x;
+  for (int axis = 0; axis < 3; ++axis)
+    EachLine(data, shape, axis, [sign](const std::vector<Complex>& in, std::vector<Complex>& out, int) {
+      out = in;
+      FftLine(out, sign);
+    });
+  return data;
+}
+
+std::vector<double> FastDct2(const std::vector<double>& x, const Shape& shape) {
+  return AlongLongAxes(x, shape, FastDct2Line);
+}
+
+// H = Re F - Im F of the forward DFT F: cas = cos + sin, and F holds cos - i sin.
+std::vector<double> FastDht(const std::vector<double>& x, const Shape& shape) {
+  const std::vector<Complex> spectrum = FastDft(std::vector<Complex>(x.begin(), x.end()), shape, -1);
+  std::vector<double> h(x.size());
+  for (size_t i = 0; i < h.size(); ++i) h[i] = spectrum[i].real() - spectrum[i].imag();
+  return h;
+}
 
 std::vector<Complex> Dft(const std::vector<Complex>& x, const Shape& shape, int sign) {
   std::vector<Complex> data = x;

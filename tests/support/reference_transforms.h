@@ -1,6 +1,7 @@
 // Independent double-precision oracles for the transform kernels, written from the
 // definitions: a naive DFT, the orthonormal DCT-II and the true multi-dimensional
-// discrete Hartley transform. Lattices are N0 x N1 x N2, index x + N0*(y + N1*z).
+// discrete Hartley transform, and for large power-of-two lattices the same through a
+// double-precision FFT. Lattices are N0 x N1 x N2, index x + N0*(y + N1*z).
 #pragma once
 
 #include <complex>
@@ -29,6 +30,13 @@ std::vector<double> BlockDct2(const std::vector<double>& x, const Shape& shape);
 
 // H[k] = sum x[n] cas(2 pi (k1 n1/N0 + k2 n2/N1 + k3 n3/N2)), summed directly.
 std::vector<double> Dht(const std::vector<double>& x, const Shape& shape);
+
+// The same transforms in O(N log N) for power-of-two sizes, with twiddles from the
+// library's cosine and sine of each angle, so that they err by about log2 N double
+// roundings.
+std::vector<Complex> FastDft(const std::vector<Complex>& x, const Shape& shape, int sign);
+std::vector<double> FastDct2(const std::vector<double>& x, const Shape& shape);
+std::vector<double> FastDht(const std::vector<double>& x, const Shape& shape);
 
 // sqrt(sum |a - b|^2 / sum |b|^2): the error of `actual` relative to `expected`.
 double RelativeRms(const std::vector<Complex>& actual, const std::vector<Complex>& expected);

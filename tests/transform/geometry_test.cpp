@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct GeometryCase {
   Triple sizes;
   bool blockDct;
-  int dims, elementCount, planeCount, lineCount;
+  int dims, elementCount, planeCount;
   Triple compacted;
 };
 
@@ -118,18 +118,17 @@ TEST_P(BuildTransformGeometryTest, DerivesTheCounts) {
   EXPECT_EQ(g.dims, c.dims);
   EXPECT_EQ(g.elementCount, c.elementCount);
   EXPECT_EQ(g.planeCount, c.planeCount);
-  EXPECT_EQ(g.lineCount, c.lineCount);
   EXPECT_EQ((Triple{g.sizes[0], g.sizes[1], g.sizes[2]}), c.compacted);
   EXPECT_EQ(padded[0] * padded[1] * padded[2], c.elementCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BuildTransformGeometryTest,
-                         ::testing::Values(GeometryCase{{16, 4, 8}, false, 3, 512, 32, 128, {16, 4, 8}},
-                                           GeometryCase{{16, 1, 4}, false, 2, 64, 4, 16, {16, 4, 1}},
-                                           GeometryCase{{32, 1, 1}, false, 1, 32, 1, 1, {32, 1, 1}},
-                                           GeometryCase{{1, 5, 3}, false, 2, 32, 4, 8, {8, 4, 1}},
-                                           GeometryCase{{1, 1, 1}, false, 0, 1, 1, 1, {1, 1, 1}},
-                                           GeometryCase{{12, 1, 20}, true, 2, 384, 24, 24, {16, 24, 1}}));
+                         ::testing::Values(GeometryCase{{16, 4, 8}, false, 3, 512, 32, {16, 4, 8}},
+                                           GeometryCase{{16, 1, 4}, false, 2, 64, 4, {16, 4, 1}},
+                                           GeometryCase{{32, 1, 1}, false, 1, 32, 1, {32, 1, 1}},
+                                           GeometryCase{{1, 5, 3}, false, 2, 32, 4, {8, 4, 1}},
+                                           GeometryCase{{1, 1, 1}, false, 0, 1, 1, {1, 1, 1}},
+                                           GeometryCase{{12, 1, 20}, true, 2, 384, 24, {16, 24, 1}}));
 
 TEST(BuildTransformGeometry, KeepsTheLatticeOrderOfThePaddedTripleAndTheStoredSizes) {
   const int16_t sizes[3] = {1, 5, 3};

@@ -32,12 +32,6 @@ T As(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-TEST(ElementSize, EveryCode) {
-  const struct { int16_t code; int size; } cases[] = {{0, -1}, {1, 1}, {2, 1}, {3, 2}, {4, 4}, {5, -1},
-                                                      {33, 4}, {34, 8}, {65, 8}, {66, -1}, {-1, -1}};
-  for (const auto& c : cases) EXPECT_EQ(ElementSize(c.code), c.size) << c.code;
-}
-
 TEST(LayerStore, TruncatesTowardZeroAndSaturates) {
   const struct { float q; int16_t type; double expected; } cases[] = {
       {254.99f, ELEM_U8, 254}, {255.5f, ELEM_U8, 255}, {-0.5f, ELEM_U8, 0},   {-3.0f, ELEM_U8, 0},

@@ -487,9 +487,9 @@ TEST(InverseTransform, Refusals) {
 }
 
 TEST(TransformModules, EveryFailedAllocationReleasesEverything) {
-  // Output buffers of the two layers below per kind: the packed FFT and the DCT take two
-  // each (coefficients and NyquistPlane or scratch), the others one.
-  const long buffers[] = {4, 2, 4, 2, 2};
+  // Output buffers of the two layers below per kind: the packed FFT takes two each
+  // (coefficients and NyquistPlane), the others one.
+  const long buffers[] = {4, 2, 2, 2, 2};
   for (int32_t kind = TRANSFORM_FFT; kind <= TRANSFORM_FHT; ++kind) {
     SCOPED_TRACE(kind);
     HostLattice lattice(6, 5, 3);

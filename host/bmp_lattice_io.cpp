@@ -1,0 +1,97 @@
+#include "bmp_lattice_io.h"
+
+#include <cstring>
+
+#include "bmp_variants.h"
+#include "file_bytes.h"
+#include "host_setup.h"
+#include "lattice_saving.h"
+
+namespace cli {
+namespace {
+
+bool HasGreyPalette(const std::vector<uint8_t>& bytes) {
+  constexpr size_t kHeaders = 54;
+  if (bytes.size() < kHeaders) return false;
+  const int bits = bytes[28] | bytes[29] << 8;
+  if (bits > 8) return false;
+  const uint32_t used = bytes[46] | bytes[47] << 8 | bytes[48] << 16 | static_cast<uint32_t>(bytes[49]) << 24;
+  const size_t entries = used >= 1 && used <= (1u << bits) ? used : size_t{1} << bits;
+  return bytes.size() >= kHeaders + 4 * entries && PaletteIsGrey(bytes.data() + kHeaders, entries);
+}
+
+bool TakeLoadedPicture(const OwnedSet& loaded, bool grey, Raster* raster, std::string* error) {
+  LatticeRecord record;
+  std::memcpy(&record, loaded.FirstRecord(), sizeof record);
+  raster->width = record.sizes[0];
+  raster->height = record.sizes[1];
+  raster->depth = 1;
+  raster->type = SampleType::U8;
+  raster->colour = !grey;
+  raster->alpha = false;
+  for (int k = 0; k < 3; ++k)
+    if (record.layerTypes[k] != ELEM_U8 || record.layers[k] == nullptr) {
+      *error = "LatticeLoader returned a lattice without three byte layers";
+      return false;
+    }
+  raster->Allocate();
+  for (int plane = 0; plane < raster->ColourPlanes(); ++plane) {
+    const auto* samples = static_cast<const uint8_t*>(record.layers[grey ? 1 : plane]);
+    std::vector<float>& out = raster->planes[static_cast<size_t>(plane)];
+    for (size_t i = 0; i < out.size(); ++i) out[i] = samples[i];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadBmpThroughLoader(const LibrarySession& session, const std::string& path, const std::vector<uint8_t>& bytes,
+                          Raster* raster, std::string* error) {
+  // The loader reads only named files, and a stream can be read only once: standard
+  // input, pipes and FIFOs go to a file first.
+  const bool fromStream = path == kStandardStream || IdentifyFile(path, true).kind != FileKind::Regular;
+  TemporaryFile copy(".bmp");
+  if (fromStream && !WriteFileBytes(copy.path(), bytes, error)) return false;
+  HostSetup<FilePathSetup> setup;
+  if (!SetPath(setup, fromStream ? copy.path() : path)) {
+    *error = "cannot open (the path must be 1 to " + std::to_string(VX_FILE_PATH_BYTES - 1) + " characters)";
+    return false;
+  }
+  const OwnedSet loaded = session.Run(ModuleId::Loader, &setup.block, nullptr);
+  if (!loaded || loaded.FirstTypeId() != DATA_LATTICE) {
+    *error = "LatticeLoader refused its input";
+    return false;
+  }
+  return TakeLoadedPicture(loaded, HasGreyPalette(bytes), raster, error);
+}
+
+bool WriteBmpThroughSaver(const LibrarySession& session, const Raster& raster, const std::string& path,
+                          std::string* error) {
+  std::vector<uint8_t> planes[3];
+  for (int k = 0; k < 3; ++k) {
+    const std::vector<float>& in = raster.planes[static_cast<size_t>(raster.colour ? k : 0)];
+    planes[k].resize(in.size());
+    for (size_t i = 0; i < in.size(); ++i) planes[k][i] = static_cast<uint8_t>(in[i]);
+  }
+  LatticeRecord record{};
+  const int16_t sizes[3] = {static_cast<int16_t>(raster.width), static_cast<int16_t>(raster.height), 1};
+  std::memcpy(record.sizes, sizes, sizeof sizes);
+  const float scales[3] = {1.0f, 1.0f, 1.0f};
+  std::memcpy(record.scales, scales, sizeof scales);
+  void* layers[VX_LAYER_SLOTS] = {planes[0].data(), planes[1].data(), planes[2].data(), nullptr};
+  std::memcpy(record.layers, layers, sizeof layers);
+  const int16_t types[VX_LAYER_SLOTS] = {ELEM_U8, ELEM_U8, ELEM_U8, ELEM_NONE};
+  std::memcpy(record.layerTypes, types, sizeof types);
+  record.imageFlag = 1;
+  if (path != kStandardStream) return SaveLattice(session, record, path, error);
+  TemporaryFile saved(".bmp");
+  std::vector<uint8_t> bytes;
+  if (!SaveLattice(session, record, saved.path(), error) || !ReadFileBytes(saved.path(), &bytes, error) ||
+      !WriteFileBytes(path, bytes, error)) {
+    *error = "standard output: " + *error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cli

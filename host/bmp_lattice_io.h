@@ -1,0 +1,25 @@
+// The classic bitmap through the library's own modules, as the graphical host reads and
+// writes it: LatticeLoader for the files it takes, LatticeSaver for every BMP result.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "library_session.h"
+#include "raster.h"
+
+namespace cli {
+
+// Loads the bitmap `bytes` (read from `path`, or from standard input when `path` is
+// "-", in which case the loader gets them through a temporary file). A bitmap whose
+// palette is all grey becomes a grey raster.
+bool ReadBmpThroughLoader(const LibrarySession& session, const std::string& path, const std::vector<uint8_t>& bytes,
+                          Raster* raster, std::string* error);
+
+// Saves a u8 picture without alpha as a 24-bit bitmap; grey goes into all three colours.
+// Messages name the file.
+bool WriteBmpThroughSaver(const LibrarySession& session, const Raster& raster, const std::string& path,
+                          std::string* error);
+
+}  // namespace cli

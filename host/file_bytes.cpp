@@ -1,0 +1,74 @@
+#include "file_bytes.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "result_file.h"
+
+namespace cli {
+namespace {
+
+bool ReadStream(std::FILE* file, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  size_t used = 0;
+  for (;;) {
+    bytes->resize(used + (used < 65536 ? 65536 : used));
+    const size_t got = std::fread(bytes->data() + used, 1, bytes->size() - used, file);
+    used += got;
+    if (got == 0 || used < bytes->size()) break;
+  }
+  bytes->resize(used);
+  return std::ferror(file) == 0;
+}
+
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+  if (path == kStandardStream) {
+    if (ReadStream(stdin, bytes)) return true;
+    *error = "cannot read (standard input)";
+    return false;
+  }
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) {
+    *error = "cannot open (a directory)";
+    return false;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = std::string("cannot open (") + std::strerror(errno) + ")";
+    return false;
+  }
+  const bool read = ReadStream(file, bytes);
+  std::fclose(file);
+  if (!read) *error = "cannot read (an error while reading)";
+  return read;
+}
+
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+  ResultTarget target;
+  ResultWriter writer;
+  return ResolveResult(path, &target, error) && writer.Open(target, error) &&
+         writer.Write(bytes.data(), bytes.size(), error) && writer.Commit(error);
+}
+
+TemporaryFile::TemporaryFile(const std::string& suffix) {
+  static std::atomic<unsigned> counter{0};
+  std::error_code code;
+  const auto folder = std::filesystem::temp_directory_path(code);
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  const std::string name = "vexlar-" + std::to_string(stamp) + "-" + std::to_string(counter++) + suffix;
+  path_ = ((code ? std::filesystem::path(".") : folder) / name).string();
+}
+
+TemporaryFile::~TemporaryFile() {
+  std::error_code code;
+  std::filesystem::remove(path_, code);
+}
+
+}  // namespace cli

@@ -1,0 +1,84 @@
+#include "kernels/fht_blocks.h"
+
+#include "kernels/cpu_features.h"
+#include "kernels/line_blocks.h"
+#include "kernels/simd_vectors.h"
+
+namespace {
+
+using Blocks = LineBlocks<1>;
+constexpr int kRow = Blocks::kRowFloats;
+
+// Rows t and b become t + b and t - b.
+template <typename V>
+VX_INLINE void PlainButterfly(float* t, float* b) {
+  for (int c = 0; c < kBlockLines; c += kLanes<V>) {
+    const V x = LoadVec<V>(t + c), y = LoadVec<V>(b + c);
+    StoreVec(t + c, x + y);
+    StoreVec(b + c, x - y);
+  }
+}
+
+// Rows a, b, c, d (offsets j, h + j, h - j, 2h - j of a stage block) with twiddle (co, si).
+template <typename V>
+VX_INLINE void TwiddledButterfly(float* a, float* b, float* c, float* d, const float* w) {
+  const V co = Splat<V>(w[0]);
+  const V si = Splat<V>(w[1]);
+  for (int l = 0; l < kBlockLines; l += kLanes<V>) {
+    const V va = LoadVec<V>(a + l), vb = LoadVec<V>(b + l), vc = LoadVec<V>(c + l), vd = LoadVec<V>(d + l);
+    const V t1 = si * vd + co * vb;
+    const V t2 = co * vd - si * vb;
+    StoreVec(a + l, va + t1);
+    StoreVec(b + l, va - t1);
+    StoreVec(c + l, vc - t2);
+    StoreVec(d + l, vc + t2);
+  }
+}
+
+template <typename V>
+VX_INLINE void FhtScratch(float* rows, int length, const float* twiddles) {
+  for (int half = 1; half < length; half *= 2)
+    for (int pos = 0; pos < length; pos += 2 * half) {
+      float* block = rows + pos * kRow;
+      PlainButterfly<V>(block, block + half * kRow);
+      if (half >= 2) PlainButterfly<V>(block + (half / 2) * kRow, block + (half + half / 2) * kRow);
+      for (int j = 1; j < half / 2; ++j)
+        TwiddledButterfly<V>(block + j * kRow, block + (half + j) * kRow, block + (half - j) * kRow,
+                             block + (2 * half - j) * kRow, twiddles + 2 * (half - 1 + j));
+    }
+}
+
+template <typename V>
+VX_INLINE void FhtAllBlocks(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count,
+                            float* scratch) {
+  for (int k = 0; k < count; ++k)
+    for (int first = 0; first < Blocks::LineCount(lines); first += kBlockLines) {
+      Blocks::Gather(arrays[k], lines, first, scratch);
+      FhtScratch<V>(scratch, lines.length, twiddles);
+      Blocks::Scatter(scratch, lines, first, arrays[k]);
+    }
+}
+
+void FhtBlocksSse2(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count, float* scratch) {
+  FhtAllBlocks<Vec4>(arrays, lines, twiddles, count, scratch);
+}
+
+#if VX_HAVE_AVX2_PATH
+VX_TARGET_AVX2 void FhtBlocksAvx2(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count,
+                                  float* scratch) {
+  FhtAllBlocks<Vec8>(arrays, lines, twiddles, count, scratch);
+}
+#endif
+
+}  // namespace
+
+size_t FhtBlocksScratchFloats(int length) { return Blocks::ScratchFloats(length); }
+
+bool FhtBlocksFit(const AxisLines& lines) { return Blocks::Fits(lines); }
+
+void FhtBlocks(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count, float* scratch) {
+#if VX_HAVE_AVX2_PATH
+  if (CpuHasAvx2()) return FhtBlocksAvx2(arrays, lines, twiddles, count, scratch);
+#endif
+  FhtBlocksSse2(arrays, lines, twiddles, count, scratch);
+}
