@@ -51,8 +51,8 @@ std::vector<std::string> PartialFiles(const TempFolder& folder) {
 // The same file as wine's Z: drive sees it, or empty outside wine.
 std::string WineDrivePath(const std::string& path) {
   using UnixName = char*(CDECL*)(const WCHAR*);
-  const auto unixName =
-      reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+  const FARPROC found = GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(found));
   if (unixName == nullptr) return "";
   const std::wstring wide(path.begin(), path.end());
   char* name = unixName(wide.c_str());
