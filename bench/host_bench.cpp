@@ -1,11 +1,13 @@
 // The command-line host's picture pipeline end to end on a 2048 x 2048 bitmap (load,
-// real FFT, low-pass, inverse, save), beside the same job written directly against
-// FFTW with a plain bitmap reader and writer; and `run -j N` over several files.
-// The host runs through the built library beside this program, as `vexlar run` does;
-// the process figure adds the program's start and the library's loading.
+// real FFT, low-pass, inverse, save), side by side with the same job written directly
+// against FFTW with a plain bitmap reader and writer ("ratio": ours over FFTW's); and
+// `run -j N` over several files. The host runs through the built library beside this
+// program, as `vexlar run` does; the process figure adds the program's start and the
+// library's loading.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,10 +18,9 @@
 #include "band_units.h"
 #include "batch_runner.h"
 #include "picture_pipeline.h"
+#include "side_by_side.h"
 
-#if VEXLAR_HAVE_FFTW
 #include <fftw3.h>
-#endif
 
 namespace {
 
@@ -95,19 +96,19 @@ std::string PictureFile(int side, int index) {
   return path;
 }
 
-// The filter's units of kBand.
-cli::Band BenchBand() {
-  cli::Band band;
+// The hard pass band kBand.
+cli::FilterRequest BenchRequest() {
+  cli::FilterRequest request;
   std::string error;
-  cli::ParseBand(kBand, cli::BandForm::Pass, &band, &error);
-  return band;
+  request.hasBand = cli::ParseBandRequest(kBand, cli::BandForm::Pass, &request.band, &error);
+  return request;
 }
 
 // The library session and the FFT low-pass settings of every host run.
 struct HostChain {
   cli::LibrarySession session;
-  const cli::Band band = BenchBand();
-  const cli::HostChainSetup setup{15, TRANSFORM_FFT, &band};
+  const cli::FilterRequest request = BenchRequest();
+  const cli::HostChainSetup setup{15, TRANSFORM_FFT, request};
   std::string error;
   bool open = session.Open(LibraryHandle::BesideExecutable(), &error);
 };
@@ -125,24 +126,6 @@ bool RunHostJob(const std::string& input, const std::string& output, std::string
   return cli::RunPicturePipeline(Chain().session, job, Chain().setup.settings, &times, error);
 }
 
-void HostPipeline(benchmark::State& state) {
-  if (!Chain().open) return state.SkipWithError(Chain().error.c_str());
-  const std::string input = PictureFile(kSide, 0);
-  const std::string output = Scratch("host-out.bmp");
-  std::string error;
-  for (auto _ : state)
-    if (!RunHostJob(input, output, &error)) return state.SkipWithError(error.c_str());
-}
-
-// The program itself: start, library loading, the pipeline, exit.
-void HostProcess(benchmark::State& state) {
-  const fs::path program = fs::path(LibraryHandle::BesideExecutable()).parent_path() / "vexlar";
-  const std::string command = "'" + program.string() + "' run '" + PictureFile(kSide, 0) + "' -o '" +
-                              Scratch("process-out.bmp") + "' --pass " + kBand;
-  for (auto _ : state)
-    if (std::system(command.c_str()) != 0) return state.SkipWithError("vexlar run failed");
-}
-
 // Files per second through the host's own batch runner with N jobs.
 void HostBatch(benchmark::State& state) {
   if (!Chain().open) return state.SkipWithError(Chain().error.c_str());
@@ -158,56 +141,100 @@ void HostBatch(benchmark::State& state) {
   state.counters["files/s"] = benchmark::Counter(kBatchFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-#if VEXLAR_HAVE_FFTW
+// The same job written directly against FFTW: per colour plane a real 2-D FFT, the half
+// spectrum cleared outside the filter's radius, the inverse, scaling, truncation and
+// saturation to bytes, with a plain bitmap reader and writer. Plans are made once with
+// FFTW_MEASURE, outside the timing, and the arrays are reused: in FFTW's favour.
+class FftwPipeline {
+ public:
+  FftwPipeline()
+      : real_(fftwf_alloc_real(kPlane)),
+        spectrum_(fftwf_alloc_complex(kHalfRow * kSide)),
+        forward_(fftwf_plan_dft_r2c_2d(kSide, kSide, real_, spectrum_, FFTW_MEASURE | FFTW_DESTROY_INPUT)),
+        inverse_(fftwf_plan_dft_c2r_2d(kSide, kSide, spectrum_, real_, FFTW_MEASURE | FFTW_DESTROY_INPUT)) {}
+  FftwPipeline(const FftwPipeline&) = delete;
+  FftwPipeline& operator=(const FftwPipeline&) = delete;
+  ~FftwPipeline() {
+    fftwf_destroy_plan(forward_);
+    fftwf_destroy_plan(inverse_);
+    fftwf_free(real_);
+    fftwf_free(spectrum_);
+  }
 
-// The same job against FFTW: per colour plane a real 2-D FFT, the half spectrum cleared
-// outside the radius, the inverse, scaling, truncation and saturation to bytes. Plans are
-// made once (FFTW_MEASURE), outside the timing, in FFTW's favour.
-void FftwPipeline(benchmark::State& state) {
-  const int n = kSide;
-  const int half = n / 2 + 1;
-  float* real = fftwf_alloc_real(static_cast<size_t>(n) * n);
-  fftwf_complex* spectrum = fftwf_alloc_complex(static_cast<size_t>(n) * half);
-  fftwf_plan forward = fftwf_plan_dft_r2c_2d(n, n, real, spectrum, FFTW_MEASURE);
-  fftwf_plan inverse = fftwf_plan_dft_c2r_2d(n, n, spectrum, real, FFTW_MEASURE);
-  const long radius = static_cast<long>(BenchBand().high - 1) * n / 1024;
-  const std::string input = PictureFile(kSide, 0);
-  const std::string output = Scratch("fftw-out.bmp");
-  std::vector<std::vector<uint8_t>> planes;
-  for (auto _ : state) {
-    if (!ReadBitmap(input, n, &planes)) return state.SkipWithError("cannot read the picture");
-    for (std::vector<uint8_t>& plane : planes) {
-      for (size_t i = 0; i < plane.size(); ++i) real[i] = plane[i];
-      fftwf_execute(forward);
-      for (long y = 0; y < n; ++y) {
-        const long dy = y <= n / 2 ? y : n - y;
-        for (long x = 0; x < half; ++x) {
-          if (x * x + dy * dy <= radius * radius) continue;
-          spectrum[y * half + x][0] = 0.0f;
-          spectrum[y * half + x][1] = 0.0f;
-        }
-      }
-      fftwf_execute(inverse);
-      const float scale = 1.0f / (static_cast<float>(n) * n);
-      for (size_t i = 0; i < plane.size(); ++i) {
-        const float value = real[i] * scale;
-        plane[i] = value >= 255.0f ? 255 : value <= 0.0f ? 0 : static_cast<uint8_t>(value);
+  bool Run(const std::string& input, const std::string& output) {
+    if (!ReadBitmap(input, kSide, &planes_)) return false;
+    for (std::vector<uint8_t>& plane : planes_) LowPass(plane);
+    return WriteBitmap(output, kSide, kSide, planes_);
+  }
+
+ private:
+  static constexpr size_t kPlane = size_t{kSide} * kSide;
+  static constexpr long kHalfRow = kSide / 2 + 1;
+
+  void LowPass(std::vector<uint8_t>& plane) {
+    for (size_t i = 0; i < kPlane; ++i) real_[i] = plane[i];
+    fftwf_execute(forward_);
+    const long radius = static_cast<long>(BenchBand().high - 1) * kSide / 1024;
+    for (long y = 0; y < kSide; ++y) {
+      const long dy = y <= kSide / 2 ? y : kSide - y;
+      for (long x = 0; x < kHalfRow; ++x) {
+        if (x * x + dy * dy <= radius * radius) continue;
+        spectrum_[y * kHalfRow + x][0] = 0.0f;
+        spectrum_[y * kHalfRow + x][1] = 0.0f;
       }
     }
-    if (!WriteBitmap(output, n, n, planes)) return state.SkipWithError("cannot write the picture");
+    fftwf_execute(inverse_);
+    const float scale = 1.0f / static_cast<float>(kPlane);
+    for (size_t i = 0; i < kPlane; ++i) {
+      const float value = real_[i] * scale;
+      plane[i] = value >= 255.0f ? 255 : value <= 0.0f ? 0 : static_cast<uint8_t>(value);
+    }
   }
-  fftwf_destroy_plan(forward);
-  fftwf_destroy_plan(inverse);
-  fftwf_free(real);
-  fftwf_free(spectrum);
+
+  float* real_;
+  fftwf_complex* spectrum_;
+  fftwf_plan forward_;
+  fftwf_plan inverse_;
+  std::vector<std::vector<uint8_t>> planes_;
+};
+
+// Percent of the bytes of two equally sized pictures that differ by more than 1: the
+// host and the FFTW pipeline must do the same job.
+double DifferingPercent(const std::string& a, const std::string& b) {
+  std::vector<std::vector<uint8_t>> pa, pb;
+  if (!ReadBitmap(a, kSide, &pa) || !ReadBitmap(b, kSide, &pb)) return 100.0;
+  size_t differing = 0, total = 0;
+  for (size_t c = 0; c < pa.size(); ++c)
+    for (size_t i = 0; i < pa[c].size(); ++i, ++total) differing += std::abs(int(pa[c][i]) - int(pb[c][i])) > 1;
+  return 100.0 * double(differing) / double(total);
 }
 
-BENCHMARK(FftwPipeline)->Name("Pipeline/2048/fftw")->Unit(benchmark::kMillisecond);
+// The host's pipeline (in this process through the library, or the `vexlar run`
+// process: start, library loading, the pipeline, exit) side by side with FFTW's.
+void PipelineAgainstFftw(benchmark::State& state, bool process) {
+  if (!process && !Chain().open) return state.SkipWithError(Chain().error.c_str());
+  const std::string input = PictureFile(kSide, 0);
+  const std::string ours = Scratch("host-out.bmp"), theirs = Scratch("fftw-out.bmp");
+  const fs::path program = fs::path(LibraryHandle::BesideExecutable()).parent_path() / "vexlar";
+  const std::string command =
+      "'" + program.string() + "' run '" + input + "' -o '" + ours + "' --pass " + kBand + " >/dev/null";
+  FftwPipeline peer;
+  bool failed = false;
+  std::string error;
+  const Side host{[&] {
+    failed |= process ? std::system(command.c_str()) != 0 : !RunHostJob(input, ours, &error);
+  }};
+  SideBySide(state, host, Side{[&] { failed |= !peer.Run(input, theirs); }});
+  if (failed) return state.SkipWithError(error.empty() ? "a pipeline failed" : error.c_str());
+  state.counters["differing_pct"] = DifferingPercent(ours, theirs);
+}
 
-#endif
+const bool registered = [] {
+  RegisterSideBySide("Pipeline/2048/host_in_process", [](benchmark::State& s) { PipelineAgainstFftw(s, false); });
+  RegisterSideBySide("Pipeline/2048/vexlar_run", [](benchmark::State& s) { PipelineAgainstFftw(s, true); });
+  return true;
+}();
 
-BENCHMARK(HostPipeline)->Name("Pipeline/2048/host")->Unit(benchmark::kMillisecond);
-BENCHMARK(HostProcess)->Name("Pipeline/2048/vexlar_run")->Unit(benchmark::kMillisecond);
 BENCHMARK(HostBatch)
     ->Name("Batch/512x8/jobs")
     ->Arg(1)

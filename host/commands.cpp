@@ -44,7 +44,7 @@ bool WithinMemory(const std::string& subject, const StepTimes& times, std::strin
   try {
     return work();
   } catch (const std::bad_alloc&) {
-    *error = subject + ": out of memory (in the " + times.current() + " step)";
+    *error = subject + ": out of memory (" + times.Reached() + ")";
     return false;
   }
 }
@@ -73,8 +73,9 @@ std::FILE* ReportStream(const Options& options) {
 class ChainBlocks {
  public:
   explicit ChainBlocks(const Options& options)
-      : built_(options.layerMask, options.kind, options.hasBand ? &options.band : nullptr), settings_(built_.settings) {
+      : built_(options.layerMask, options.kind, options.filtering), settings_(built_.settings) {
     settings_.spectrumStyle = options.spectrumStyle;
+    settings_.spectrumScaling = options.spectrumScaling;
   }
 
   bool Prepare(const LibrarySession& session, const Options& options, std::string* error) {
@@ -135,8 +136,9 @@ int PrintModuleHelp(const LibrarySession& session, const std::string& name) {
 int RunPictures(const LibrarySession& session, const Options& options) {
   std::vector<PictureJob> jobs;
   std::string error;
-  const OutputPlan plan{options.output, options.spectrum, options.inputSpectrum,
-                        options.spectrumStyle == SpectrumStyle::Grey};
+  const OutputPlan plan = {options.output,      options.spectrum,
+                           options.inputSpectrum, options.gainPicture,
+                           options.spectrumData,  options.spectrumStyle == SpectrumStyle::Grey};
   if (!PlanPictureJobs(options.operands, plan, &jobs, &error)) return Fail(error, kExitUsage);
   for (PictureJob& job : jobs) {
     if (!ChooseOutputFormat(options, job.output, &job.format, &error)) return Fail(error, kExitUsage);
@@ -171,11 +173,13 @@ int RunVolume(const LibrarySession& session, const Options& options) {
   job.rawOutput = options.format.empty() ? job.raw : options.format == "raw";
   for (int axis = 0; axis < 3; ++axis) job.rawSizes[axis] = options.rawSizes[axis];
   job.rawType = options.rawType;
-  job.spectra = {options.inputSpectrum, options.spectrum};
+  job.spectra = {options.inputSpectrum, options.spectrum, options.gainPicture, options.spectrumData};
   std::string error;
   PlannedResults results{{job.output}, {}, options.spectrumStyle == SpectrumStyle::Grey};
   for (const std::string* spectrum : {&options.inputSpectrum, &options.spectrum})
     if (!spectrum->empty()) results.spectra.push_back(*spectrum);
+  for (const std::string* file : {&options.gainPicture, &options.spectrumData})
+    if (!file->empty()) results.files.push_back(*file);
   if (!CheckResultsApart(options.operands, results, &error)) return Fail(error, kExitUsage);
   ChainBlocks blocks(options);
   if (!blocks.Prepare(session, options, &error)) return Fail(error);

@@ -55,7 +55,10 @@ bool PlanPictureJobs(const std::vector<std::string>& inputs, const OutputPlan& p
   const Target output(plan.output, several, ".bmp");
   const Target spectrum(plan.spectrum, several, "-spectrum.bmp");
   const Target inputSpectrum(plan.inputSpectrum, several, "-input-spectrum.bmp");
-  if (several && (output.IsStandardOutput() || spectrum.IsStandardOutput() || inputSpectrum.IsStandardOutput())) {
+  const Target gain(plan.gain, several, "-gain.bmp");
+  const Target spectrumData(plan.spectrumData, several, "-spectrum.nrrd");
+  for (const Target* target : {&output, &spectrum, &inputSpectrum, &gain, &spectrumData}) {
+    if (!several || !target->IsStandardOutput()) continue;
     *error = "the results of several inputs cannot all go to standard output";
     return false;
   }
@@ -70,6 +73,8 @@ bool PlanPictureJobs(const std::vector<std::string>& inputs, const OutputPlan& p
     results.files.push_back(job.output);
     if (!plan.spectrum.empty()) results.spectra.push_back(job.spectra.filtered = spectrum.For(input));
     if (!plan.inputSpectrum.empty()) results.spectra.push_back(job.spectra.transformed = inputSpectrum.For(input));
+    if (!plan.gain.empty()) results.files.push_back(job.spectra.gain = gain.For(input));
+    if (!plan.spectrumData.empty()) results.files.push_back(job.spectra.data = spectrumData.For(input));
     jobs->push_back(job);
   }
   return CheckResultsApart(inputs, results, error);
@@ -77,8 +82,9 @@ bool PlanPictureJobs(const std::vector<std::string>& inputs, const OutputPlan& p
 
 bool MakeResultFolders(size_t inputCount, const OutputPlan& plan, std::string* error) {
   const bool several = inputCount > 1;
-  return Target(plan.output, several, "").Prepare(error) && Target(plan.spectrum, several, "").Prepare(error) &&
-         Target(plan.inputSpectrum, several, "").Prepare(error);
+  for (const std::string* path : {&plan.output, &plan.spectrum, &plan.inputSpectrum, &plan.gain, &plan.spectrumData})
+    if (!Target(*path, several, "").Prepare(error)) return false;
+  return true;
 }
 
 }  // namespace cli

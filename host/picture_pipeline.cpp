@@ -112,9 +112,9 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
   }
   const PictureFormat format = job.format;
   Raster picture;
-  times->Start("load");
+  times->Start();
   if (!ReadPicture(session, job.input, &picture, error)) return false;
-  times->Stop();
+  times->Stop("load");
 
   uint32_t layers = 0;
   const SampleType type = job.result.typeGiven ? job.result.type : picture.type;
@@ -143,9 +143,9 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
   }
   restored.Reset();
 
-  times->Start("save");
+  times->Start();
   if (!WritePicture(session, picture, format, job.output, error)) return false;
-  times->Stop();
+  times->Stop("save");
   return true;
 }
 

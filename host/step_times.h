@@ -12,22 +12,21 @@ class StepTimes {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Starts timing the step `name`.
-  void Start(const char* name) {
-    current_ = name;
-    started_ = Clock::now();
+  // Starts timing the next step.
+  void Start() { started_ = Clock::now(); }
+  // Ends the step begun by Start() under `name`.
+  void Stop(const std::string& name) {
+    steps_.emplace_back(name, std::chrono::duration<double, std::milli>(Clock::now() - started_).count());
   }
-  // Ends the step begun by Start().
-  void Stop() {
-    steps_.emplace_back(current_, std::chrono::duration<double, std::milli>(Clock::now() - started_).count());
+  // Where a run stopped, for a message about a failure: "after the load step", or
+  // "before the first step".
+  std::string Reached() const {
+    return steps_.empty() ? "before the first step" : "after the " + steps_.back().first + " step";
   }
-  // The step begun last, for messages about a failure within it.
-  const char* current() const { return current_; }
   // "load 2.1 ms, forward 5.3 ms, ..."
   std::string Describe() const;
 
  private:
-  const char* current_ = "start";
   Clock::time_point started_ = Clock::now();
   std::vector<std::pair<std::string, double>> steps_;
 };

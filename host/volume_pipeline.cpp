@@ -158,15 +158,15 @@ bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, cons
   }
   Volume volume;
   StagedInput staged;
-  times->Start("read");
+  times->Start();
   if (!staged.Stage(job.input, error)) return false;
   if (!ReadVolume(job, staged.path(), forward.kind, &volume, error)) {
     *error = NamingTheInput(*error, staged.path(), job.input);
     return false;
   }
-  times->Stop();
+  times->Stop("read");
 
-  times->Start("to lattice");
+  times->Start();
   bool offset = false;
   std::vector<int16_t> samples = ToLibrarySamples(volume, &offset);
   HostVolume hostVolume(volume, samples.data());
@@ -174,7 +174,7 @@ bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, cons
   if (!RunStep(session, ModuleId::VolumeToLattice, nullptr, &hostVolume.set, DATA_LATTICE, job.input, &lattice,
                error))
     return false;
-  times->Stop();
+  times->Stop("to lattice");
 
   OwnedSet restored;
   if (!RunFrequencyChain(session, lattice.get(), settings, job.spectra, job.input, &restored, times, error))
@@ -182,20 +182,20 @@ bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, cons
   lattice.Reset();
 
   OwnedSet converted;
-  times->Start("to volume");
+  times->Start();
   if (!RunStep(session, ModuleId::LatticeToVolume, nullptr, restored.get(), DATA_VOLUME, job.input, &converted,
                error))
     return false;
-  times->Stop();
+  times->Stop("to volume");
 
   Volume result;
   if (!TakeResult(converted, volume, offset, &result, error)) {
     *error = job.input + ": " + *error;
     return false;
   }
-  times->Start("write");
+  times->Start();
   const bool written = job.rawOutput ? WriteRaw(job.output, result, error) : WriteNrrd(job.output, result, error);
-  times->Stop();
+  times->Stop("write");
   return written;
 }
 

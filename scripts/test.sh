@@ -86,6 +86,8 @@ fi
 
 echo "== benchmark smoke run"
 if configure_build build/bench -DCMAKE_BUILD_TYPE=Release -DVEXLAR_BENCH=ON -DVEXLAR_TESTS=OFF; then
+  # FFTW's wisdom kept beside the benchmarks spares later smoke runs the measuring.
+  export VEXLAR_FFTW_WISDOM="$root/build/bench/fftw.wisdom"
   step "benchmark smoke run" build/bench/bin/vexlar_bench --benchmark_min_time=0 \
     --benchmark_filter="${VEXLAR_BENCH_FILTER:-.}" --benchmark_repetitions=1
   step "host benchmark smoke run" build/bench/bin/vexlar_host_bench --benchmark_min_time=0 \

@@ -5,7 +5,7 @@
 #include "kernels/axis_lines.h"
 #include "kernels/fft_blocks.h"
 #include "kernels/scratch_buffer.h"
-#include "kernels/twiddle_steps.h"
+#include "kernels/split_rows.h"
 
 namespace {
 
@@ -123,14 +123,9 @@ void SplitRealSpectrum(LayerArrays main, LayerArrays plane, const int16_t sizes[
       const int mirrorRow = m2 + n1 * m3;
       for (int k = 0; k < count; ++k) SplitPlanePair(main[k] + 2 * half * row, plane[k] + 2 * mirrorRow, c2);
       // Every element belongs to one pair, so the pairs may be visited row by row.
-      for (int k1 = 1; k1 <= n0 / 4; ++k1) {
-        const int current = k1 + half * row;
-        const int partner = (half - k1) + half * mirrorRow;
-        if (k1 == half - k1 && current < partner) continue;
-        const float wr = twiddles[2 * (half + k1 - 1)];
-        const float wi = twiddles[2 * (half + k1 - 1) + 1];
-        for (int k = 0; k < count; ++k) SplitButterfly(main[k] + 2 * current, main[k] + 2 * partner, wr, wi, c2);
-      }
+      for (int k = 0; k < count; ++k)
+        SplitRowPair(main[k] + 2 * half * row, main[k] + 2 * half * mirrorRow, half, twiddles + 2 * (half - 1), c2,
+                     row >= mirrorRow);
     }
   }
 }

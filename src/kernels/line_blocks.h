@@ -6,6 +6,8 @@
 // rows sit at addresses equal modulo the cache's set size cannot thrash it.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstddef>
 
 #include "kernels/axis_lines.h"
@@ -27,17 +29,11 @@ struct LineBlocks {
   }
 
   // Lines first ... first + kBlockLines - 1 into the scratch. When the stride is at least
-  // kBlockLines they are neighbours, so each scratch row comes from one contiguous run.
+  // kBlockLines they are neighbours, so each scratch row comes from one contiguous run;
+  // contiguous lines are transposed four elements of four lines at a time.
   static VX_INLINE void Gather(const float* array, const AxisLines& lines, int first, float* scratch) {
-    if (lines.stride >= kBlockLines) {
-      const float* from = array + Width * StartOf(lines, first);
-      for (int k = 0; k < lines.length; ++k, from += static_cast<size_t>(Width) * lines.stride) {
-        float* row = scratch + static_cast<size_t>(k) * kRowFloats;
-        for (int c = 0; c < kBlockLines; ++c)
-          for (int w = 0; w < Width; ++w) row[w * kBlockLines + c] = from[Width * c + w];
-      }
-      return;
-    }
+    if (lines.stride >= kBlockLines) return GatherRows(array, lines, first, scratch);
+    if (lines.stride == 1 && lines.length % 4 == 0) return TransposeIn(array, lines, first, scratch);
     for (int c = 0; c < kBlockLines; ++c) {
       const float* from = array + Width * StartOf(lines, first + c);
       for (int k = 0; k < lines.length; ++k, from += static_cast<size_t>(Width) * lines.stride)
@@ -47,15 +43,8 @@ struct LineBlocks {
 
   // The inverse of Gather.
   static VX_INLINE void Scatter(const float* scratch, const AxisLines& lines, int first, float* array) {
-    if (lines.stride >= kBlockLines) {
-      float* to = array + Width * StartOf(lines, first);
-      for (int k = 0; k < lines.length; ++k, to += static_cast<size_t>(Width) * lines.stride) {
-        const float* row = scratch + static_cast<size_t>(k) * kRowFloats;
-        for (int c = 0; c < kBlockLines; ++c)
-          for (int w = 0; w < Width; ++w) to[Width * c + w] = row[w * kBlockLines + c];
-      }
-      return;
-    }
+    if (lines.stride >= kBlockLines) return ScatterRows(scratch, lines, first, array);
+    if (lines.stride == 1 && lines.length % 4 == 0) return TransposeOut(scratch, lines, first, array);
     for (int c = 0; c < kBlockLines; ++c) {
       float* to = array + Width * StartOf(lines, first + c);
       for (int k = 0; k < lines.length; ++k, to += static_cast<size_t>(Width) * lines.stride)
@@ -63,6 +52,123 @@ struct LineBlocks {
     }
   }
 
+ private:
+  // Rows this far ahead are fetched while one is copied: the rows of a strided axis lie
+  // far apart, where the processor's own prefetching does not reach.
+  static constexpr int kPrefetchRows = 8;
+
+  static VX_INLINE void GatherRows(const float* array, const AxisLines& lines, int first, float* scratch) {
+    const size_t step = static_cast<size_t>(Width) * lines.stride;
+    const float* from = array + Width * StartOf(lines, first);
+    for (int k = 0; k < lines.length; ++k, from += step) {
+      if (k + kPrefetchRows < lines.length) Prefetch(from + kPrefetchRows * step, false);
+      float* row = scratch + static_cast<size_t>(k) * kRowFloats;
+      for (int c = 0; c < kBlockLines; c += 4) {
+        if (Width == 1) {
+          _mm_store_ps(row + c, _mm_loadu_ps(from + c));
+        } else {
+          const __m128 a = _mm_loadu_ps(from + 2 * c), b = _mm_loadu_ps(from + 2 * c + 4);
+          _mm_store_ps(row + c, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+          _mm_store_ps(row + kBlockLines + c, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+      }
+    }
+  }
+
+  static VX_INLINE void ScatterRows(const float* scratch, const AxisLines& lines, int first, float* array) {
+    const size_t step = static_cast<size_t>(Width) * lines.stride;
+    float* to = array + Width * StartOf(lines, first);
+    for (int k = 0; k < lines.length; ++k, to += step) {
+      if (k + kPrefetchRows < lines.length) Prefetch(to + kPrefetchRows * step, true);
+      const float* row = scratch + static_cast<size_t>(k) * kRowFloats;
+      for (int c = 0; c < kBlockLines; c += 4) {
+        if (Width == 1) {
+          _mm_storeu_ps(to + c, _mm_load_ps(row + c));
+        } else {
+          const __m128 re = _mm_load_ps(row + c), im = _mm_load_ps(row + kBlockLines + c);
+          _mm_storeu_ps(to + 2 * c, _mm_unpacklo_ps(re, im));
+          _mm_storeu_ps(to + 2 * c + 4, _mm_unpackhi_ps(re, im));
+        }
+      }
+    }
+  }
+
+  // The cache lines of a row, first to last float of the block.
+  static VX_INLINE void Prefetch(const float* row, bool forWriting) {
+    for (int f = 0; f < kRowFloats; f += 16) {
+      if (forWriting)
+        __builtin_prefetch(row + f, 1);
+      else
+        __builtin_prefetch(row + f, 0);
+    }
+    if (forWriting)
+      __builtin_prefetch(row + kRowFloats - 1, 1);
+    else
+      __builtin_prefetch(row + kRowFloats - 1, 0);
+  }
+
+  // Transposes walk the lines in chunks of one cache line of complex data, four lines at
+  // a time: lines of a power-of-two length share cache sets, and a line's chunk is used
+  // up before the next four lines' chunks come in.
+  static constexpr int kChunk = 8;
+
+  // Elements k ... k+3 of line c, as real parts and (complex data) imaginary parts.
+  static VX_INLINE void LoadFour(const float* at, __m128& re, __m128& im) {
+    if (Width == 1) {
+      re = _mm_loadu_ps(at);
+      return;
+    }
+    const __m128 a = _mm_loadu_ps(at), b = _mm_loadu_ps(at + 4);
+    re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+  }
+
+  static VX_INLINE void StoreFour(float* at, const __m128& re, const __m128& im) {
+    if (Width == 1) {
+      _mm_storeu_ps(at, re);
+      return;
+    }
+    _mm_storeu_ps(at, _mm_unpacklo_ps(re, im));
+    _mm_storeu_ps(at + 4, _mm_unpackhi_ps(re, im));
+  }
+
+  static VX_INLINE void TransposeIn(const float* array, const AxisLines& lines, int first, float* scratch) {
+    const size_t lineFloats = static_cast<size_t>(Width) * lines.length;
+    const float* block = array + Width * StartOf(lines, first);
+    for (int chunk = 0; chunk < lines.length; chunk += kChunk)
+      for (int c = 0; c < kBlockLines; c += 4)
+        for (int k = chunk; k < chunk + kChunk && k < lines.length; k += 4) {
+        __m128 re[4], im[4] = {};
+        for (int q = 0; q < 4; ++q) LoadFour(block + (c + q) * lineFloats + Width * k, re[q], im[q]);
+        _MM_TRANSPOSE4_PS(re[0], re[1], re[2], re[3]);
+        if (Width == 2) _MM_TRANSPOSE4_PS(im[0], im[1], im[2], im[3]);
+        for (int q = 0; q < 4; ++q) {
+          float* row = scratch + static_cast<size_t>(k + q) * kRowFloats;
+          _mm_store_ps(row + c, re[q]);
+          if (Width == 2) _mm_store_ps(row + kBlockLines + c, im[q]);
+        }
+      }
+  }
+
+  static VX_INLINE void TransposeOut(const float* scratch, const AxisLines& lines, int first, float* array) {
+    const size_t lineFloats = static_cast<size_t>(Width) * lines.length;
+    float* block = array + Width * StartOf(lines, first);
+    for (int chunk = 0; chunk < lines.length; chunk += kChunk)
+      for (int c = 0; c < kBlockLines; c += 4)
+        for (int k = chunk; k < chunk + kChunk && k < lines.length; k += 4) {
+        __m128 re[4], im[4] = {};
+        for (int q = 0; q < 4; ++q) {
+          const float* row = scratch + static_cast<size_t>(k + q) * kRowFloats;
+          re[q] = _mm_load_ps(row + c);
+          if (Width == 2) im[q] = _mm_load_ps(row + kBlockLines + c);
+        }
+        _MM_TRANSPOSE4_PS(re[0], re[1], re[2], re[3]);
+        if (Width == 2) _MM_TRANSPOSE4_PS(im[0], im[1], im[2], im[3]);
+        for (int q = 0; q < 4; ++q) StoreFour(block + (c + q) * lineFloats + Width * k, re[q], im[q]);
+      }
+  }
+
+ public:
   // Whether the axis has whole blocks: every axis of kBlockLines lines or more has, as
   // all counts are powers of two.
   static bool Fits(const AxisLines& lines) { return lines.total / lines.length >= kBlockLines; }
