@@ -178,6 +178,43 @@ bool ResultWriter::Commit(std::string* error) {
   return true;
 }
 
+bool WriteResultThrough(const std::string& path, const std::function<bool(std::FILE*, std::string*)>& write,
+                        std::string* error) {
+  ResultTarget target;
+  if (!ResolveResult(path, &target, error)) return false;
+  if (path == kStandardStream) {
+    StandardOutput();
+    errno = 0;
+    if (write(stdout, error) && std::fflush(stdout) == 0) return true;
+    if (errno != 0) *error = CannotWrite(errno);
+    return false;
+  }
+  PartialFile partial;
+  if (!target.stream && !partial.Create(target.real, error)) return false;
+  std::FILE* file = std::fopen(target.stream ? target.real.c_str() : partial.path().c_str(), "wb");
+  if (file == nullptr) {
+    *error = CannotWrite(errno);
+    return false;
+  }
+  // The system's reason comes first; the writer's own is kept when there is none.
+  errno = 0;
+  const bool written = write(file, error);
+  const int writeReason = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written && writeReason != 0) *error = CannotWrite(writeReason);
+  if (written && !closed) *error = CannotWrite(errno);
+  if (!written || !closed) return false;
+  if (target.stream) return true;
+  std::error_code code;
+  fs::rename(partial.path(), target.real, code);
+  if (code) {
+    *error = "cannot write (" + code.message() + ")";
+    return false;
+  }
+  partial.Release();
+  return true;
+}
+
 bool CopyToResult(const std::string& source, const ResultTarget& target, std::string* error) {
   std::FILE* file = std::fopen(source.c_str(), "rb");
   if (file == nullptr) {

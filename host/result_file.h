@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <functional>
 #include <string>
 
 namespace cli {
@@ -61,6 +63,11 @@ class ResultWriter {
   PartialFile partial_;
   int descriptor_ = -1;
 };
+
+// Writes a result through a C stream handed to `write` (the partial file, the device or
+// standard output), for writers that take a FILE*; `write` says why it failed in `why`.
+bool WriteResultThrough(const std::string& path, const std::function<bool(std::FILE*, std::string*)>& write,
+                        std::string* error);
 
 // Copies a whole file to a result, through ResultWriter.
 bool CopyToResult(const std::string& source, const ResultTarget& target, std::string* error);

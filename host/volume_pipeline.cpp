@@ -5,7 +5,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "file_bytes.h"
+#include "float_lattice.h"
 #include "input_staging.h"
+#include "nrrd_volume_pipeline.h"
+#include "rounding.h"
 #include "transform_sizes.h"
 
 namespace cli {
@@ -62,6 +66,17 @@ struct HostVolume {
   HostVolume& operator=(const HostVolume&) = delete;
 };
 
+// A headerless file named without --size, or a missing one, is told apart from a
+// broken NRRD before any reader runs.
+bool CheckNrrdInput(const std::string& input, std::string* error) {
+  if (input == kStandardStream || LooksLikeNrrd(input)) return true;
+  std::error_code code;
+  *error = input + (std::filesystem::exists(input, code)
+                        ? ": not an NRRD file (give --size X,Y,Z for headerless raw data)"
+                        : ": cannot open (no such file)");
+  return false;
+}
+
 // The sizes first, so that a volume the transform cannot take is refused before any of
 // its data is read.
 bool ReadVolume(const VolumeJob& job, const std::string& path, int32_t kind, Volume* volume, std::string* error) {
@@ -70,15 +85,7 @@ bool ReadVolume(const VolumeJob& job, const std::string& path, int32_t kind, Vol
     std::copy(job.rawSizes, job.rawSizes + 3, shape.sizes);
     return CheckVolumeSizes(job, shape, kind, error) && ReadRaw(path, job.rawSizes, job.rawType, volume, error);
   }
-  if (!LooksLikeNrrd(path)) {
-    std::error_code code;
-    if (!std::filesystem::exists(path, code)) {
-      *error = job.input + ": cannot open (no such file)";
-      return false;
-    }
-    *error = job.input + ": not an NRRD file (give --size X,Y,Z for headerless raw data)";
-    return false;
-  }
+  if (!CheckNrrdInput(path, error)) return false;
   NrrdHeader header;
   Volume shape;
   if (!ReadNrrdHeader(path, &header, error)) return false;
@@ -121,6 +128,47 @@ bool TakeResult(const OwnedSet& converted, const Volume& input, bool offset, Vol
   return true;
 }
 
+// Runs the chain on Volume2Lattice's signed 16-bit samples as floats, so that nothing is
+// truncated on the way, and gives back the results rounded to nearest (plus the job's
+// offset) in `results`, under a copy of InverseTransform's record for Lattice2Volume.
+bool RunChainInFloat(const LibrarySession& session, const OwnedSet& lattice, const ChainSettings& settings,
+                     const VolumeJob& job, std::vector<int16_t>* results, LatticeRecord* restored, StepTimes* times,
+                     std::string* error) {
+  LatticeRecord record;
+  std::memcpy(&record, lattice.FirstRecord(), sizeof record);
+  const int64_t sizes[3] = {record.sizes[0], record.sizes[1], record.sizes[2]};
+  if (record.layerTypes[0] != ELEM_S16 || record.layers[0] == nullptr || sizes[0] < 1 || sizes[1] < 1 || sizes[2] < 1) {
+    *error = job.input + ": Volume2Lattice returned no signed 16-bit layer";
+    return false;
+  }
+  const size_t count = static_cast<size_t>(sizes[0]) * static_cast<size_t>(sizes[1]) * static_cast<size_t>(sizes[2]);
+  std::vector<float> floats(count);
+  const auto* voxels = static_cast<const int16_t*>(record.layers[0]);
+  for (size_t i = 0; i < count; ++i) floats[i] = voxels[i];
+  float scales[3];
+  std::memcpy(scales, record.scales, sizeof scales);
+  float* layers[VX_LAYER_SLOTS] = {floats.data(), nullptr, nullptr, nullptr};
+  FloatLattice input(sizes, scales, record.imageFlag, layers);
+  std::memcpy(input.record.text1, record.text1, sizeof record.text1);
+  std::memcpy(input.record.text2, record.text2, sizeof record.text2);
+
+  OwnedSet inverse;
+  if (!RunFrequencyChain(session, &input.set, settings, job.spectra, job.input, &inverse, times, error)) return false;
+  if (!TakeFloatLayer(inverse, 0, sizes, floats.data(), error)) {
+    *error = job.input + ": " + *error;
+    return false;
+  }
+  results->resize(count);
+  for (size_t i = 0; i < count; ++i)
+    (*results)[i] = static_cast<int16_t>(RoundIntoRange(floats[i] + job.offset, -32768.0, 32767.0));
+  std::memcpy(restored, inverse.FirstRecord(), sizeof *restored);
+  void* planes[VX_LAYER_SLOTS] = {results->data(), nullptr, nullptr, nullptr};
+  const int16_t types[VX_LAYER_SLOTS] = {ELEM_S16, ELEM_NONE, ELEM_NONE, ELEM_NONE};
+  std::memcpy(restored->layers, planes, sizeof planes);
+  std::memcpy(restored->layerTypes, types, sizeof types);
+  return true;
+}
+
 }  // namespace
 
 std::vector<int16_t> ToLibrarySamples(const Volume& volume, bool* offset) {
@@ -156,10 +204,21 @@ bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, cons
     *error = job.input + ": a volume's voxels are layer 1, which the layer choice leaves out";
     return false;
   }
-  Volume volume;
+  // A stream is read once, into a file, which the readers may then open twice.
   StagedInput staged;
-  times->Start();
   if (!staged.Stage(job.input, error)) return false;
+#if defined(VEXLAR_TEEM)
+  if (!job.raw) {
+    VolumeJob fromFile = job;
+    fromFile.input = staged.path();
+    const bool ran = CheckNrrdInput(staged.path(), error) &&
+                     RunNrrdVolumePipeline(session, fromFile, settings, forward.kind, times, error);
+    if (!ran) *error = NamingTheInput(*error, staged.path(), job.input);
+    return ran;
+  }
+#endif
+  Volume volume;
+  times->Start();
   if (!ReadVolume(job, staged.path(), forward.kind, &volume, error)) {
     *error = NamingTheInput(*error, staged.path(), job.input);
     return false;
@@ -176,15 +235,16 @@ bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, cons
     return false;
   times->Stop("to lattice");
 
-  OwnedSet restored;
-  if (!RunFrequencyChain(session, lattice.get(), settings, job.spectra, job.input, &restored, times, error))
-    return false;
+  std::vector<int16_t> results;
+  LatticeRecord restored;
+  if (!RunChainInFloat(session, lattice, settings, job, &results, &restored, times, error)) return false;
   lattice.Reset();
 
+  DataItem item{DATA_LATTICE, &restored, static_cast<int32_t>(sizeof restored), 0, 0, 0};
+  DataSet restoredSet{1, &item, 0};
   OwnedSet converted;
   times->Start();
-  if (!RunStep(session, ModuleId::LatticeToVolume, nullptr, restored.get(), DATA_VOLUME, job.input, &converted,
-               error))
+  if (!RunStep(session, ModuleId::LatticeToVolume, nullptr, &restoredSet, DATA_VOLUME, job.input, &converted, error))
     return false;
   times->Stop("to volume");
 
