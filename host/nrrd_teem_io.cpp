@@ -174,7 +174,8 @@ bool NrrdVolume::Write(const std::string& path, double offset, std::string* erro
 
 bool IsNrrdOutput(const std::string& path) {
   const std::string extension = std::filesystem::path(path).extension().string();
-  return path == kStandardStream || extension == ".nrrd" || extension == ".nhdr";
+  return path == kStandardStream || IdentifyFile(path, false).kind == FileKind::Stream || extension == ".nrrd" ||
+         extension == ".nhdr";
 }
 
 }  // namespace cli
