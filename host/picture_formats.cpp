@@ -9,6 +9,7 @@
 #include "bmp_lattice_io.h"
 #include "bmp_variants.h"
 #include "file_bytes.h"
+#include "file_identity.h"
 #include "pnm_io.h"
 #if defined(VEXLAR_PICTURE_LIBRARIES)
 #include "png_io.h"
@@ -57,8 +58,10 @@ std::string NeedsLibraries(const char* title) {
 bool ReadBmp(const LibrarySession& session, const std::string& path, const std::vector<uint8_t>& bytes,
              Raster* raster, std::string* error) {
   const BitmapProbe probe = ProbeBitmapBytes(bytes);
-  if (probe.problem == BitmapProblem::None)
-    return ReadBmpThroughLoader(session, path, path != kStandardStream, bytes, raster, error);
+  // The loader reads the file at `path` only when it is a regular file; standard input,
+  // pipes and FIFOs could be read only once.
+  const bool atPath = path != kStandardStream && IdentifyFile(path, true).kind == FileKind::Regular;
+  if (probe.problem == BitmapProblem::None) return ReadBmpThroughLoader(session, path, atPath, bytes, raster, error);
   if (probe.problem != BitmapProblem::Unsupported) {
     *error = DescribeProblem(probe);
     return false;
