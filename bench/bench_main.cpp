@@ -2,13 +2,16 @@
 // when a benchmark reported an error (a pipeline that failed, a peer that no longer does
 // the module's job), so that the tests' smoke run catches it.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <vector>
 
 namespace {
 
+// Google Benchmark's console output with counters by name, in colour on a terminal.
 class ErrorCountingReporter : public benchmark::ConsoleReporter {
  public:
+  ErrorCountingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) errors_ += run.error_occurred ? 1 : 0;
     ConsoleReporter::ReportRuns(runs);

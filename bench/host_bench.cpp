@@ -142,8 +142,8 @@ void HostBatch(benchmark::State& state) {
 }
 
 // The same job written directly against FFTW: per colour plane a real 2-D FFT, the half
-// spectrum cleared outside the filter's radius, the inverse, scaling, truncation and
-// saturation to bytes, with a plain bitmap reader and writer. Plans are made once with
+// spectrum cleared outside the filter's radius, the inverse, scaling, rounding to the
+// nearest byte and saturation, with a plain bitmap reader and writer. Plans are made once with
 // FFTW_MEASURE, outside the timing, and the arrays are reused: in FFTW's favour.
 class FftwPipeline {
  public:
@@ -187,7 +187,7 @@ class FftwPipeline {
     const float scale = 1.0f / static_cast<float>(kPlane);
     for (size_t i = 0; i < kPlane; ++i) {
       const float value = real_[i] * scale;
-      plane[i] = value >= 255.0f ? 255 : value <= 0.0f ? 0 : static_cast<uint8_t>(value);
+      plane[i] = value >= 255.0f ? 255 : value <= 0.0f ? 0 : static_cast<uint8_t>(value + 0.5f);
     }
   }
 
