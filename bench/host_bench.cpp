@@ -96,19 +96,19 @@ std::string PictureFile(int side, int index) {
   return path;
 }
 
-// The filter's units of kBand.
-cli::Band BenchBand() {
-  cli::Band band;
+// The hard pass band kBand.
+cli::FilterRequest BenchRequest() {
+  cli::FilterRequest request;
   std::string error;
-  cli::ParseBand(kBand, cli::BandForm::Pass, &band, &error);
-  return band;
+  request.hasBand = cli::ParseBandRequest(kBand, cli::BandForm::Pass, &request.band, &error);
+  return request;
 }
 
 // The library session and the FFT low-pass settings of every host run.
 struct HostChain {
   cli::LibrarySession session;
-  const cli::Band band = BenchBand();
-  const cli::HostChainSetup setup{15, TRANSFORM_FFT, &band};
+  const cli::FilterRequest request = BenchRequest();
+  const cli::HostChainSetup setup{15, TRANSFORM_FFT, request};
   std::string error;
   bool open = session.Open(LibraryHandle::BesideExecutable(), &error);
 };

@@ -39,8 +39,9 @@ int Fail(const std::string& message) {
 class ChainBlocks {
  public:
   explicit ChainBlocks(const Options& options)
-      : built_(options.layerMask, options.kind, options.hasBand ? &options.band : nullptr), settings_(built_.settings) {
+      : built_(options.layerMask, options.kind, options.filtering), settings_(built_.settings) {
     settings_.spectrumStyle = options.spectrumStyle;
+    settings_.spectrumScaling = options.spectrumScaling;
   }
 
   bool Prepare(const LibrarySession& session, const Options& options, std::string* error) {
@@ -101,7 +102,9 @@ int PrintModuleHelp(const LibrarySession& session, const std::string& name) {
 int RunPictures(const LibrarySession& session, const Options& options) {
   std::vector<PictureJob> jobs;
   std::string error;
-  if (!PlanPictureJobs(options.operands, {options.output, options.spectrum, options.inputSpectrum}, &jobs, &error))
+  const OutputPlan plan = {options.output, options.spectrum, options.inputSpectrum, options.gainPicture,
+                           options.spectrumData};
+  if (!PlanPictureJobs(options.operands, plan, &jobs, &error))
     return Fail(error);
   for (PictureJob& job : jobs) {
     PictureFormat format;
@@ -136,7 +139,7 @@ int RunVolume(const LibrarySession& session, const Options& options) {
   job.raw = options.hasRawSize;
   for (int axis = 0; axis < 3; ++axis) job.rawSizes[axis] = options.rawSizes[axis];
   job.rawType = options.rawType;
-  job.spectra = {options.inputSpectrum, options.spectrum};
+  job.spectra = {options.inputSpectrum, options.spectrum, options.gainPicture, options.spectrumData};
   ChainBlocks blocks(options);
   std::string error;
   if (!blocks.Prepare(session, options, &error)) return Fail(error);

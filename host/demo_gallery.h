@@ -1,5 +1,6 @@
-// The demo's index.html: the sample, and for every pipeline its result and the spectra
-// before and after the filter, with the command line that does the same.
+// The demo's index.html: for every pipeline its input beside its result, the spectra
+// before and after the filter and the host's gain, with the command line that makes
+// them.
 #pragma once
 
 #include <string>
@@ -10,15 +11,16 @@ namespace cli {
 struct GalleryEntry {
   std::string title;
   std::string description;
-  std::string command;         // the equivalent `vexlar run` line
-  std::string result;          // file names inside the demo folder
+  std::string command;         // the `vexlar run` line, run inside the demo folder
+  std::string input;           // file names inside the demo folder
+  std::string result;
   std::string inputSpectrum;
   std::string spectrum;        // empty when no filter ran
+  std::string gain;            // empty when the host applied no gain
   std::string timings;
 };
 
 struct Gallery {
-  std::string sample;          // the sample picture
   std::vector<GalleryEntry> entries;
 };
 

@@ -1,5 +1,6 @@
 #include "demo_sample.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cli {
@@ -35,7 +36,38 @@ bool ShapeAt(double u, double v, Colour* colour) {
   return false;
 }
 
+uint8_t Level(double value) { return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0, 255.0))); }
+
+// The shapes on a soft grey background, with `overlay(x, y)` added to every sample.
+template <typename Overlay>
+Picture ShapesUnder(int size, Overlay overlay) {
+  Picture picture(size, size);
+  const double centre = (size - 1) / 2.0;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      Colour colour;
+      if (!ShapeAt(static_cast<double>(x) / size, static_cast<double>(y) / size, &colour)) {
+        const auto grey = Level(150.0 - 60.0 * Distance(x, y, centre, centre) / size);
+        colour = {grey, grey, grey};
+      }
+      const double added = overlay(x, y);
+      picture.Set(x, y, Level(colour.blue + added), Level(colour.green + added), Level(colour.red + added));
+    }
+  }
+  return picture;
+}
+
 }  // namespace
+
+Picture MakeStripedSample(int size) {
+  return ShapesUnder(size, [](int, int y) { return 35.0 * std::cos(2.0 * kPi * y / kStripePeriod); });
+}
+
+Picture MakePeriodicNoiseSample(int size) {
+  return ShapesUnder(size, [](int x, int y) {
+    return 30.0 * std::cos(2.0 * kPi * (kNoiseFrequencyX * x + kNoiseFrequencyY * y));
+  });
+}
 
 Picture MakeDemoSample(int size) {
   Picture picture(size, size);

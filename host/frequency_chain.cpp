@@ -1,6 +1,12 @@
 #include "frequency_chain.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "host_sets.h"
+#include "padding.h"
+#include "spectrum_data.h"
+#include "transform_sizes.h"
 
 namespace cli {
 namespace {
@@ -13,26 +19,140 @@ bool ReadSettings(const SetupBlock* block, Settings* settings) {
   return true;
 }
 
-bool WriteSpectrumOf(const LibrarySession& session, const OwnedSet& frequency, const std::string& path,
-                     SpectrumStyle style, StepTimes* times, std::string* error) {
-  if (path.empty()) return true;
+FrequencyRecord RecordOf(const OwnedSet& frequency) {
   FrequencyRecord record;
   std::memcpy(&record, frequency.FirstRecord(), sizeof record);
+  return record;
+}
+
+// The spectrum pictures and data of one run, drawn on one scale when it is shared.
+class SpectrumWriter {
+ public:
+  SpectrumWriter(const LibrarySession& session, const ChainSettings& settings, const SpectrumTargets& targets,
+                 StepTimes* times)
+      : session_(session), settings_(settings), targets_(targets), times_(times) {}
+
+  // The forward transform's output: its picture, its data, and the shared scale.
+  bool Transformed(const FrequencyRecord& record, std::string* error) {
+    const bool anyPicture = !targets_.transformed.empty() || !targets_.filtered.empty();
+    if (!anyPicture && targets_.data.empty()) return true;
+    times_->Start();
+    if (anyPicture && settings_.spectrumScaling.shared) {
+      if (!SpectrumRange(record, settings_.spectrumScaling.clip, &range_, error)) {
+        *error = (targets_.transformed.empty() ? targets_.filtered : targets_.transformed) +
+                 ": no spectrum picture (" + *error + ")";
+        return false;
+      }
+      shared_ = true;
+    }
+    const bool written = Picture(record, targets_.transformed, error) &&
+                         (targets_.data.empty() || WriteSpectrumData(record, targets_.data, error));
+    times_->Stop("spectrum");
+    return written;
+  }
+
+  // The data that goes into the inverse transform.
+  bool Filtered(const FrequencyRecord& record, std::string* error) {
+    if (targets_.filtered.empty()) return true;
+    times_->Start();
+    const bool written = Picture(record, targets_.filtered, error);
+    times_->Stop("spectrum");
+    return written;
+  }
+
+ private:
+  bool Picture(const FrequencyRecord& record, const std::string& path, std::string* error) const {
+    if (path.empty()) return true;
+    return WriteSpectrum(session_, record, settings_.spectrumStyle, shared_ ? &range_ : nullptr,
+                         settings_.spectrumScaling.clip, path, error);
+  }
+
+  const LibrarySession& session_;
+  const ChainSettings& settings_;
+  const SpectrumTargets& targets_;
+  StepTimes* times_;
+  DisplayRange range_;
+  bool shared_ = false;
+};
+
+// Weighs a copy of `frequency` by the host's gain; the copy replaces it.
+bool ApplyHostGain(const LibrarySession& session, const ChainSettings& settings, const SpectrumTargets& spectra,
+                   const std::string& subject, OwnedSet* frequency, StepTimes* times, std::string* error) {
   times->Start();
-  const bool written = WriteSpectrum(session, record, style, path, error);
-  times->Stop("spectrum");
-  return written;
+  OwnedSet copy = CopyFrequencySet(RecordOf(*frequency));
+  frequency->Reset();
+  const FrequencyRecord record = RecordOf(copy);
+  FrequencyGrid grid;
+  if (!grid.Build(record)) {
+    *error = subject + ": the frequency data's kind or grid is not one a forward transform makes";
+    return false;
+  }
+  const std::vector<float> gain = GainTable(grid, settings.gain);
+  ApplyGain(grid, gain, record);
+  times->Stop("gain");
+  *frequency = std::move(copy);
+  return spectra.gain.empty() || WriteGainPicture(session, record, gain, spectra.gain, error);
+}
+
+int TransformedLayerCount(const LatticeRecord& lattice, uint32_t layerMask) {
+  int count = 0;
+  for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer)
+    if (lattice.layers[layer] != nullptr && (layerMask & (1u << layer)) != 0) ++count;
+  return count;
+}
+
+// The lattice padded by the host when its mode asks for it and the grid is larger;
+// an empty set when the forward transform's own zeros will do.
+bool PadForTransform(const LatticeRecord& lattice, const ForwardSetup& forward, PadMode mode,
+                     const std::string& subject, OwnedSet* padded, std::string* error) {
+  int16_t sizes[3];
+  std::memcpy(sizes, lattice.sizes, sizeof sizes);
+  const int64_t from[3] = {sizes[0], sizes[1], sizes[2]};
+  int64_t to[3];
+  bool grows = false;
+  for (int axis = 0; axis < 3; ++axis) {
+    to[axis] = PaddedSize(forward.kind, from[axis]);
+    grows = grows || to[axis] != from[axis];
+  }
+  const std::string note = PaddingNote(forward.kind, from, TransformedLayerCount(lattice, forward.layerMask));
+  if (!note.empty()) std::fprintf(stderr, "vexlar: %s: %s\n", subject.c_str(), note.c_str());
+  if (mode == PadMode::Zero || !grows) return true;
+  *padded = PadLattice(lattice, to, mode);
+  if (*padded) return true;
+  *error = subject + ": a layer has an element type the host cannot pad";
+  return false;
+}
+
+bool CropToInput(const LatticeRecord& input, OwnedSet* restored) {
+  LatticeRecord record;
+  std::memcpy(&record, restored->FirstRecord(), sizeof record);
+  int16_t sizes[3];
+  std::memcpy(sizes, input.sizes, sizeof sizes);
+  OwnedSet cropped = CropLattice(record, sizes);
+  if (!cropped) return false;
+  *restored = std::move(cropped);
+  return true;
 }
 
 }  // namespace
 
-HostChainSetup::HostChainSetup(uint32_t layerMask, int32_t kind, const Band* band) {
+HostChainSetup::HostChainSetup(uint32_t layerMask, int32_t kind, const FilterRequest& request) {
   forward.settings.layerMask = layerMask;
   forward.settings.kind = kind;
   settings.forward = &forward.block;
-  if (band == nullptr) return;
-  filter.settings.low = band->low;
-  filter.settings.high = band->high;
+  settings.pad = request.EffectivePad();
+  settings.gain.shape = request.shape;
+  settings.gain.stripes = request.stripes;
+  settings.gain.notches = request.notches;
+  if (!request.hasBand) return;
+  if (request.shape.smooth()) {
+    settings.gain.hasBand = true;
+    settings.gain.band = BandFractions(request.band, kind);
+    return;
+  }
+  const Band band = FilterUnits(request.band, kind);
+  filter.settings.low = band.low;
+  filter.settings.high = band.high;
   settings.filter = &filter.block;
 }
 
@@ -58,29 +178,56 @@ bool RunStep(const LibrarySession& session, ModuleId module, SetupBlock* setup, 
 bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const ChainSettings& settings,
                        const SpectrumTargets& spectra, const std::string& subject, OwnedSet* result,
                        StepTimes* times, std::string* error) {
-  OwnedSet transformed;
+  ForwardSetup forward;
+  if (lattice == nullptr || lattice->itemCount < 1 || lattice->items[0].typeId != DATA_LATTICE ||
+      !ReadForwardSetup(settings.forward, &forward)) {
+    *error = subject + ": the chain needs a lattice and a ForwardTransform settings block";
+    return false;
+  }
+  LatticeRecord input;
+  std::memcpy(&input, lattice->items[0].record, sizeof input);
+  OwnedSet padded;
   times->Start();
-  if (!RunStep(session, ModuleId::Forward, settings.forward, lattice, DATA_FREQUENCY, subject, &transformed, error))
+  if (!PadForTransform(input, forward, settings.pad, subject, &padded, error)) return false;
+  if (padded) times->Stop("pad");
+
+  OwnedSet frequency;
+  times->Start();
+  if (!RunStep(session, ModuleId::Forward, settings.forward, padded ? padded.get() : lattice, DATA_FREQUENCY, subject,
+               &frequency, error))
     return false;
   times->Stop("forward");
-  if (!WriteSpectrumOf(session, transformed, spectra.transformed, settings.spectrumStyle, times, error)) return false;
+  padded.Reset();
+  SpectrumWriter spectrumWriter(session, settings, spectra, times);
+  if (!spectrumWriter.Transformed(RecordOf(frequency), error)) return false;
 
-  OwnedSet filtered;
   if (settings.filter != nullptr) {
+    OwnedSet filtered;
     times->Start();
-    if (!RunStep(session, ModuleId::Filter, settings.filter, transformed.get(), DATA_FREQUENCY, subject, &filtered,
+    if (!RunStep(session, ModuleId::Filter, settings.filter, frequency.get(), DATA_FREQUENCY, subject, &filtered,
                  error))
       return false;
     times->Stop("filter");
-    transformed.Reset();
+    frequency = std::move(filtered);
   }
-  const OwnedSet& toInvert = filtered ? filtered : transformed;
-  if (!WriteSpectrumOf(session, toInvert, spectra.filtered, settings.spectrumStyle, times, error)) return false;
+  if (!settings.gain.empty() && !ApplyHostGain(session, settings, spectra, subject, &frequency, times, error))
+    return false;
+  if (!spectrumWriter.Filtered(RecordOf(frequency), error)) return false;
 
   times->Start();
-  if (!RunStep(session, ModuleId::Inverse, nullptr, toInvert.get(), DATA_LATTICE, subject, result, error))
+  if (!RunStep(session, ModuleId::Inverse, nullptr, frequency.get(), DATA_LATTICE, subject, result, error))
     return false;
   times->Stop("inverse");
+  frequency.Reset();
+  LatticeRecord restored;
+  std::memcpy(&restored, result->FirstRecord(), sizeof restored);
+  if (std::memcmp(restored.sizes, input.sizes, sizeof input.sizes) == 0) return true;
+  times->Start();
+  if (!CropToInput(input, result)) {
+    *error = subject + ": InverseTransform returned a layer the host cannot crop";
+    return false;
+  }
+  times->Stop("crop");
   return true;
 }
 

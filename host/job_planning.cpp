@@ -51,6 +51,8 @@ bool PlanPictureJobs(const std::vector<std::string>& inputs, const OutputPlan& p
   const Target output(plan.output, several, ".bmp");
   const Target spectrum(plan.spectrum, several, "-spectrum.bmp");
   const Target inputSpectrum(plan.inputSpectrum, several, "-input-spectrum.bmp");
+  const Target gain(plan.gain, several, "-gain.bmp");
+  const Target spectrumData(plan.spectrumData, several, "-spectrum.nrrd");
 
   jobs->clear();
   std::set<std::string> taken;
@@ -60,7 +62,10 @@ bool PlanPictureJobs(const std::vector<std::string>& inputs, const OutputPlan& p
     job.output = output.For(input);
     if (!plan.spectrum.empty()) job.spectra.filtered = spectrum.For(input);
     if (!plan.inputSpectrum.empty()) job.spectra.transformed = inputSpectrum.For(input);
-    for (const std::string* path : {&job.output, &job.spectra.filtered, &job.spectra.transformed}) {
+    if (!plan.gain.empty()) job.spectra.gain = gain.For(input);
+    if (!plan.spectrumData.empty()) job.spectra.data = spectrumData.For(input);
+    for (const std::string* path :
+         {&job.output, &job.spectra.filtered, &job.spectra.transformed, &job.spectra.gain, &job.spectra.data}) {
       if (path->empty()) continue;
       if (!taken.insert(fs::path(*path).lexically_normal().string()).second) {
         *error = *path + ": two results would be written to this file";
@@ -76,7 +81,8 @@ bool PlanPictureJobs(const std::vector<std::string>& inputs, const OutputPlan& p
     }
   }
   // Folders are made only for a plan that holds, so a refused one leaves nothing behind.
-  return output.Prepare(error) && spectrum.Prepare(error) && inputSpectrum.Prepare(error);
+  return output.Prepare(error) && spectrum.Prepare(error) && inputSpectrum.Prepare(error) && gain.Prepare(error) &&
+         spectrumData.Prepare(error);
 }
 
 }  // namespace cli

@@ -13,6 +13,8 @@ struct OutputPlan {
   std::string output;         // -o
   std::string spectrum;       // --spectrum, or empty
   std::string inputSpectrum;  // --input-spectrum, or empty
+  std::string gain;           // --gain-picture, or empty
+  std::string spectrumData;   // --spectrum-data, or empty
 };
 
 // Fills one job per input, then creates the folders that will receive files. False with

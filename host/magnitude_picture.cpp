@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
+#include "frequency_gain.h"
 #include "lattice_saving.h"
 
 namespace cli {
 namespace {
-
-// The transform kinds a frequency record stores: both FFT forms are kind 1, told apart
-// by whether a layer carries the packed form's Nyquist values in coefs2.
-enum RecordKind : int16_t { kRecordFft = 1, kRecordDct = 2, kRecordDct8 = 3, kRecordFht = 4 };
 
 struct SpectrumPicture {
   int layer = -1;  // the layer shown (0-based), or -1 for the colour picture
@@ -61,88 +57,63 @@ class LayerSpectrum {
   bool complex_ = false;
 };
 
-bool IsPowerOfTwo(int64_t n) { return n >= 1 && (n & (n - 1)) == 0; }
-
-bool ReadableGeometry(const FrequencyRecord& record, std::string* error) {
-  const int16_t kind = record.transformKind;
-  int16_t sizes[3];
-  std::memcpy(sizes, record.sizes, sizeof sizes);
-  for (int16_t size : sizes) {
-    const bool fits = kind == kRecordDct8 ? size == 1 || (size > 0 && size % 8 == 0) : IsPowerOfTwo(size);
-    if (kind < kRecordFft || kind > kRecordFht || !fits) {
-      *error = "frequency data of kind " + std::to_string(kind) + " on a " + std::to_string(sizes[0]) + " x " +
-               std::to_string(sizes[1]) + " x " + std::to_string(sizes[2]) + " grid cannot be shown";
-      return false;
-    }
-  }
-  return true;
+std::vector<int> TransformedLayers(const FrequencyRecord& record) {
+  std::vector<int> layers;
+  for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer)
+    if (record.coefs[layer] != nullptr) layers.push_back(layer);
+  return layers;
 }
 
-// Log magnitudes of the plane of zero z frequency, in display order.
 std::vector<float> LogMagnitudePlane(const FrequencyRecord& record, int layer) {
-  const LayerSpectrum spectrum(record, layer);
-  const int64_t width = record.sizes[0];
-  const int64_t height = record.sizes[1];
-  const int16_t kind = record.transformKind;
-  const bool centred = kind == kRecordFft || kind == kRecordFht;
-  std::vector<float> plane(static_cast<size_t>(width * height));
-  for (int64_t y = 0; y < height; ++y) {
-    const int64_t ky = centred ? (y + height - height / 2) % height : y;
-    for (int64_t x = 0; x < width; ++x) {
-      const int64_t kx = centred ? (x + width - width / 2) % width : x;
-      plane[static_cast<size_t>(x + width * y)] = static_cast<float>(std::log1p(spectrum.Magnitude(kx + width * ky)));
-    }
-  }
+  std::vector<float> plane = MagnitudePlane(record, layer);
+  for (float& value : plane) value = static_cast<float>(std::log1p(value));
   return plane;
 }
 
-uint8_t Scaled(float value, float largest) {
-  return largest > 0.0f ? static_cast<uint8_t>(std::lround(255.0f * value / largest)) : 0;
+DisplayRange RangeOrOwn(const DisplayRange* range, double clip, const std::vector<const std::vector<float>*>& planes) {
+  return range != nullptr ? *range : PercentileRange(planes, clip);
 }
 
-float Largest(const std::vector<float>& values) {
-  return values.empty() ? 0.0f : *std::max_element(values.begin(), values.end());
-}
-
-Picture GreyPicture(int width, int height, const std::vector<float>& plane) {
+Picture GreyPicture(int width, int height, const std::vector<float>& plane, const DisplayRange& range) {
   Picture picture(width, height);
-  const float largest = Largest(plane);
-  for (size_t i = 0; i < plane.size(); ++i) picture.blue[i] = Scaled(plane[i], largest);
+  for (size_t i = 0; i < plane.size(); ++i) picture.blue[i] = GreyLevel(plane[i], range);
   picture.green = picture.blue;
   picture.red = picture.blue;
   return picture;
 }
 
 // False with a message when the record holds no coefficients or an unreadable layout.
-bool MakeSpectrumPictures(const FrequencyRecord& record, SpectrumStyle style, std::vector<SpectrumPicture>* pictures,
-                          std::string* error) {
+bool MakeSpectrumPictures(const FrequencyRecord& record, SpectrumStyle style, const DisplayRange* range, double clip,
+                          std::vector<SpectrumPicture>* pictures, std::string* error) {
   pictures->clear();
-  if (!ReadableGeometry(record, error)) return false;
+  if (!CheckShowable(record, error)) return false;
   const int width = record.sizes[0];
   const int height = record.sizes[1];
-  std::vector<int> layers;
-  for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer)
-    if (record.coefs[layer] != nullptr) layers.push_back(layer);
+  const std::vector<int> layers = TransformedLayers(record);
   if (layers.empty()) {
     *error = "the frequency data holds no transformed layer";
     return false;
   }
   const bool colour = style == SpectrumStyle::Colour && layers.size() > 1 && layers.front() < 3;
   if (!colour) {
-    for (int layer : layers) pictures->push_back({layer, GreyPicture(width, height, LogMagnitudePlane(record, layer))});
+    for (int layer : layers) {
+      const std::vector<float> plane = LogMagnitudePlane(record, layer);
+      pictures->push_back({layer, GreyPicture(width, height, plane, RangeOrOwn(range, clip, {&plane}))});
+    }
     return true;
   }
   std::vector<float> channels[3];
-  float largest = 0.0f;
+  std::vector<const std::vector<float>*> shown;
   for (int layer : layers) {
     if (layer > 2) continue;
     channels[layer] = LogMagnitudePlane(record, layer);
-    largest = std::max(largest, Largest(channels[layer]));
+    shown.push_back(&channels[layer]);
   }
+  const DisplayRange used = RangeOrOwn(range, clip, shown);
   Picture picture(width, height);
   std::vector<uint8_t>* targets[3] = {&picture.blue, &picture.green, &picture.red};
   for (int c = 0; c < 3; ++c)
-    for (size_t i = 0; i < channels[c].size(); ++i) (*targets[c])[i] = Scaled(channels[c][i], largest);
+    for (size_t i = 0; i < channels[c].size(); ++i) (*targets[c])[i] = GreyLevel(channels[c][i], used);
   pictures->push_back({-1, std::move(picture)});
   return true;
 }
@@ -159,10 +130,51 @@ std::string LayerPath(const std::string& path, int layer) {
 
 }  // namespace
 
+bool CheckShowable(const FrequencyRecord& record, std::string* error) {
+  if (IsTransformGrid(record)) return true;
+  int16_t sizes[3];
+  std::memcpy(sizes, record.sizes, sizeof sizes);
+  *error = "frequency data of kind " + std::to_string(record.transformKind) + " on a " + std::to_string(sizes[0]) +
+           " x " + std::to_string(sizes[1]) + " x " + std::to_string(sizes[2]) + " grid cannot be shown";
+  return false;
+}
+
+int64_t DisplayedIndex(const FrequencyRecord& record, int64_t x, int64_t y) {
+  const int64_t width = record.sizes[0];
+  const int64_t height = record.sizes[1];
+  const int16_t kind = record.transformKind;
+  if (kind != kRecordFft && kind != kRecordFht) return x + width * y;
+  const int64_t kx = (x + width - width / 2) % width;
+  const int64_t ky = (y + height - height / 2) % height;
+  return kx + width * ky;
+}
+
+std::vector<float> MagnitudePlane(const FrequencyRecord& record, int layer) {
+  const LayerSpectrum spectrum(record, layer);
+  const int64_t width = record.sizes[0];
+  const int64_t height = record.sizes[1];
+  std::vector<float> plane(static_cast<size_t>(width * height));
+  for (int64_t y = 0; y < height; ++y)
+    for (int64_t x = 0; x < width; ++x)
+      plane[static_cast<size_t>(x + width * y)] =
+          static_cast<float>(spectrum.Magnitude(DisplayedIndex(record, x, y)));
+  return plane;
+}
+
+bool SpectrumRange(const FrequencyRecord& record, double clip, DisplayRange* range, std::string* error) {
+  if (!CheckShowable(record, error)) return false;
+  std::vector<std::vector<float>> planes;
+  for (int layer : TransformedLayers(record)) planes.push_back(LogMagnitudePlane(record, layer));
+  std::vector<const std::vector<float>*> shown;
+  for (const std::vector<float>& plane : planes) shown.push_back(&plane);
+  *range = PercentileRange(shown, clip);
+  return true;
+}
+
 bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record, SpectrumStyle style,
-                   const std::string& path, std::string* error) {
+                   const DisplayRange* range, double clip, const std::string& path, std::string* error) {
   std::vector<SpectrumPicture> pictures;
-  if (!MakeSpectrumPictures(record, style, &pictures, error)) {
+  if (!MakeSpectrumPictures(record, style, range, clip, &pictures, error)) {
     *error = path + ": no spectrum picture (" + *error + ")";
     return false;
   }
@@ -171,6 +183,20 @@ bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record,
     if (!SavePicture(session, shown.picture, target, error)) return false;
   }
   return true;
+}
+
+bool WriteGainPicture(const LibrarySession& session, const FrequencyRecord& record, const std::vector<float>& gain,
+                      const std::string& path, std::string* error) {
+  const int width = record.sizes[0];
+  const int height = record.sizes[1];
+  Picture picture(width, height);
+  const DisplayRange unit{0.0f, 1.0f};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      picture.blue[picture.Index(x, y)] = GreyLevel(gain[static_cast<size_t>(DisplayedIndex(record, x, y))], unit);
+  picture.green = picture.blue;
+  picture.red = picture.blue;
+  return SavePicture(session, picture, path, error);
 }
 
 }  // namespace cli

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "padding.h"
+#include "spectrum_data.h"
 #include "transform_sizes.h"
 
 namespace cli {
@@ -37,16 +39,28 @@ constexpr char kUsage[] =
     "                              layer left out is saved as it was loaded\n"
     "  --pass FROM:TO              keep the frequencies from FROM to TO, clear the others\n"
     "  --stop FROM:TO              clear the frequencies from FROM to TO, keep the others\n"
-    "                              FROM and TO are fractions: for fft, fft-complex and fht of\n"
-    "                              the sampling rate (0.5 is the highest frequency along an\n"
-    "                              axis), for dct the index over twice the axis length (0.5 is\n"
-    "                              the last coefficient), for dct8 the position in the block\n"
-    "                              over 8; an empty FROM means 0, an empty TO everything\n"
-    "                              (--pass 0.1: is a high-pass); fractions are taken in steps\n"
-    "                              of 1/1024, up to 1.874\n"
+    "                              FROM and TO are frequencies in cycles per pixel, the radius\n"
+    "                              of the frequency vector, for every kind (0.5 is the highest\n"
+    "                              frequency along an axis; for dct8 position p of 8 is p/16);\n"
+    "                              an empty FROM means 0, an empty TO no upper bound (--pass\n"
+    "                              0.1: is a high-pass); up to 1.874, in steps of 1/1024 for\n"
+    "                              the hard shape\n"
+    "  --structures SMALL:LARGE    keep structures from SMALL to LARGE pixels (a structure of\n"
+    "                              S pixels is the frequency 1/(2S)); either end may be empty\n"
     "  --band LOW:HIGH             the filter's own slider units: B >= 1 stands for the\n"
     "                              fraction (B-1)/1024, B <= 0 for no bound; LOW > HIGH is a\n"
     "                              band-stop; up to 1920. Without a band no filter runs\n"
+    "  --shape SHAPE               edge of the band: hard (the Filter module; the default),\n"
+    "                              gaussian or butterworth[:ORDER] (default order 2): a gain\n"
+    "                              of 1/2 at the cut-off, no ringing\n"
+    "  --stripes DIR[:PERCENT]     remove horizontal or vertical stripes: clear (damp, with a\n"
+    "                              smooth shape) the wedge of PERCENT (default 5) around the\n"
+    "                              spectrum's axis that carries them, beyond radius 0.015\n"
+    "  --notch FX,FY[:R]           remove the spectral peak at (FX, FY) cycles per pixel and\n"
+    "                              its mirror, within radius R (default 0.01); may repeat\n"
+    "  --pad zero|mirror|edge      what fills the grid beyond the picture before the transform\n"
+    "                              (default mirror for the smooth shapes, else zero); the\n"
+    "                              result is cropped back to the input's size\n"
     "  --spectrum FILE.bmp         picture of the frequency data that goes into the inverse\n"
     "                              transform (after the filter): log magnitude, zero frequency\n"
     "                              in the centre (fft, fht) or at the top left (dct, dct8)\n"
@@ -54,6 +68,14 @@ constexpr char kUsage[] =
     "  --spectrum-style STYLE      colour (layers 1, 2, 3 as one colour picture; the default)\n"
     "                              or grey (one picture per layer, FILE-layerN.bmp when\n"
     "                              there are several)\n"
+    "  --spectrum-scale SCALE      shared (the spectra before and after the filter on the\n"
+    "                              scale of the one before; the default) or own\n"
+    "  --spectrum-clip P           the scale spans the (100-P)th to the Pth percentile of the\n"
+    "                              log magnitudes (50 < P <= 100; default 100: 0 to largest)\n"
+    "  --gain-picture FILE.bmp     the gain the host applies (smooth shapes, stripes, notches),\n"
+    "                              black 0 to white 1, laid out as the spectrum\n"
+    "  --spectrum-data FILE.nrrd   the forward transform's magnitudes as 32-bit floats, with\n"
+    "                              the frequencies of the axes in the header\n"
     "  -v, --verbose               print each file and how long each step took\n"
     "  --output-type u8|u16|f32    the output's sample type (default: the input's); a\n"
     "                              change of type rescales by the full scales 255, 65535, 1\n"
@@ -66,8 +88,9 @@ constexpr char kUsage[] =
     "  -j, --jobs N                process N files at a time (default 1)\n"
     "  --ask                       (Windows) take the transform and filter settings from the\n"
     "                              modules' dialogs, pre-filled from the options\n"
-    "  with several inputs, --spectrum and --input-spectrum name folders: each picture goes\n"
-    "  there as NAME-spectrum.bmp or NAME-input-spectrum.bmp\n"
+    "  with several inputs, --spectrum, --input-spectrum, --gain-picture and --spectrum-data\n"
+    "  name folders: each result goes there as NAME-spectrum.bmp, NAME-input-spectrum.bmp,\n"
+    "  NAME-gain.bmp or NAME-spectrum.nrrd\n"
     "\n"
     "options of volume only:\n"
     "  --size X,Y,Z                the input is raw 16-bit little-endian data of these sizes\n"
@@ -80,6 +103,8 @@ constexpr char kUsage[] =
     "examples:\n"
     "  vexlar run photo.bmp -o smooth.bmp --pass 0:0.1\n"
     "  vexlar run photo.bmp -o edges.bmp --pass 0.05: --spectrum edges-spectrum.bmp\n"
+    "  vexlar run photo.bmp -o soft.bmp --pass 0:0.1 --shape gaussian\n"
+    "  vexlar run scan.bmp -o clean.bmp --stripes horizontal --shape butterworth\n"
     "  vexlar run scans/*.bmp -o cleaned/ -t dct --stop 0.1:0.3 -j 8\n"
     "  vexlar volume head.nrrd -o head-smooth.nrrd --pass 0:0.2\n"
     "  vexlar volume ct.raw --size 256,256,128 -o ct-smooth.raw --pass 0:0.2\n"
@@ -108,6 +133,15 @@ constexpr OptionInfo kOptions[] = {
     {"--spectrum", nullptr, true, kForChains},
     {"--input-spectrum", nullptr, true, kForChains},
     {"--spectrum-style", nullptr, true, kForChains},
+    {"--structures", nullptr, true, kForChains},
+    {"--shape", nullptr, true, kForChains},
+    {"--stripes", nullptr, true, kForChains},
+    {"--notch", nullptr, true, kForChains},
+    {"--pad", nullptr, true, kForChains},
+    {"--spectrum-scale", nullptr, true, kForChains},
+    {"--spectrum-clip", nullptr, true, kForChains},
+    {"--gain-picture", nullptr, true, kForChains},
+    {"--spectrum-data", nullptr, true, kForChains},
     {"--verbose", "-v", false, kForChains},
     {"--output-type", nullptr, true, kForChains},
     {"--offset", nullptr, true, kForChains},
@@ -283,13 +317,54 @@ class Parser {
   }
 
   bool TakeBand(BandForm form, const std::string& value) {
-    if (options_->hasBand) return Fail("give only one of --band, --pass and --stop");
-    options_->hasBand = true;
-    return ParseBand(value, form, &options_->band, error_);
+    FilterRequest& filtering = options_->filtering;
+    if (filtering.hasBand) return Fail("give only one of --band, --pass, --stop and --structures");
+    filtering.hasBand = true;
+    return ParseBandRequest(value, form, &filtering.band, error_);
+  }
+
+  // The options of the host's own frequency step and of the spectra; false for a name
+  // that is none of them.
+  bool TakeFrequencyOption(const std::string& name, const std::string& value, bool* taken) {
+    Options& o = *options_;
+    FilterRequest& filtering = o.filtering;
+    *taken = true;
+    if (name == "--structures") return TakeBand(BandForm::Structures, value);
+    if (name == "--shape") return ParseBandShape(value, &filtering.shape, error_);
+    if (name == "--stripes") {
+      filtering.stripes.emplace_back();
+      return ParseStripeMask(value, &filtering.stripes.back(), error_);
+    }
+    if (name == "--notch") {
+      filtering.notches.emplace_back();
+      return ParseNotchMask(value, &filtering.notches.back(), error_);
+    }
+    if (name == "--pad") {
+      filtering.hasPad = true;
+      if (!ParsePadMode(value, &filtering.pad)) return Fail("padding '" + value + "' is none of zero, mirror, edge");
+      return true;
+    }
+    if (name == "--spectrum-scale") {
+      if (!ParseSpectrumScale(value, &o.spectrumScaling.shared))
+        return Fail("spectrum scale '" + value + "' is neither shared nor own");
+      return true;
+    }
+    if (name == "--spectrum-clip") {
+      if (!ParseSpectrumClip(value, &o.spectrumScaling.clip))
+        return Fail("spectrum clip '" + value + "' is not a percentage above 50 and up to 100");
+      return true;
+    }
+    if (name == "--gain-picture") o.gainPicture = value;
+    else if (name == "--spectrum-data") o.spectrumData = value;
+    else *taken = false;
+    return true;
   }
 
   bool TakeOption(const std::string& name, const std::string& value) {
     Options& o = *options_;
+    bool taken = false;
+    if (!TakeFrequencyOption(name, value, &taken)) return false;
+    if (taken) return true;
     if (name == "--output") o.output = value;
     else if (name == "--transform") {
       if (!ParseTransformName(value, &o.kind))
@@ -362,12 +437,28 @@ class Parser {
     if (o.command == Command::Volume && count > 1) return Fail("volume takes one input file");
     if (o.output.empty()) return Fail(commandName_ + " needs -o OUTPUT");
     if (o.hasRawType && !o.hasRawSize) return Fail("--type is for raw input, which needs --size X,Y,Z");
-    if (!o.spectrum.empty() && o.spectrum == o.inputSpectrum)
-      return Fail("--spectrum and --input-spectrum name the same file");
-    if (o.spectrum == o.output || o.inputSpectrum == o.output)
-      return Fail("a spectrum picture would overwrite the output " + o.output);
+    if (!FinishFrequencyOptions()) return false;
+    const std::string* pictures[] = {&o.spectrum, &o.inputSpectrum, &o.gainPicture, &o.spectrumData};
+    for (const std::string* a : pictures)
+      for (const std::string* b : pictures)
+        if (a < b && !a->empty() && *a == *b) return Fail("two spectrum results name the same file " + *a);
+    for (const std::string* picture : pictures)
+      if (*picture == o.output) return Fail("a spectrum result would overwrite the output " + o.output);
     for (const std::string& input : o.operands)
       if (input == o.output) return Fail("the output " + o.output + " would overwrite its input");
+    return true;
+  }
+
+  bool FinishFrequencyOptions() {
+    const Options& o = *options_;
+    const FilterRequest& filtering = o.filtering;
+    const bool masks = !filtering.stripes.empty() || !filtering.notches.empty();
+    if (filtering.shape.smooth() && !filtering.hasBand && !masks)
+      return Fail("--shape shapes a band (--pass, --stop, --band, --structures), --stripes or --notch");
+    if (!o.gainPicture.empty() && !masks && !(filtering.hasBand && filtering.shape.smooth()))
+      return Fail("--gain-picture draws the host's gain: it needs a smooth --shape with a band, --stripes or --notch");
+    if (!o.spectrumData.empty() && !IsSpectrumDataPath(o.spectrumData))
+      return Fail("--spectrum-data writes NRRD: name a .nrrd file, not " + o.spectrumData);
     return true;
   }
 

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "band_units.h"
+#include "filter_request.h"
 #include "magnitude_picture.h"
 #include "sample_types.h"
+#include "spectrum_scale.h"
 #include "volume_io.h"
 
 namespace cli {
@@ -21,11 +23,14 @@ struct Options {
   std::string output;               // -o
   int32_t kind = 0;                 // --transform (TRANSFORM_FFT)
   uint32_t layerMask = 15;          // --layers
-  bool hasBand = false;             // --band, --pass or --stop given
-  Band band;
+  FilterRequest filtering;          // --pass, --stop, --band, --structures, --shape, --stripes,
+                                    // --notch, --pad
   std::string spectrum;             // --spectrum: the data the inverse transform gets
   std::string inputSpectrum;        // --input-spectrum: the forward transform's output
   SpectrumStyle spectrumStyle = SpectrumStyle::Colour;
+  SpectrumScaling spectrumScaling;  // --spectrum-scale, --spectrum-clip
+  std::string gainPicture;          // --gain-picture: the host's gain
+  std::string spectrumData;         // --spectrum-data: magnitudes as floating-point NRRD
   int jobs = 1;                     // -j
   bool ask = false;                 // --ask
   bool verbose = false;             // -v

@@ -7,7 +7,8 @@ constexpr const char* kNames[] = {"fft", "fft-complex", "dct", "dct8", "fht"};
 constexpr int64_t kLargestSize = 32767;
 constexpr int64_t kLargestElementCount = (int64_t{1} << 32) / 8 - 1;
 
-// Size an axis is padded to by `kind` (power of two, or multiple of 8 for the block DCT).
+}  // namespace
+
 int64_t PaddedSize(int32_t kind, int64_t size) {
   if (size <= 1) return 1;
   if (kind == TRANSFORM_DCT8) return (size + 7) / 8 * 8;
@@ -15,8 +16,6 @@ int64_t PaddedSize(int32_t kind, int64_t size) {
   while (padded < size) padded *= 2;
   return padded;
 }
-
-}  // namespace
 
 const char* TransformName(int32_t kind) {
   return kind >= TRANSFORM_FFT && kind <= TRANSFORM_FHT ? kNames[kind] : "unknown";

@@ -14,6 +14,9 @@ const char* TransformName(int32_t kind);
 // Parses one of those names; false when it is none.
 bool ParseTransformName(const std::string& name, int32_t* kind);
 
+// Size an axis is padded to by `kind` (power of two, or multiple of 8 for the block DCT).
+int64_t PaddedSize(int32_t kind, int64_t size);
+
 // True when every padded size fits the record's signed 16-bit sizes and the padded
 // element count, in 8-byte working elements, fits 32 bits; else a message such as
 // "fft pads 20000 to 32768, beyond the largest grid size 16384".

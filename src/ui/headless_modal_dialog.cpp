@@ -1,6 +1,6 @@
 // The modal run of a dialog on the headless backend: its windows are built from the
 // dialog layout, initialised, handed to the session and closed.
-#include "res/dialog_table.h"
+#include "ui/dialog_table.h"
 #include "ui/dialog.h"
 #include "ui/headless_session.h"
 #include "ui/headless_window.h"

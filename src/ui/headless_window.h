@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "res/dialog_table.h"
+#include "ui/dialog_table.h"
 #include "ui/win_api.h"
 
 class CDialog;

@@ -2,7 +2,10 @@
 // that shows them, and the report of where they are and how long each step took.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host_fixtures.h"
 #include "host_process.h"
@@ -48,6 +51,42 @@ TEST(HostDemo, WritesEveryPictureTheGalleryShowsAndReportsTheTimes) {
   EXPECT_GT(LargestDifference(sample, low), 50);
   EXPECT_GT(LargestDifference(low, high), 50);
 }
+
+#if !defined(_WIN32)
+// Every command line on the page, run inside the demo folder, writes the same files.
+TEST(HostDemo, EveryCommandLineOnThePageReproducesItsPictures) {
+  TempFolder folder;
+  const std::string out = folder.Path("gallery");
+  ASSERT_EQ(RunVexlar({"demo", "-o", out}).status, 0);
+  const std::vector<uint8_t> page = ReadFileBytes(out + "/index.html");
+  const std::string html(page.begin(), page.end());
+  int commands = 0;
+  for (size_t at = html.find("<code>vexlar "); at != std::string::npos; at = html.find("<code>vexlar ", at + 1)) {
+    const size_t start = at + 6;
+    const std::string command = html.substr(start, html.find("</code>", start) - start);
+    std::vector<std::string> words;
+    for (size_t word = 0; word < command.size();) {
+      const size_t end = std::min(command.find(' ', word), command.size());
+      words.push_back(command.substr(word, end - word));
+      word = end + 1;
+    }
+    // The files the line writes: each value of -o and of the spectrum and gain options.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> written;
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+      if (words[i] == "-o" || words[i] == "--input-spectrum" || words[i] == "--spectrum" || words[i] == "--gain-picture")
+        written.emplace_back(words[i + 1], ReadFileBytes(out + "/" + words[i + 1]));
+    ASSERT_FALSE(written.empty()) << command;
+    const HostRun run = RunShell("cd '" + out + "' && '" + BesideTests("vexlar") + "'" + command.substr(6));
+    ASSERT_EQ(run.status, 0) << command << "\n" << run.output;
+    for (const auto& file : written) {
+      EXPECT_FALSE(file.second.empty()) << file.first;
+      EXPECT_EQ(ReadFileBytes(out + "/" + file.first), file.second) << command << ": " << file.first;
+    }
+    ++commands;
+  }
+  EXPECT_EQ(commands, 8);
+}
+#endif
 
 }  // namespace
 }  // namespace host_test

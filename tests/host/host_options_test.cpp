@@ -74,8 +74,8 @@ TEST(HostOptions, AttachedValuesShortFormsAndDefaults) {
   EXPECT_EQ(o.operands, (std::vector<std::string>{"a.bmp", "b.bmp"}));
   EXPECT_EQ(o.output, "out");
   EXPECT_EQ(o.jobs, 3);
-  EXPECT_TRUE(o.hasBand);
-  EXPECT_EQ(o.band.high, 257);
+  EXPECT_TRUE(o.filtering.hasBand);
+  EXPECT_EQ(cli::FilterUnits(o.filtering.band, o.kind).high, 257);
   EXPECT_EQ(o.kind, 4);
   EXPECT_EQ(o.layerMask, 5u);
 
@@ -84,7 +84,7 @@ TEST(HostOptions, AttachedValuesShortFormsAndDefaults) {
   EXPECT_TRUE(o.hasRawSize);
   EXPECT_EQ(o.rawSizes[2], 6);
   EXPECT_EQ(o.rawType, cli::VoxelType::Unsigned16);
-  EXPECT_FALSE(o.hasBand);
+  EXPECT_FALSE(o.filtering.hasBand);
   EXPECT_EQ(o.kind, 0);
   EXPECT_EQ(o.layerMask, 15u);
 

@@ -77,7 +77,7 @@ TEST(HostRun, ABandKeepsOneFrequencyAndClearsAnother) {
       {"fht", "--band", "103:52", fastX, slowY},    // the same ring in slider units
       {"dct", "--pass", "0:0.15", dctLow, dctHigh},
       {"dct", "--stop", "0.2:0.3", dctLow, dctHigh},
-      {"dct8", "--pass", "0:0.5", blockLow, blockHigh},
+      {"dct8", "--pass", "0:0.25", blockLow, blockHigh},  // position 4 of 8 is 4/16
   };
   TempFolder folder;
   for (const auto& c : cases) {

@@ -8,7 +8,7 @@
 #include "vexlar/entry_points.h"
 #include "library_loader.h"
 #include "res/dialog_ids.h"
-#include "res/dialog_table.h"
+#include "ui/dialog_table.h"
 #include "ui/dialog_test.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "res/dialog_table.h"
+#include "ui/dialog_table.h"
 
 #include <iterator>
 

@@ -1,0 +1,39 @@
+// The edge of a frequency band. A hard edge keeps or clears (the Filter module's way); a
+// smooth edge weighs every coefficient by a gain that falls from 1 to 0 around the
+// cut-off and is 1/2 at it, so that the result does not ring.
+#pragma once
+
+#include <string>
+
+namespace cli {
+
+enum class EdgeKind { Hard, Gaussian, Butterworth };
+
+struct BandShape {
+  EdgeKind kind = EdgeKind::Hard;
+  int order = 2;  // Butterworth only
+  bool smooth() const { return kind != EdgeKind::Hard; }
+};
+
+// "hard", "gaussian", "butterworth" or "butterworth:ORDER" (ORDER 1 ... 20).
+bool ParseBandShape(const std::string& text, BandShape* shape, std::string* error);
+// The same spelling back, "butterworth:4".
+std::string DescribeBandShape(const BandShape& shape);
+
+// Gain of a low-pass at distance `distance` from its centre with cut-off `cutoff`:
+// hard 1 up to the cut-off and 0 beyond, Gaussian 2^-(d/c)^2, Butterworth
+// 1 / (1 + (d/c)^(2 order)). A cut-off of 0 keeps the centre alone.
+double LowPassGain(const BandShape& shape, double distance, double cutoff);
+
+// A radius band as fractions of the sampling rate; a bound below 0 is absent.
+struct RadiusBand {
+  double lower = -1.0;
+  double upper = -1.0;
+  bool stop = false;  // clear the band instead of keeping it
+};
+
+// Gain at radius r: a band-pass is a high-pass at the lower bound times a low-pass at
+// the upper one (either absent factor is 1), a band-stop 1 minus the band-pass.
+double RadiusBandGain(const BandShape& shape, const RadiusBand& band, double radius);
+
+}  // namespace cli

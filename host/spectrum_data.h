@@ -1,0 +1,20 @@
+// The spectrum as numbers for analysis: the magnitude |X| of every coefficient of the
+// plane of zero z frequency, laid out as the spectrum picture (zero frequency in the
+// centre for the FFT and Hartley kinds), one slice per transformed layer, written as a
+// 32-bit float NRRD file. The header gives the frequency of the first sample and the
+// step along x and y in cycles per pixel, so that a peak's position reads as the
+// frequency that --notch takes.
+#pragma once
+
+#include <string>
+
+#include "vexlar/records.h"
+
+namespace cli {
+
+// True when `path` names a file this writer makes (.nrrd).
+bool IsSpectrumDataPath(const std::string& path);
+
+bool WriteSpectrumData(const FrequencyRecord& record, const std::string& path, std::string* error);
+
+}  // namespace cli

@@ -1,0 +1,273 @@
+// The host's own frequency step against independent references: smooth band gains on a
+// random picture against numpy (a script beside the tests), for every transform kind and
+// layout; stripes, notches and padding by what they must do to a picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frequency_chain.h"
+#include "padding.h"
+#include "transform_sizes.h"
+#include "host_process.h"
+#include "library_loader.h"
+#include "support/record_builders.h"
+#include "support/temp_files.h"
+
+namespace host_test {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One float layer of w x h samples, x fastest.
+struct FloatPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<float> samples;
+  float& At(int x, int y) { return samples[static_cast<size_t>(x + width * y)]; }
+  float At(int x, int y) const { return samples[static_cast<size_t>(x + width * y)]; }
+};
+
+FloatPicture Pattern(int w, int h, double (*f)(int, int)) {
+  FloatPicture picture{w, h, std::vector<float>(static_cast<size_t>(w * h))};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) picture.At(x, y) = static_cast<float>(f(x, y));
+  return picture;
+}
+
+class HostGain : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(session_.Open(LibraryHandle::BesideExecutable(), &error_)) << error_; }
+
+  // The chain on one float layer, with the options' filter request for `kind`.
+  FloatPicture Filter(const FloatPicture& input, int32_t kind, const cli::FilterRequest& request) {
+    std::vector<float> samples = input.samples;
+    HostLattice lattice(static_cast<int16_t>(input.width), static_cast<int16_t>(input.height), 1);
+    lattice.SetLayer(0, ELEM_F32, samples);
+    const cli::HostChainSetup chain(1, kind, request);
+    cli::OwnedSet result;
+    cli::StepTimes times;
+    FloatPicture output{input.width, input.height, {}};
+    EXPECT_TRUE(cli::RunFrequencyChain(session_, &lattice.set, chain.settings, {}, "picture", &result, &times,
+                                       &error_))
+        << error_;
+    if (!result) return output;
+    LatticeRecord record;
+    std::memcpy(&record, result.FirstRecord(), sizeof record);
+    EXPECT_EQ(record.sizes[0], input.width);
+    EXPECT_EQ(record.sizes[1], input.height);
+    EXPECT_EQ(record.layerTypes[0], ELEM_F32);
+    const auto* values = static_cast<const float*>(record.layers[0]);
+    output.samples.assign(values, values + input.samples.size());
+    return output;
+  }
+
+  static cli::FilterRequest Request(const char* shape, cli::BandForm form, const char* band) {
+    cli::FilterRequest request;
+    std::string error;
+    EXPECT_TRUE(cli::ParseBandShape(shape, &request.shape, &error)) << error;
+    request.hasBand = band != nullptr;
+    if (band != nullptr) {
+      EXPECT_TRUE(cli::ParseBandRequest(band, form, &request.band, &error)) << error;
+    }
+    return request;
+  }
+
+  cli::LibrarySession session_;
+  std::string error_;
+};
+
+#if !defined(_WIN32)
+// The numpy reference runs natively only.
+
+// Debian's own interpreter, which has Debian's numpy, before any other on the path.
+std::string Python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+
+// Runs the numpy reference on `input`; empty when the script fails.
+std::vector<double> NumpyReference(const TempFolder& folder, const FloatPicture& input, const char* kind,
+                                   const cli::BandShape& shape, const cli::RadiusBand& band) {
+  const std::string in = folder.Path("in.f32");
+  const std::string out = folder.Path("out.f64");
+  std::vector<uint8_t> bytes(input.samples.size() * 4);
+  std::memcpy(bytes.data(), input.samples.data(), bytes.size());
+  WriteFileBytes(in, bytes);
+  char numbers[128];
+  std::snprintf(numbers, sizeof numbers, "%d %d %s %s %d %.17g %.17g %d", input.width, input.height, kind,
+                shape.kind == cli::EdgeKind::Gaussian ? "gaussian" : "butterworth", shape.order, band.lower,
+                band.upper, band.stop ? 1 : 0);
+  const HostRun run = RunShell(Python() + " '" + BesideTests("gain_reference.py") + "' '" + in + "' '" + out + "' " +
+                               numbers);
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::vector<uint8_t> result = ReadFileBytes(out);
+  std::vector<double> values(result.size() / 8);
+  std::memcpy(values.data(), result.data(), values.size() * 8);
+  return values;
+}
+
+TEST_F(HostGain, SmoothBandsAgreeWithNumpyForEveryKindAndLayout) {
+  std::mt19937 random(15);
+  std::uniform_real_distribution<float> level(0.0f, 255.0f);
+  FloatPicture input{64, 32, std::vector<float>(64 * 32)};
+  for (float& sample : input.samples) sample = level(random);
+
+  const struct {
+    int32_t kind;
+    const char* referenceKind;
+    double tolerance;  // the block DCT's constants hold about three digits
+  } kinds[] = {{TRANSFORM_FFT, "fft", 0.01},
+               {TRANSFORM_FFT_COMPLEX, "fft", 0.01},
+               {TRANSFORM_DCT, "dct", 0.01},
+               {TRANSFORM_DCT8, "dct8", 0.5},
+               {TRANSFORM_FHT, "fft", 0.01}};
+  const struct {
+    cli::BandForm form;
+    const char* band;
+  } bands[] = {{cli::BandForm::Pass, "0:0.12"},
+               {cli::BandForm::Pass, "0.08:"},
+               {cli::BandForm::Pass, "0.05:0.2"},
+               {cli::BandForm::Stop, "0.05:0.2"},
+               {cli::BandForm::Structures, "4:"}};
+  TempFolder folder;
+  for (const char* shape : {"gaussian", "butterworth", "butterworth:5"}) {
+    for (const auto& band : bands) {
+      const cli::FilterRequest request = Request(shape, band.form, band.band);
+      for (const auto& kind : kinds) {
+        const FloatPicture result = Filter(input, kind.kind, request);
+        const std::vector<double> reference =
+            NumpyReference(folder, input, kind.referenceKind, request.shape, request.band.fractions);
+        ASSERT_EQ(reference.size(), input.samples.size());
+        double largest = 0.0;
+        for (size_t i = 0; i < reference.size(); ++i)
+          largest = std::max(largest, std::fabs(reference[i] - result.samples[i]));
+        EXPECT_LT(largest, kind.tolerance) << shape << " " << band.band << " on " << cli::TransformName(kind.kind);
+      }
+    }
+  }
+}
+
+#endif
+
+// Share of `pattern`'s energy left in `picture`: the squared projection on it over the
+// pattern's own energy.
+double EnergyLeft(const FloatPicture& picture, const FloatPicture& pattern) {
+  double dot = 0.0;
+  double norm = 0.0;
+  for (size_t i = 0; i < picture.samples.size(); ++i) {
+    dot += static_cast<double>(picture.samples[i]) * pattern.samples[i];
+    norm += static_cast<double>(pattern.samples[i]) * pattern.samples[i];
+  }
+  return dot * dot / (norm * norm);
+}
+
+// Root mean square of result - content, as a share of the content's spread.
+double RelativeChange(const FloatPicture& result, const FloatPicture& content) {
+  double mean = 0.0;
+  for (float v : content.samples) mean += v;
+  mean /= static_cast<double>(content.samples.size());
+  double change = 0.0;
+  double spread = 0.0;
+  for (size_t i = 0; i < content.samples.size(); ++i) {
+    change += std::pow(result.samples[i] - content.samples[i], 2);
+    spread += std::pow(content.samples[i] - mean, 2);
+  }
+  return std::sqrt(change / spread);
+}
+
+FloatPicture Sum(const FloatPicture& a, const FloatPicture& b) {
+  FloatPicture sum = a;
+  for (size_t i = 0; i < sum.samples.size(); ++i) sum.samples[i] += b.samples[i];
+  return sum;
+}
+
+// A picture's content for the masks: a soft disc on a diagonal wave, both away from the
+// spectrum's axes but for the disc's own on-axis share.
+double Content(int x, int y) {
+  const double disc = 60.0 / (1.0 + std::exp((std::hypot(x - 70.0, y - 50.0) - 25.0) / 2.0));
+  return 100.0 + disc + 30.0 * std::cos(2.0 * kPi * (5.0 * x + 3.0 * y) / 128.0);
+}
+
+TEST_F(HostGain, StripesLoseNinetyPercentOfTheirEnergyAndTheRestStays) {
+  const FloatPicture content = Pattern(128, 128, Content);
+  const struct {
+    const char* direction;
+    double (*stripes)(int, int);
+  } directions[] = {
+      {"horizontal", [](int, int y) { return 40.0 * std::cos(2.0 * kPi * y / 8.0); }},
+      {"vertical", [](int x, int) { return 40.0 * std::sin(2.0 * kPi * x * 11.0 / 128.0); }},
+  };
+  for (const auto& direction : directions) {
+    const FloatPicture stripes = Pattern(128, 128, direction.stripes);
+    for (const char* shape : {"hard", "gaussian", "butterworth"}) {
+      cli::FilterRequest request = Request(shape, cli::BandForm::Pass, nullptr);
+      request.stripes.emplace_back();
+      ASSERT_TRUE(cli::ParseStripeMask(direction.direction, &request.stripes.back(), &error_));
+      for (int32_t kind : {TRANSFORM_FFT, TRANSFORM_FFT_COMPLEX, TRANSFORM_DCT, TRANSFORM_FHT}) {
+        const FloatPicture result = Filter(Sum(content, stripes), kind, request);
+        const std::string label = std::string(direction.direction) + " " + shape + " " + cli::TransformName(kind);
+        EXPECT_LT(EnergyLeft(result, stripes), 0.1) << label;
+        // The wedge takes the disc's own share on the axis, no more.
+        EXPECT_LT(RelativeChange(result, content), 0.2) << label;
+      }
+    }
+  }
+}
+
+TEST_F(HostGain, ANotchRemovesAPlantedSinusoidAndItsMirror) {
+  const FloatPicture content = Pattern(128, 128, Content);
+  const FloatPicture noise =
+      Pattern(128, 128, [](int x, int y) { return 35.0 * std::cos(2.0 * kPi * (0.125 * x - 0.0625 * y)); });
+  for (const char* shape : {"hard", "gaussian"}) {
+    cli::FilterRequest request = Request(shape, cli::BandForm::Pass, nullptr);
+    request.notches.emplace_back();
+    // Either peak of the pair names the same notch.
+    ASSERT_TRUE(cli::ParseNotchMask("-0.125,0.0625:0.02", &request.notches.back(), &error_));
+    for (int32_t kind : {TRANSFORM_FFT, TRANSFORM_FFT_COMPLEX, TRANSFORM_FHT}) {
+      const FloatPicture result = Filter(Sum(content, noise), kind, request);
+      EXPECT_LT(EnergyLeft(result, noise), 0.01) << shape << " " << cli::TransformName(kind);
+      EXPECT_LT(RelativeChange(result, content), 0.05) << shape << " " << cli::TransformName(kind);
+    }
+  }
+}
+
+// A 100 x 60 picture (padded to 128 x 64) with a constant frame of 12 pixels around a
+// lively middle.
+double Framed(int x, int y) {
+  const bool frame = x < 12 || x >= 88 || y < 12 || y >= 48;
+  return frame ? 200.0 : 128.0 + 100.0 * std::cos(0.9 * x) * std::sin(0.7 * y);
+}
+
+// Largest departure from 200 of the outer 4 pixels of the frame.
+double FrameDeparture(const FloatPicture& picture) {
+  double largest = 0.0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if (x < 4 || x >= picture.width - 4 || y < 4 || y >= picture.height - 4)
+        largest = std::max(largest, std::fabs(picture.At(x, y) - 200.0));
+  return largest;
+}
+
+TEST_F(HostGain, MirrorAndEdgePaddingLeaveAConstantBorderConstantAfterALowPass) {
+  const FloatPicture input = Pattern(100, 60, Framed);
+  const struct {
+    const char* pad;
+    bool constant;
+  } pads[] = {{"mirror", true}, {"edge", true}, {"zero", false}};
+  for (const auto& pad : pads) {
+    cli::FilterRequest request = Request("gaussian", cli::BandForm::Pass, "0:0.1");
+    request.hasPad = true;
+    ASSERT_TRUE(cli::ParsePadMode(pad.pad, &request.pad));
+    for (int32_t kind : {TRANSFORM_FFT, TRANSFORM_DCT, TRANSFORM_FHT}) {
+      const double departure = FrameDeparture(Filter(input, kind, request));
+      if (pad.constant) EXPECT_LT(departure, 1.0) << pad.pad << " " << cli::TransformName(kind);
+      else EXPECT_GT(departure, 20.0) << pad.pad << " " << cli::TransformName(kind);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace host_test
