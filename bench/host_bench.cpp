@@ -19,6 +19,7 @@
 #include "batch_runner.h"
 #include "picture_pipeline.h"
 #include "side_by_side.h"
+#include "support/bmp_writer.h"
 
 #include <fftw3.h>
 
@@ -33,31 +34,10 @@ constexpr const char* kBand = "0:0.1";
 
 size_t RowBytes(int width) { return (static_cast<size_t>(width) * 3 + 3) / 4 * 4; }
 
-void PutU32(unsigned char* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
 // Writes an uncompressed 24-bit bitmap of three planes (blue, green, red), row 0 first.
 bool WriteBitmap(const std::string& path, int width, int height, const std::vector<std::vector<uint8_t>>& planes) {
-  unsigned char header[54] = {'B', 'M'};
-  const size_t row = RowBytes(width);
-  PutU32(header + 2, static_cast<uint32_t>(54 + row * height));
-  PutU32(header + 10, 54);
-  PutU32(header + 14, 40);
-  PutU32(header + 18, static_cast<uint32_t>(width));
-  PutU32(header + 22, static_cast<uint32_t>(height));
-  header[26] = 1;
-  header[28] = 24;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header;
-  std::vector<unsigned char> line(row, 0);
-  for (int y = 0; y < height && ok; ++y) {
-    for (int x = 0; x < width; ++x)
-      for (int c = 0; c < 3; ++c) line[3 * x + c] = planes[c][static_cast<size_t>(y) * width + x];
-    ok = std::fwrite(line.data(), 1, row, file) == row;
-  }
-  return std::fclose(file) == 0 && ok;
+  const uint8_t* const rows[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+  return WriteBmpFile(path, TrueColourBitmap(width, height, rows, FirstRow::kBottom));
 }
 
 // Reads what WriteBitmap writes (the plain reader of the FFTW pipeline).
@@ -143,8 +123,8 @@ void HostBatch(benchmark::State& state) {
 
 // The same job written directly against FFTW: per colour plane a real 2-D FFT, the half
 // spectrum cleared outside the filter's radius, the inverse, scaling, rounding to the
-// nearest byte and saturation, with a plain bitmap reader and writer. Plans are made once with
-// FFTW_MEASURE, outside the timing, and the arrays are reused: in FFTW's favour.
+// nearest byte and saturation, with a plain bitmap reader and writer. Plans are made once
+// with FFTW_MEASURE, outside the timing, and the arrays are reused: in FFTW's favour.
 class FftwPipeline {
  public:
   FftwPipeline()
@@ -174,7 +154,7 @@ class FftwPipeline {
   void LowPass(std::vector<uint8_t>& plane) {
     for (size_t i = 0; i < kPlane; ++i) real_[i] = plane[i];
     fftwf_execute(forward_);
-    const long radius = static_cast<long>(BenchBand().high - 1) * kSide / 1024;
+    const long radius = static_cast<long>(cli::FilterUnits(BenchRequest().band, TRANSFORM_FFT).high - 1) * kSide / 1024;
     for (long y = 0; y < kSide; ++y) {
       const long dy = y <= kSide / 2 ? y : kSide - y;
       for (long x = 0; x < kHalfRow; ++x) {

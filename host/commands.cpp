@@ -140,6 +140,11 @@ int RunVolume(const LibrarySession& session, const Options& options) {
   for (int axis = 0; axis < 3; ++axis) job.rawSizes[axis] = options.rawSizes[axis];
   job.rawType = options.rawType;
   job.spectra = {options.inputSpectrum, options.spectrum, options.gainPicture, options.spectrumData};
+  if (options.result.typeGiven || options.result.scaling.autoscale) {
+    Fail("--output-type and --autoscale are for pictures; a volume keeps its type (--offset applies)");
+    return kExitUsage;
+  }
+  job.offset = options.result.scaling.offset;
   ChainBlocks blocks(options);
   std::string error;
   if (!blocks.Prepare(session, options, &error)) return Fail(error);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "float_lattice.h"
 #include "options.h"
 #include "picture_formats.h"
 #include "transform_sizes.h"
@@ -36,55 +37,18 @@ bool CheckSizes(const Raster& picture, int32_t kind, const std::string& input, s
   return false;
 }
 
-// The lattice the host hands in: the chosen planes as float layers, owned by `picture`.
-struct HostLattice {
-  LatticeRecord record{};
-  DataItem item{};
-  DataSet set{};
-  HostLattice(Raster& picture, uint32_t layers) {
-    const int16_t sizes[3] = {static_cast<int16_t>(picture.width), static_cast<int16_t>(picture.height),
-                              static_cast<int16_t>(picture.depth)};
-    std::memcpy(record.sizes, sizes, sizeof sizes);
-    const float scales[3] = {1.0f, 1.0f, 1.0f};
-    std::memcpy(record.scales, scales, sizeof scales);
-    void* planes[VX_LAYER_SLOTS] = {};
-    int16_t types[VX_LAYER_SLOTS] = {};
-    for (int k = 0; k < picture.ColourPlanes(); ++k) {
-      if ((layers & (1u << k)) == 0) continue;
-      planes[k] = picture.planes[static_cast<size_t>(k)].data();
-      types[k] = ELEM_F32;
-    }
-    std::memcpy(record.layers, planes, sizeof planes);
-    std::memcpy(record.layerTypes, types, sizeof types);
-    record.imageFlag = picture.depth == 1 ? 1 : 0;
-    item.typeId = DATA_LATTICE;
-    item.record = &record;
-    item.recordSize = static_cast<int32_t>(sizeof record);
-    set.itemCount = 1;
-    set.items = &item;
-  }
-  HostLattice(const HostLattice&) = delete;
-  HostLattice& operator=(const HostLattice&) = delete;
-};
-
 // Puts the inverse transform's float layers into the picture's planes, fitted into
 // `type`, and turns the other planes into `type` as they are.
 bool TakeResults(const OwnedSet& restored, uint32_t layers, SampleType type, const ResultScaling& scaling,
                  Raster* picture, std::string* error) {
-  LatticeRecord record;
-  std::memcpy(&record, restored.FirstRecord(), sizeof record);
+  const int64_t sizes[3] = {picture->width, picture->height, picture->depth};
   const size_t count = picture->PlaneSize();
   float low = 0.0f, high = 0.0f;
   bool first = true;
   for (int k = 0; k < picture->ColourPlanes(); ++k) {
     if ((layers & (1u << k)) == 0) continue;
-    if (record.layerTypes[k] != ELEM_F32 || record.layers[k] == nullptr || record.sizes[0] != picture->width ||
-        record.sizes[1] != picture->height) {
-      *error = "InverseTransform returned layer " + std::to_string(k + 1) + " in another type or shape";
-      return false;
-    }
     std::vector<float>& plane = picture->planes[static_cast<size_t>(k)];
-    std::memcpy(plane.data(), record.layers[k], count * sizeof(float));
+    if (!TakeFloatLayer(restored, k, sizes, plane.data(), error)) return false;
     float l, h;
     SampleRange(plane.data(), count, &l, &h);
     low = first || l < low ? l : low;
@@ -99,6 +63,18 @@ bool TakeResults(const OwnedSet& restored, uint32_t layers, SampleType type, con
   }
   picture->type = type;
   return true;
+}
+
+// Runs the chain on the chosen planes, handed in as float layers that stay the picture's.
+bool TransformPlanes(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
+                     uint32_t layers, Raster* picture, OwnedSet* restored, StepTimes* times, std::string* error) {
+  const int64_t sizes[3] = {picture->width, picture->height, picture->depth};
+  const float scales[3] = {1.0f, 1.0f, 1.0f};
+  float* planes[VX_LAYER_SLOTS] = {};
+  for (int k = 0; k < picture->ColourPlanes(); ++k)
+    if ((layers & (1u << k)) != 0) planes[k] = picture->planes[static_cast<size_t>(k)].data();
+  FloatLattice lattice(sizes, scales, picture->depth == 1 ? 1 : 0, planes);
+  return RunFrequencyChain(session, &lattice.set, settings, job.spectra, job.input, restored, times, error);
 }
 
 }  // namespace
@@ -134,11 +110,7 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
     return false;
 
   OwnedSet restored;
-  {
-    HostLattice lattice(picture, layers);
-    if (!RunFrequencyChain(session, &lattice.set, settings, job.spectra, job.input, &restored, times, error))
-      return false;
-  }
+  if (!TransformPlanes(session, job, settings, layers, &picture, &restored, times, error)) return false;
   if (!TakeResults(restored, layers, type, job.result.scaling, &picture, error)) {
     *error = job.input + ": " + *error;
     return false;

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rounding.h"
+
 namespace cli {
 namespace {
 
-// Rounds to nearest and clamps into the integer range of `type`; floats pass as they
-// are. Not-a-number becomes 0.
+// Rounds to nearest and clamps into the integer range of `type`; floats pass as they are.
 float Store(double value, SampleType type) {
-  if (std::isnan(value)) return 0.0f;
   if (type == SampleType::F32) return static_cast<float>(value);
-  return static_cast<float>(std::clamp(std::nearbyint(value), 0.0, FullScale(type)));
+  return static_cast<float>(RoundIntoRange(value, 0.0, FullScale(type)));
 }
 
 void Transform(float* samples, size_t count, SampleType to, double factor, double shift) {

@@ -35,8 +35,8 @@ struct ResultOptions {
 void SampleRange(const float* samples, size_t count, float* low, float* high);
 
 // Turns samples of type `from` into values of type `to` in place: rescaled by the full
-// scales, then (for integer types) rounded to nearest and clamped to the type's range.
-// Not-a-number becomes 0.
+// scales, then (for integer types) rounded to nearest and clamped to the type's range,
+// not-a-number becoming 0.
 void ConvertSamples(float* samples, size_t count, SampleType from, SampleType to);
 
 // Turns transformed results into values of type `to` in place: either the range

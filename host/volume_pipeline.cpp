@@ -4,6 +4,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "file_bytes.h"
+#include "float_lattice.h"
+#include "nrrd_volume_pipeline.h"
+#include "rounding.h"
 #include "transform_sizes.h"
 
 namespace cli {
@@ -44,18 +48,20 @@ struct HostVolume {
   HostVolume& operator=(const HostVolume&) = delete;
 };
 
+// A headerless file named without --size, or a missing one, is told apart from a
+// broken NRRD before any reader runs.
+bool CheckNrrdInput(const std::string& input, std::string* error) {
+  if (input == kStandardStream || LooksLikeNrrd(input)) return true;
+  std::error_code code;
+  *error = input + (std::filesystem::exists(input, code)
+                        ? ": not an NRRD file (give --size X,Y,Z for headerless raw data)"
+                        : ": cannot open (no such file)");
+  return false;
+}
+
 bool ReadVolume(const VolumeJob& job, Volume* volume, std::string* error) {
   if (job.raw) return ReadRaw(job.input, job.rawSizes, job.rawType, volume, error);
-  if (!LooksLikeNrrd(job.input)) {
-    std::error_code code;
-    if (!std::filesystem::exists(job.input, code)) {
-      *error = job.input + ": cannot open (no such file)";
-      return false;
-    }
-    *error = job.input + ": not an NRRD file (give --size X,Y,Z for headerless raw data)";
-    return false;
-  }
-  return ReadNrrd(job.input, volume, error);
+  return CheckNrrdInput(job.input, error) && ReadNrrd(job.input, volume, error);
 }
 
 // Takes the processed voxels and header fields out of Lattice2Volume's record.
@@ -79,6 +85,47 @@ bool TakeResult(const OwnedSet& converted, const Volume& input, bool offset, Vol
   output->content = record.text1;
   output->type = input.type;
   FromLibrarySamples(voxels, input.samples.size(), offset, output);
+  return true;
+}
+
+// Runs the chain on Volume2Lattice's signed 16-bit samples as floats, so that nothing is
+// truncated on the way, and gives back the results rounded to nearest (plus the job's
+// offset) in `results`, under a copy of InverseTransform's record for Lattice2Volume.
+bool RunChainInFloat(const LibrarySession& session, const OwnedSet& lattice, const ChainSettings& settings,
+                     const VolumeJob& job, std::vector<int16_t>* results, LatticeRecord* restored, StepTimes* times,
+                     std::string* error) {
+  LatticeRecord record;
+  std::memcpy(&record, lattice.FirstRecord(), sizeof record);
+  const int64_t sizes[3] = {record.sizes[0], record.sizes[1], record.sizes[2]};
+  if (record.layerTypes[0] != ELEM_S16 || record.layers[0] == nullptr || sizes[0] < 1 || sizes[1] < 1 || sizes[2] < 1) {
+    *error = job.input + ": Volume2Lattice returned no signed 16-bit layer";
+    return false;
+  }
+  const size_t count = static_cast<size_t>(sizes[0]) * static_cast<size_t>(sizes[1]) * static_cast<size_t>(sizes[2]);
+  std::vector<float> floats(count);
+  const auto* voxels = static_cast<const int16_t*>(record.layers[0]);
+  for (size_t i = 0; i < count; ++i) floats[i] = voxels[i];
+  float scales[3];
+  std::memcpy(scales, record.scales, sizeof scales);
+  float* layers[VX_LAYER_SLOTS] = {floats.data(), nullptr, nullptr, nullptr};
+  FloatLattice input(sizes, scales, record.imageFlag, layers);
+  std::memcpy(input.record.text1, record.text1, sizeof record.text1);
+  std::memcpy(input.record.text2, record.text2, sizeof record.text2);
+
+  OwnedSet inverse;
+  if (!RunFrequencyChain(session, &input.set, settings, job.spectra, job.input, &inverse, times, error)) return false;
+  if (!TakeFloatLayer(inverse, 0, sizes, floats.data(), error)) {
+    *error = job.input + ": " + *error;
+    return false;
+  }
+  results->resize(count);
+  for (size_t i = 0; i < count; ++i)
+    (*results)[i] = static_cast<int16_t>(RoundIntoRange(floats[i] + job.offset, -32768.0, 32767.0));
+  std::memcpy(restored, inverse.FirstRecord(), sizeof *restored);
+  void* planes[VX_LAYER_SLOTS] = {results->data(), nullptr, nullptr, nullptr};
+  const int16_t types[VX_LAYER_SLOTS] = {ELEM_S16, ELEM_NONE, ELEM_NONE, ELEM_NONE};
+  std::memcpy(restored->layers, planes, sizeof planes);
+  std::memcpy(restored->layerTypes, types, sizeof types);
   return true;
 }
 
@@ -117,6 +164,10 @@ bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, cons
     *error = job.input + ": a volume's voxels are layer 1, which the layer choice leaves out";
     return false;
   }
+#if defined(VEXLAR_TEEM)
+  if (!job.raw) return CheckNrrdInput(job.input, error) &&
+                       RunNrrdVolumePipeline(session, job, settings, forward.kind, times, error);
+#endif
   Volume volume;
   times->Start();
   if (!ReadVolume(job, &volume, error) || !CheckVolumeSizes(job, volume, forward.kind, error)) return false;
@@ -132,15 +183,16 @@ bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, cons
     return false;
   times->Stop("to lattice");
 
-  OwnedSet restored;
-  if (!RunFrequencyChain(session, lattice.get(), settings, job.spectra, job.input, &restored, times, error))
-    return false;
+  std::vector<int16_t> results;
+  LatticeRecord restored;
+  if (!RunChainInFloat(session, lattice, settings, job, &results, &restored, times, error)) return false;
   lattice.Reset();
 
+  DataItem item{DATA_LATTICE, &restored, static_cast<int32_t>(sizeof restored), 0, 0, 0};
+  DataSet restoredSet{1, &item, 0};
   OwnedSet converted;
   times->Start();
-  if (!RunStep(session, ModuleId::LatticeToVolume, nullptr, restored.get(), DATA_VOLUME, job.input, &converted,
-               error))
+  if (!RunStep(session, ModuleId::LatticeToVolume, nullptr, &restoredSet, DATA_VOLUME, job.input, &converted, error))
     return false;
   times->Stop("to volume");
 

@@ -1,5 +1,7 @@
-// A volume through Volume2Lattice, the frequency chain and Lattice2Volume, read from and
-// written back to the same kind of file.
+// A volume through the frequency chain, read from and written back to the same kind of
+// file. Raw 16-bit data (and NRRD where teem's library is not linked) goes through
+// Volume2Lattice and Lattice2Volume, with the chain run on float copies of the samples;
+// NRRD of any type goes through teem's library and a float lattice the host builds.
 #pragma once
 
 #include <string>
@@ -16,6 +18,7 @@ struct VolumeJob {
   int64_t rawSizes[3] = {0, 0, 0};
   VoxelType rawType = VoxelType::Signed16;
   SpectrumTargets spectra;
+  double offset = 0.0;  // added to the results, in the volume's units
 };
 
 bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, const ChainSettings& settings,

@@ -8,16 +8,21 @@
 
 #include "frame/alloc_list.h"
 #include "kernels/axis_lines.h"
-#include "kernels/fft.h"
+#include "kernels/fft_blocks.h"
+#include "kernels/line_blocks.h"
 
 namespace {
 
-// Scratch floats per block (lines times axis length): the block stays in the L2 cache.
-constexpr int kBlockFloats = 1 << 14;
-// Lines per vector; a block's scratch holds a multiple of this many lines.
+// Lines per block: the FFT of a gathered block takes kBlockLines lines.
 constexpr int kLanes = 4;
+constexpr int kRowFloats = 2 * kBlockLines;  // a scratch row: the real parts, then the imaginary
+// Scratch floats for the blocks gathered at once from a strided axis: short lines are
+// read in runs of several blocks, which the memory system serves far better than runs
+// of one block's 64 bytes.
+constexpr int kGroupFloats = 1 << 15;
 
-// The lines of one block: element n of line j sits at first + j * lineStep + n * elementStep.
+// The lines of a group of blocks: element n of line j sits at first + j * lineStep +
+// n * elementStep; lines j ... j+15 of the group form block j / 16.
 struct Block {
   float* first;
   ptrdiff_t lineStep;
@@ -25,43 +30,69 @@ struct Block {
   int lines;
 };
 
-// Element n of four lines j ... j+3 of a block whose lines are adjacent floats (a strided
-// axis, lines a multiple of four).
-struct AdjacentLanes {
-  static __m128 Load(const Block& b, int n, int j) { return _mm_loadu_ps(b.first + n * b.elementStep + j); }
-  static void Store(const Block& b, int n, int j, __m128 v) { _mm_storeu_ps(b.first + n * b.elementStep + j, v); }
-};
-
-// The same for any block, lane by lane: lanes past the block's lines read 0 and are not
-// written.
-struct SeparateLanes {
-  static __m128 Load(const Block& b, int n, int j) {
-    float lane[kLanes] = {};
-    for (int l = 0; l < kLanes && j + l < b.lines; ++l) lane[l] = b.first[(j + l) * b.lineStep + n * b.elementStep];
-    return _mm_loadu_ps(lane);
+// Elements 4q ... 4q+3 of lines j ... j+3: c[i] holds element 4q + i of the four lines.
+// Lines of a strided axis are adjacent floats, so each c[i] is one load.
+struct AdjacentLines {
+  static void Load(const Block& b, int q, int j, __m128 c[4]) {
+    for (int i = 0; i < 4; ++i) c[i] = _mm_loadu_ps(b.first + (4 * q + i) * b.elementStep + j);
   }
-  static void Store(const Block& b, int n, int j, __m128 v) {
-    float lane[kLanes];
-    _mm_storeu_ps(lane, v);
-    for (int l = 0; l < kLanes && j + l < b.lines; ++l) b.first[(j + l) * b.lineStep + n * b.elementStep] = lane[l];
+  static void Store(const Block& b, int q, int j, const __m128 c[4]) {
+    for (int i = 0; i < 4; ++i) _mm_storeu_ps(b.first + (4 * q + i) * b.elementStep + j, c[i]);
   }
 };
 
-// Four complex values, one per lane, split into real and imaginary parts.
+// Contiguous lines: four loads along the lines and a 4 x 4 transpose.
+struct ContiguousLines {
+  static void Load(const Block& b, int q, int j, __m128 c[4]) {
+    const float* at = b.first + j * b.lineStep + 4 * q;
+    __m128 r0 = _mm_loadu_ps(at), r1 = _mm_loadu_ps(at + b.lineStep);
+    __m128 r2 = _mm_loadu_ps(at + 2 * b.lineStep), r3 = _mm_loadu_ps(at + 3 * b.lineStep);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    c[0] = r0, c[1] = r1, c[2] = r2, c[3] = r3;
+  }
+  static void Store(const Block& b, int q, int j, const __m128 c[4]) {
+    float* at = b.first + j * b.lineStep + 4 * q;
+    __m128 r0 = c[0], r1 = c[1], r2 = c[2], r3 = c[3];
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    _mm_storeu_ps(at, r0);
+    _mm_storeu_ps(at + b.lineStep, r1);
+    _mm_storeu_ps(at + 2 * b.lineStep, r2);
+    _mm_storeu_ps(at + 3 * b.lineStep, r3);
+  }
+};
+
+// A block of fewer lines than the scratch holds, element by element: lanes past the
+// block's lines read 0 and are not written.
+struct FewLines {
+  static void Load(const Block& b, int q, int j, __m128 c[4]) {
+    for (int i = 0; i < 4; ++i) {
+      float lane[kLanes] = {};
+      for (int l = 0; l < kLanes && j + l < b.lines; ++l) lane[l] = b.first[(j + l) * b.lineStep + (4 * q + i) * b.elementStep];
+      c[i] = _mm_loadu_ps(lane);
+    }
+  }
+  static void Store(const Block& b, int q, int j, const __m128 c[4]) {
+    for (int i = 0; i < 4; ++i) {
+      float lane[kLanes];
+      _mm_storeu_ps(lane, c[i]);
+      for (int l = 0; l < kLanes && j + l < b.lines; ++l) b.first[(j + l) * b.lineStep + (4 * q + i) * b.elementStep] = lane[l];
+    }
+  }
+};
+
+// Lanes of the group's scratch: whole blocks, the lanes past the lines read as 0.
+int ScratchLanes(const Block& b) { return (b.lines + kBlockLines - 1) / kBlockLines * kBlockLines; }
+
+// Four complex values, one per lane.
 struct Complex4 {
   __m128 re, im;
 };
 
-// The scratch holds complex value m of every line as the interleaved pairs of row m.
-Complex4 LoadPairs(const float* row, int j) {
-  const __m128 a = _mm_loadu_ps(row + 2 * j);
-  const __m128 b = _mm_loadu_ps(row + 2 * j + 4);
-  return {_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
-}
+Complex4 LoadRow(const float* row, int j) { return {_mm_loadu_ps(row + j), _mm_loadu_ps(row + kBlockLines + j)}; }
 
-void StorePairs(float* row, int j, __m128 re, __m128 im) {
-  _mm_storeu_ps(row + 2 * j, _mm_unpacklo_ps(re, im));
-  _mm_storeu_ps(row + 2 * j + 4, _mm_unpackhi_ps(re, im));
+void StoreRow(float* row, int j, __m128 re, __m128 im) {
+  _mm_storeu_ps(row + j, re);
+  _mm_storeu_ps(row + kBlockLines + j, im);
 }
 
 // z times the constant (wr, wi).
@@ -71,22 +102,19 @@ Complex4 Times(const Complex4& z, const float w[2]) {
   return {_mm_sub_ps(_mm_mul_ps(z.re, wr), _mm_mul_ps(z.im, wi)), _mm_add_ps(_mm_mul_ps(z.re, wi), _mm_mul_ps(z.im, wr))};
 }
 
-// Position in the line of element p of v: the even samples in order, then the odd ones
-// backwards.
-int SampleOf(int p, int n) { return p < n / 2 ? 2 * p : 2 * (n - 1 - p) + 1; }
+__m128 Negated(__m128 v) { return _mm_sub_ps(_mm_setzero_ps(), v); }
 
 // What every block of one axis shares.
 struct AxisPlan {
-  int n;                     // axis length
-  int half;                  // complex values per line
-  int width;                 // lines in the scratch, a power of two and a multiple of kLanes
-  const float* twiddles;     // the whole FFT table
-  const float* splitTurns;   // entry k: W_N^k (forward) or its conjugate (inverse)
-  const float* cosines;      // entry k * step: exp(i*pi*k/N)
+  int n;                      // axis length, at least 4
+  int half;                   // complex values per line
+  const float* twiddles;      // the whole FFT table
+  const float* splitTurns;    // entry k: W_N^k (forward) or its conjugate (inverse)
+  const float* cosines;       // entry k * step: exp(i*pi*k/N)
   int step;
   double halfTurnC, halfTurnS;  // cos and sin of pi/2N
   const int* reversed;          // bit reversal of 0 ... half-1
-  float* scratch;               // n * width floats
+  float* scratch;               // `half` rows of kRowFloats per block of the group
 };
 
 // scale * exp(sign * i*pi*k/2N): table entry k/2 * step is exp(i*pi*(k/2)/N), and an odd
@@ -104,144 +132,181 @@ void Rotation(const AxisPlan& p, int k, double scale, double sign, float out[2])
   out[1] = static_cast<float>(sign * scale * s);
 }
 
-float* ScratchRow(const AxisPlan& p, int m) { return p.scratch + 2 * static_cast<ptrdiff_t>(p.width) * m; }
-
-void RunFft(const AxisPlan& p) {
-  int widthLog = 0;
-  while ((1 << widthLog) < p.width) ++widthLog;
-  float* const scratch[1] = {p.scratch};
-  int halfLog = 0;
-  while ((1 << halfLog) < p.half) ++halfLog;
-  const int16_t logSizes[3] = {static_cast<int16_t>(widthLog), static_cast<int16_t>(halfLog), 0};
-  FftAxis(scratch, logSizes, p.twiddles, 1, 2);
+// Row m of block `block` of the group.
+float* ScratchRow(const AxisPlan& p, int block, int m) {
+  return p.scratch + static_cast<ptrdiff_t>(kRowFloats) * (block * p.half + m);
 }
 
-// Forward: v's pairs into the scratch rows in bit-reversed order.
+// Where coefficient c of a line waits in the scratch: c < h in the real part of row c,
+// the others in the imaginary part of row (N - c) mod h, so that the pair k, h - k of the
+// split finds its four coefficients in rows k and h - k.
+float* CoefficientSlot(const AxisPlan& p, int block, int c, bool reversed) {
+  const int row = c < p.half ? c : (p.n - c) % p.half;
+  return ScratchRow(p, block, reversed ? p.reversed[row] : row) + (c < p.half ? 0 : kBlockLines);
+}
+
+// Forward: the samples read as v = (x0, x2, ..., x3, x1), whose pairs (v[2m], v[2m+1])
+// are the complex values, into the rows in bit-reversed order. Elements 4q ... 4q+3 are
+// the pair of m = q and, backwards, the one of m = h-1-q.
 template <typename Lanes>
 void GatherPairs(const Block& b, const AxisPlan& p) {
-  for (int m = 0; m < p.half; ++m) {
-    float* row = ScratchRow(p, p.reversed[m]);
-    const int even = SampleOf(2 * m, p.n);
-    const int odd = SampleOf(2 * m + 1, p.n);
-    for (int j = 0; j < p.width; j += kLanes) StorePairs(row, j, Lanes::Load(b, even, j), Lanes::Load(b, odd, j));
-  }
+  for (int q = 0; q < p.n / 4; ++q)
+    for (int j = 0; j < ScratchLanes(b); j += kLanes) {
+      __m128 c[4];
+      Lanes::Load(b, q, j, c);
+      const int lane = j % kBlockLines;
+      StoreRow(ScratchRow(p, j / kBlockLines, p.reversed[q]), lane, c[0], c[2]);
+      StoreRow(ScratchRow(p, j / kBlockLines, p.reversed[p.half - 1 - q]), lane, c[3], c[1]);
+    }
 }
 
-// Forward: the half-length spectrum C of every line to its DCT-II coefficients. With
-// A = C[k], B = conj C[h-k]: V[k] = (A + B)/2 - i/2 W^k (A - B) and V[h-k] = conj of
-// (A + B)/2 + i/2 W^k (A - B); X[k] = Re, X[N-k] = -Im of V[k] exp(-i*pi*k/2N), scaled.
+// Inverse: the pairs, in natural order after the FFT, back to their samples.
 template <typename Lanes>
-void SplitAndTurn(const Block& b, const AxisPlan& p) {
-  const int n = p.n;
+void ScatterPairs(const Block& b, const AxisPlan& p) {
+  for (int q = 0; q < p.n / 4; ++q)
+    for (int j = 0; j < ScratchLanes(b); j += kLanes) {
+      const int lane = j % kBlockLines;
+      const Complex4 a = LoadRow(ScratchRow(p, j / kBlockLines, q), lane);
+      const Complex4 m = LoadRow(ScratchRow(p, j / kBlockLines, p.half - 1 - q), lane);
+      const __m128 c[4] = {a.re, m.im, a.im, m.re};
+      Lanes::Store(b, q, j, c);
+    }
+}
+
+template <typename Lanes>
+void StoreCoefficients(const Block& b, const AxisPlan& p) {
+  for (int q = 0; q < p.n / 4; ++q)
+    for (int j = 0; j < ScratchLanes(b); j += kLanes) {
+      __m128 c[4];
+      for (int i = 0; i < 4; ++i)
+        c[i] = _mm_loadu_ps(CoefficientSlot(p, j / kBlockLines, 4 * q + i, false) + j % kBlockLines);
+      Lanes::Store(b, q, j, c);
+    }
+}
+
+template <typename Lanes>
+void LoadCoefficients(const Block& b, const AxisPlan& p) {
+  for (int q = 0; q < p.n / 4; ++q)
+    for (int j = 0; j < ScratchLanes(b); j += kLanes) {
+      __m128 c[4];
+      Lanes::Load(b, q, j, c);
+      for (int i = 0; i < 4; ++i) _mm_storeu_ps(CoefficientSlot(p, j / kBlockLines, 4 * q + i, true) + j % kBlockLines, c[i]);
+    }
+}
+
+// Forward, in the scratch: the half-length spectrum C of every line to its DCT-II
+// coefficients. With A = C[k], B = conj C[h-k]: V[k] = (A + B)/2 - i/2 W^k (A - B) and
+// V[h-k] = conj of (A + B)/2 + i/2 W^k (A - B); X[k] = Re, X[N-k] = -Im of
+// V[k] exp(-i*pi*k/2N), scaled to the orthonormal transform.
+void SplitAndTurn(const AxisPlan& p, int block) {
   const int h = p.half;
-  const double q = std::sqrt(2.0 / n) / 2;  // the orthonormal weight, with the halves of the split
-  const __m128 r = _mm_set1_ps(static_cast<float>(1 / std::sqrt(static_cast<double>(n))));
-  for (int j = 0; j < p.width; j += kLanes) {
-    const Complex4 c = LoadPairs(ScratchRow(p, 0), j);
-    Lanes::Store(b, 0, j, _mm_mul_ps(_mm_add_ps(c.re, c.im), r));
-    Lanes::Store(b, h, j, _mm_mul_ps(_mm_sub_ps(c.re, c.im), r));
+  const double q = std::sqrt(2.0 / p.n) / 2;  // the orthonormal weight, with the halves of the split
+  const __m128 r = _mm_set1_ps(static_cast<float>(1 / std::sqrt(static_cast<double>(p.n))));
+  float* first = ScratchRow(p, block, 0);
+  for (int j = 0; j < kBlockLines; j += kLanes) {
+    const Complex4 c = LoadRow(first, j);
+    StoreRow(first, j, _mm_mul_ps(_mm_add_ps(c.re, c.im), r), _mm_mul_ps(_mm_sub_ps(c.re, c.im), r));
   }
   for (int k = 1; k <= h / 2; ++k) {
     const float* w = p.splitTurns + 2 * k;
     float turn[2], mirrorTurn[2];
     Rotation(p, k, q, -1, turn);
     Rotation(p, h - k, q, -1, mirrorTurn);
-    const bool mirrored = k != h - k;
-    for (int j = 0; j < p.width; j += kLanes) {
-      const Complex4 a = LoadPairs(ScratchRow(p, k), j);
-      const Complex4 m = LoadPairs(ScratchRow(p, h - k), j);
+    float* row = ScratchRow(p, block, k);
+    float* mirrorRow = ScratchRow(p, block, h - k);
+    for (int j = 0; j < kBlockLines; j += kLanes) {
+      const Complex4 a = LoadRow(row, j);
+      const Complex4 m = LoadRow(mirrorRow, j);
       const Complex4 even = {_mm_add_ps(a.re, m.re), _mm_sub_ps(a.im, m.im)};
       const Complex4 odd = Times({_mm_add_ps(a.im, m.im), _mm_sub_ps(m.re, a.re)}, w);
       const Complex4 v = Times({_mm_add_ps(even.re, odd.re), _mm_add_ps(even.im, odd.im)}, turn);
-      Lanes::Store(b, k, j, v.re);
-      Lanes::Store(b, n - k, j, _mm_sub_ps(_mm_setzero_ps(), v.im));
-      if (!mirrored) continue;
       const Complex4 u = Times({_mm_sub_ps(even.re, odd.re), _mm_sub_ps(odd.im, even.im)}, mirrorTurn);
-      Lanes::Store(b, h - k, j, u.re);
-      Lanes::Store(b, h + k, j, _mm_sub_ps(_mm_setzero_ps(), u.im));
+      if (k != h - k) StoreRow(mirrorRow, j, u.re, Negated(u.im));
+      StoreRow(row, j, v.re, Negated(v.im));
     }
   }
 }
 
-// Inverse: coefficients to the half-length spectrum C / h, bit-reversed. With U[k] =
-// exp(i*pi*k/2N) (X[k] - i X[N-k]) / sqrt(2N) (= V[k] / N) and B = conj U[h-k]:
-// E = U + B, O = W^-k (U - B), C[k] = E + iO, C[h-k] = conj E + i conj O.
-template <typename Lanes>
-void TurnAndMerge(const Block& b, const AxisPlan& p) {
-  const int n = p.n;
+// Inverse, in the scratch: coefficients to the half-length spectrum C / h, in the
+// bit-reversed rows. With U[k] = exp(i*pi*k/2N) (X[k] - i X[N-k]) / sqrt(2N) (= V[k] / N)
+// and B = conj U[h-k]: E = U + B, O = W^-k (U - B), C[k] = E + iO, C[h-k] = conj E +
+// i conj O.
+void TurnAndMerge(const AxisPlan& p, int block) {
   const int h = p.half;
-  const double scale = 1 / std::sqrt(2.0 * n);
-  const __m128 r = _mm_set1_ps(static_cast<float>(1 / std::sqrt(static_cast<double>(n))));
-  for (int j = 0; j < p.width; j += kLanes) {
-    const __m128 first = _mm_mul_ps(Lanes::Load(b, 0, j), r);
-    const __m128 middle = _mm_mul_ps(Lanes::Load(b, h, j), r);
-    StorePairs(ScratchRow(p, 0), j, _mm_add_ps(first, middle), _mm_sub_ps(first, middle));
+  const double scale = 1 / std::sqrt(2.0 * p.n);
+  const __m128 r = _mm_set1_ps(static_cast<float>(1 / std::sqrt(static_cast<double>(p.n))));
+  float* first = ScratchRow(p, block, 0);
+  for (int j = 0; j < kBlockLines; j += kLanes) {
+    const Complex4 c = LoadRow(first, j);
+    const __m128 zero = _mm_mul_ps(c.re, r), middle = _mm_mul_ps(c.im, r);
+    StoreRow(first, j, _mm_add_ps(zero, middle), _mm_sub_ps(zero, middle));
   }
   for (int k = 1; k <= h / 2; ++k) {
     const float* w = p.splitTurns + 2 * k;
     float turn[2], mirrorTurn[2];
     Rotation(p, k, scale, 1, turn);
     Rotation(p, h - k, scale, 1, mirrorTurn);
-    const bool mirrored = k != h - k;
-    float* row = ScratchRow(p, p.reversed[k]);
-    float* mirrorRow = ScratchRow(p, p.reversed[h - k]);
-    for (int j = 0; j < p.width; j += kLanes) {
-      const __m128 zero = _mm_setzero_ps();
-      const Complex4 u = Times({Lanes::Load(b, k, j), _mm_sub_ps(zero, Lanes::Load(b, n - k, j))}, turn);
-      Complex4 mirror = u;
-      if (mirrored) mirror = Times({Lanes::Load(b, h - k, j), _mm_sub_ps(zero, Lanes::Load(b, h + k, j))}, mirrorTurn);
+    float* row = ScratchRow(p, block, p.reversed[k]);
+    float* mirrorRow = ScratchRow(p, block, p.reversed[h - k]);
+    for (int j = 0; j < kBlockLines; j += kLanes) {
+      const Complex4 x = LoadRow(row, j);
+      const Complex4 y = LoadRow(mirrorRow, j);
+      const Complex4 u = Times({x.re, Negated(x.im)}, turn);
+      const Complex4 mirror = Times({y.re, Negated(y.im)}, mirrorTurn);
       const Complex4 even = {_mm_add_ps(u.re, mirror.re), _mm_sub_ps(u.im, mirror.im)};
       const Complex4 odd = Times({_mm_sub_ps(u.re, mirror.re), _mm_add_ps(u.im, mirror.im)}, w);
-      StorePairs(row, j, _mm_sub_ps(even.re, odd.im), _mm_add_ps(even.im, odd.re));
-      if (mirrored) StorePairs(mirrorRow, j, _mm_add_ps(even.re, odd.im), _mm_sub_ps(odd.re, even.im));
-    }
-  }
-}
-
-// Inverse: the pairs of v, in natural order after the FFT, back to their samples.
-template <typename Lanes>
-void ScatterPairs(const Block& b, const AxisPlan& p) {
-  for (int m = 0; m < p.half; ++m) {
-    const float* row = ScratchRow(p, m);
-    const int even = SampleOf(2 * m, p.n);
-    const int odd = SampleOf(2 * m + 1, p.n);
-    for (int j = 0; j < p.width; j += kLanes) {
-      const Complex4 c = LoadPairs(row, j);
-      Lanes::Store(b, even, j, c.re);
-      Lanes::Store(b, odd, j, c.im);
+      if (k != h - k) StoreRow(mirrorRow, j, _mm_add_ps(even.re, odd.im), _mm_sub_ps(odd.re, even.im));
+      StoreRow(row, j, _mm_sub_ps(even.re, odd.im), _mm_add_ps(even.im, odd.re));
     }
   }
 }
 
 template <typename Lanes>
-void TransformBlock(const Block& b, const AxisPlan& p, DctDirection direction) {
+void TransformGroup(const Block& b, const AxisPlan& p, DctDirection direction) {
+  const int blocks = ScratchLanes(b) / kBlockLines;
   if (direction == DctDirection::kForward) {
     GatherPairs<Lanes>(b, p);
-    RunFft(p);
-    SplitAndTurn<Lanes>(b, p);
+    for (int k = 0; k < blocks; ++k) {
+      FftGatheredBlock(ScratchRow(p, k, 0), p.half, p.twiddles);
+      SplitAndTurn(p, k);
+    }
+    StoreCoefficients<Lanes>(b, p);
   } else {
-    TurnAndMerge<Lanes>(b, p);
-    RunFft(p);
+    LoadCoefficients<Lanes>(b, p);
+    for (int k = 0; k < blocks; ++k) {
+      TurnAndMerge(p, k);
+      FftGatheredBlock(ScratchRow(p, k, 0), p.half, p.twiddles);
+    }
     ScatterPairs<Lanes>(b, p);
   }
 }
 
-void TransformLayer(float* layer, const AxisLines& lines, int blockLines, const AxisPlan& p, DctDirection direction) {
+// `groupLines` lines at a time: several blocks along a strided axis, one block along a
+// contiguous one (its lines are read whole anyway), fewer when the axis has fewer lines.
+template <typename Lanes>
+void TransformGroups(float* layer, const AxisLines& lines, int groupLines, const AxisPlan& p,
+                     DctDirection direction) {
   if (lines.stride > 1) {
     for (int base = 0; base < lines.total; base += lines.span)
-      for (int i = 0; i < lines.stride; i += blockLines) {
-        const Block b = {layer + base + i, 1, lines.stride, blockLines};
-        if (blockLines % kLanes == 0)
-          TransformBlock<AdjacentLanes>(b, p, direction);
-        else
-          TransformBlock<SeparateLanes>(b, p, direction);
-      }
+      for (int i = 0; i < lines.stride; i += groupLines)
+        TransformGroup<Lanes>({layer + base + i, 1, lines.stride, groupLines}, p, direction);
     return;
   }
-  for (int line = 0; line < lines.total / lines.length; line += blockLines) {
-    const Block b = {layer + static_cast<ptrdiff_t>(line) * lines.length, lines.length, 1, blockLines};
-    TransformBlock<SeparateLanes>(b, p, direction);
-  }
+  for (int line = 0; line < lines.total / lines.length; line += groupLines)
+    TransformGroup<Lanes>({layer + static_cast<ptrdiff_t>(line) * lines.length, lines.length, 1, groupLines}, p,
+                          direction);
+}
+
+// Length 2: both directions are the same butterfly, (a + b, a - b) / sqrt 2.
+void PairLines(float* layer, const AxisLines& lines) {
+  const float r = static_cast<float>(1 / std::sqrt(2.0));
+  for (int base = 0; base < lines.total; base += lines.span)
+    for (int i = 0; i < lines.stride; ++i) {
+      float* a = layer + base + i;
+      const float x0 = a[0], x1 = a[lines.stride];
+      a[0] = (x0 + x1) * r;
+      a[lines.stride] = (x0 - x1) * r;
+    }
 }
 
 }  // namespace
@@ -251,12 +316,17 @@ int DctAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles
   const AxisLines lines = LinesOfAxis(logSizes, axis);
   const int n = lines.length;
   if (n < 2) return 1;
-  // Whole rows of a strided axis, or whole lines of a contiguous one, as many as fit.
-  const int available = lines.stride > 1 ? lines.stride : lines.total / n;
-  const int blockLines = std::min(available, std::max(1, kBlockFloats / n));
-  const int width = std::max(blockLines, kLanes);
+  if (n == 2) {
+    for (int k = 0; k < count; ++k) PairLines(arrays[k], lines);
+    return 1;
+  }
   const int half = n / 2;
-  const size_t floats = static_cast<size_t>(n) * static_cast<size_t>(width);
+  const int available = lines.stride > 1 ? lines.stride : lines.total / n;
+  int groupLines = std::min(available, kBlockLines);
+  if (lines.stride > 1)
+    while (2 * groupLines <= available && 2 * groupLines * half * 2 <= kGroupFloats) groupLines *= 2;
+  const int blocks = (groupLines + kBlockLines - 1) / kBlockLines;
+  const size_t floats = static_cast<size_t>(half) * kRowFloats * static_cast<size_t>(blocks);
   void* block = AllocListAlloc(allocCount, allocList, floats * sizeof(float) + static_cast<size_t>(half) * sizeof(int));
   if (block == nullptr) return 0;
   float* scratch = static_cast<float*>(block);
@@ -273,7 +343,6 @@ int DctAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles
   const double quarterTurn = 1.5707963267948966 / n;
   const AxisPlan plan = {n,
                          half,
-                         width,
                          twiddles,
                          twiddles + 2 * (half - 1),
                          cosines,
@@ -282,7 +351,14 @@ int DctAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles
                          std::sin(quarterTurn),
                          reversed,
                          scratch};
-  for (int k = 0; k < count; ++k) TransformLayer(arrays[k], lines, blockLines, plan, direction);
+  for (int k = 0; k < count; ++k) {
+    if (groupLines < kBlockLines)
+      TransformGroups<FewLines>(arrays[k], lines, groupLines, plan, direction);
+    else if (lines.stride > 1)
+      TransformGroups<AdjacentLines>(arrays[k], lines, groupLines, plan, direction);
+    else
+      TransformGroups<ContiguousLines>(arrays[k], lines, groupLines, plan, direction);
+  }
   AllocListRelease(allocCount, allocList, block);
   return 1;
 }

@@ -95,7 +95,13 @@ void FftBlocksSse2(LayerArrays arrays, const AxisLines& lines, const float* twid
   FftAllBlocks<Vec4>(arrays, lines, twiddles, count, scratch);
 }
 
+void FftScratchSse2(float* rows, int length, const float* twiddles) { FftScratch<Vec4>(rows, length, twiddles); }
+
 #if VX_HAVE_AVX2_PATH
+VX_TARGET_AVX2 void FftScratchAvx2(float* rows, int length, const float* twiddles) {
+  FftScratch<Vec8>(rows, length, twiddles);
+}
+
 VX_TARGET_AVX2 void FftBlocksAvx2(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count,
                                   float* scratch) {
   FftAllBlocks<Vec8>(arrays, lines, twiddles, count, scratch);
@@ -113,4 +119,11 @@ void FftBlocks(LayerArrays arrays, const AxisLines& lines, const float* twiddles
   if (CpuHasAvx2()) return FftBlocksAvx2(arrays, lines, twiddles, count, scratch);
 #endif
   FftBlocksSse2(arrays, lines, twiddles, count, scratch);
+}
+
+void FftGatheredBlock(float* rows, int length, const float* twiddles) {
+#if VX_HAVE_AVX2_PATH
+  if (CpuHasAvx2()) return FftScratchAvx2(rows, length, twiddles);
+#endif
+  FftScratchSse2(rows, length, twiddles);
 }

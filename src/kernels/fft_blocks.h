@@ -16,3 +16,7 @@ bool FftBlocksFit(const AxisLines& lines);
 // along the axis, computed as the stage-by-stage butterflies compute it: stages are
 // merged in pairs, each butterfly keeps its table twiddle and its arithmetic.
 void FftBlocks(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count, float* scratch);
+
+// The FFT of one block already gathered into LineBlocks<2> rows (kBlockLines lines of
+// `length` elements, bit-reversed), in place, as FftBlocks computes it.
+void FftGatheredBlock(float* rows, int length, const float* twiddles);

@@ -1,4 +1,4 @@
-// Bitmap files built byte by byte for the loader's tests, the pictures they are
+// Bitmap files for the loader's tests, the pictures they are
 // expected to give, and a temporary folder for the files.
 #pragma once
 
@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "vexlar/records.h"
+#include "support/bmp_writer.h"
 #include "support/temp_files.h"
-
-using Bytes = std::vector<uint8_t>;
+#include "vexlar/records.h"
 
 // The three channel planes of a picture, row 0 the top row.
 struct Picture {
@@ -20,28 +19,6 @@ struct Picture {
   Picture(int width, int height);
   void Set(int x, int y, const uint8_t bgr[3]);
   bool operator==(const Picture& other) const;
-};
-
-// A bitmap file with every header field settable; the pixel data is stored after the
-// palette and `gap`. bfOffBits is the true offset of the data unless `trueOffset` is
-// cleared, when `pixelOffset` is written as it is.
-struct BmpFile {
-  uint16_t type = 0x4D42;
-  uint16_t reserved1 = 0;
-  uint16_t reserved2 = 0;
-  uint32_t pixelOffset = 0;
-  bool trueOffset = true;  // false: write `pixelOffset` as it is, 0 included
-  uint32_t infoSize = 40;
-  int32_t width = 0;
-  int32_t height = 0;
-  uint16_t bitCount = 24;
-  uint32_t compression = 0;
-  uint32_t coloursUsed = 0;
-  Bytes palette;  // 4 bytes an entry: blue, green, red, reserved
-  Bytes gap;
-  Bytes data;
-
-  Bytes Encode() const;
 };
 
 // A palette of `entries` distinct colours; entry 0 is black when `blackFirst`.

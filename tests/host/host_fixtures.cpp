@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "support/bmp_writer.h"
+
 namespace host_test {
 namespace {
-
-void PutU16(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-  bytes[at] = static_cast<uint8_t>(value);
-  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 uint32_t GetU32(const std::vector<uint8_t>& bytes, size_t at) {
   uint32_t value = 0;
@@ -51,30 +44,15 @@ uint8_t TestPicture::At(int channel, int x, int y) const {
 }
 
 std::vector<uint8_t> Bmp24Header(int32_t width, int32_t height) {
-  std::vector<uint8_t> header(54, 0);
-  const uint32_t image = static_cast<uint32_t>(RowBytes(width > 0 ? width : 0) * (height > 0 ? height : 0));
-  PutU16(header, 0, 0x4D42);
-  PutU32(header, 2, 54 + image);
-  PutU32(header, 10, 54);
-  PutU32(header, 14, 40);
-  PutU32(header, 18, static_cast<uint32_t>(width));
-  PutU32(header, 22, static_cast<uint32_t>(height));
-  PutU16(header, 26, 1);
-  PutU16(header, 28, 24);
-  PutU32(header, 34, image);
-  return header;
+  BmpFile file;
+  file.width = width;
+  file.height = height;
+  return file.Encode();
 }
 
 void WriteBmp24(const std::string& path, const TestPicture& picture) {
-  std::vector<uint8_t> bytes = Bmp24Header(picture.width, picture.height);
-  const size_t row = RowBytes(picture.width);
-  for (int y = picture.height - 1; y >= 0; --y) {
-    const size_t start = bytes.size();
-    bytes.resize(start + row, 0);
-    for (int x = 0; x < picture.width; ++x)
-      for (int c = 0; c < 3; ++c) bytes[start + 3 * x + c] = picture.At(c, x, y);
-  }
-  WriteFileBytes(path, bytes);
+  const uint8_t* const planes[3] = {picture.blue.data(), picture.green.data(), picture.red.data()};
+  WriteFileBytes(path, TrueColourBitmap(picture.width, picture.height, planes, FirstRow::kTop).Encode());
 }
 
 bool ReadBmp24(const std::string& path, TestPicture* picture) {

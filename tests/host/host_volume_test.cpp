@@ -80,6 +80,13 @@ std::string HeaderOf(const std::vector<uint8_t>& bytes) {
   return text.substr(0, text.find("\n\n") + 1);
 }
 
+// How each build's writer spells the type: teem's name, or the Windows host's short one.
+#if defined(_WIN32)
+constexpr char kUnsignedShortField[] = "type: ushort\n";
+#else
+constexpr char kUnsignedShortField[] = "type: unsigned short\n";
+#endif
+
 TEST(HostVolume, NrrdRoundTripKeepsTheVoxelsAndTheHeader) {
   const struct {
     const char* type;
@@ -89,8 +96,8 @@ TEST(HostVolume, NrrdRoundTripKeepsTheVoxelsAndTheHeader) {
   } cases[] = {
       {"short", false, SignedPattern, "type: short\n"},
       {"short", true, SignedPattern, "type: short\n"},
-      {"unsigned short", false, UnsignedPattern, "type: ushort\n"},  // values above 32767
-      {"ushort", true, UnsignedPattern, "type: ushort\n"},
+      {"unsigned short", false, UnsignedPattern, kUnsignedShortField},  // values above 32767
+      {"ushort", true, UnsignedPattern, kUnsignedShortField},
   };
   TempFolder folder;
   for (const auto& c : cases) {
@@ -106,7 +113,7 @@ TEST(HostVolume, NrrdRoundTripKeepsTheVoxelsAndTheHeader) {
       EXPECT_NE(header.find(field), std::string::npos) << c.type << ": " << field << header;
     const bool isSigned = std::string(c.written) == "type: short\n";
     EXPECT_EQ(out.size(), header.size() + 1 + 2 * volume.values.size()) << c.type;
-    EXPECT_LE(LargestDifference(TrailingValues(out, volume.values.size(), isSigned), volume.values), 1) << c.type;
+    EXPECT_EQ(LargestDifference(TrailingValues(out, volume.values.size(), isSigned), volume.values), 0) << c.type;
   }
   // Each case replaced the result of the one before it; no partial file stays behind.
   EXPECT_EQ(folder.FileNames().size(), 2u);
@@ -187,13 +194,27 @@ TEST(HostVolume, FilesTheHostCannotTakeAreNamedWithTheReason) {
   } cases[] = {
       {{}, {"--size", "4,4,4"}, raw + ": 126 bytes of data, but 4 x 4 x 4 16-bit voxels need 128"},
       {{}, {}, raw + ": not an NRRD file (give --size X,Y,Z for headerless raw data)"},
+#if defined(_WIN32)
+      // The Windows host's own reader takes raw 16-bit data only.
       {Bytes("NRRD0004\ntype: float\ndimension: 3\nsizes: 2 2 2\nencoding: raw\nendian: little\n\n"), {},
        nrrd + ": unsupported type 'float'"},
       {Bytes("NRRD0004\ntype: short\ndimension: 3\nsizes: 2 2 2\nencoding: gzip\nendian: little\n\n"), {},
        nrrd + ": unsupported encoding 'gzip' (only raw)"},
+#else
+      {Bytes("NRRD0004\ntype: short\ndimension: 3\nsizes: 2 2 2\nencoding: raw\nendian: little\n\n"),
+       {"-o", folder.Path("out.raw")}, folder.Path("out.raw") + ": an NRRD volume is written as .nrrd"},
+      {Bytes("NRRD0004\ntype: long long\ndimension: 3\nsizes: 2 2 2\nencoding: raw\nendian: little\n\n"), {},
+       nrrd + ": unsupported NRRD type long long int"},
+      {Bytes("NRRD0004\ntype: short\ndimension: 4\nsizes: 2 2 2 2\nencoding: raw\nendian: little\n\n"), {},
+       nrrd + ": a 4-dimensional NRRD (2-D and 3-D scalar volumes are read)"},
+      {Bytes("NRRD0004\ntype: short\ndimension: 3\nsizes: 2 2 2\nencoding: raw\nendian: little\n\n\1\2"), {},
+       nrrd + ": unreadable NRRD ("},
+      {Bytes("NRRD0004\ntype: float\ndimension: 3\nsizes: 40000 2 2\nencoding: raw\nendian: little\n\n"), {},
+       nrrd + ": volume too large (40000 x 2 x 2 pixels (each side must be 1 to 32767))"},
+#endif
   };
   for (const auto& c : cases) {
-    std::vector<std::string> arguments = {"volume", c.nrrdBytes.empty() ? raw : nrrd, "-o", folder.Path("out")};
+    std::vector<std::string> arguments = {"volume", c.nrrdBytes.empty() ? raw : nrrd, "-o", folder.Path("out.nrrd")};
     if (!c.nrrdBytes.empty()) WriteFileBytes(nrrd, c.nrrdBytes);
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const HostRun run = RunVexlar(arguments);
@@ -209,6 +230,7 @@ TEST(HostVolume, FilesTheHostCannotTakeAreNamedWithTheReason) {
             std::string::npos)
       << run.output;
   EXPECT_TRUE(ReadFileBytes(folder.Path("out")).empty());
+  EXPECT_TRUE(ReadFileBytes(folder.Path("out.nrrd")).empty());
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#include "float_lattice.h"
+
+#include <cstring>
+
+namespace cli {
+
+FloatLattice::FloatLattice(const int64_t sizes[3], const float scales[3], int32_t imageFlag,
+                           float* const layers[VX_LAYER_SLOTS]) {
+  const int16_t shortSizes[3] = {static_cast<int16_t>(sizes[0]), static_cast<int16_t>(sizes[1]),
+                                 static_cast<int16_t>(sizes[2])};
+  std::memcpy(record.sizes, shortSizes, sizeof shortSizes);
+  std::memcpy(record.scales, scales, sizeof record.scales);
+  void* planes[VX_LAYER_SLOTS] = {};
+  int16_t types[VX_LAYER_SLOTS] = {};
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k) {
+    if (layers[k] == nullptr) continue;
+    planes[k] = layers[k];
+    types[k] = ELEM_F32;
+  }
+  std::memcpy(record.layers, planes, sizeof planes);
+  std::memcpy(record.layerTypes, types, sizeof types);
+  record.imageFlag = imageFlag;
+  item.typeId = DATA_LATTICE;
+  item.record = &record;
+  item.recordSize = static_cast<int32_t>(sizeof record);
+  set.itemCount = 1;
+  set.items = &item;
+}
+
+bool TakeFloatLayer(const OwnedSet& restored, int k, const int64_t sizes[3], float* into, std::string* error) {
+  LatticeRecord record;
+  std::memcpy(&record, restored.FirstRecord(), sizeof record);
+  for (int axis = 0; axis < 3; ++axis) {
+    if (record.sizes[axis] == sizes[axis]) continue;
+    *error = "InverseTransform returned a lattice of other sizes";
+    return false;
+  }
+  if (record.layerTypes[k] != ELEM_F32 || record.layers[k] == nullptr) {
+    *error = "InverseTransform returned layer " + std::to_string(k + 1) + " in another type";
+    return false;
+  }
+  const size_t count =
+      static_cast<size_t>(sizes[0]) * static_cast<size_t>(sizes[1]) * static_cast<size_t>(sizes[2]);
+  std::memcpy(into, record.layers[k], count * sizeof(float));
+  return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,44 @@
+#include "nrrd_volume_pipeline.h"
+
+#include "float_lattice.h"
+#include "nrrd_teem_io.h"
+#include "transform_sizes.h"
+
+namespace cli {
+
+bool RunNrrdVolumePipeline(const LibrarySession& session, const VolumeJob& job, const ChainSettings& settings,
+                           int32_t kind, StepTimes* times, std::string* error) {
+  if (!IsNrrdOutput(job.output)) {
+    *error = job.output + ": an NRRD volume is written as .nrrd (attached header) or .nhdr (detached)";
+    return false;
+  }
+  NrrdVolume volume;
+  times->Start();
+  if (!volume.Read(job.input, error)) return false;
+  times->Stop("read");
+  std::string why;
+  if (!CheckTransformSizes(kind, volume.sizes(), &why)) {
+    *error = job.input + ": sizes the transform cannot take (" + DescribeSizes(volume.sizes()) + " voxels: " + why + ")";
+    return false;
+  }
+
+  OwnedSet restored;
+  {
+    float* layers[VX_LAYER_SLOTS] = {volume.samples().data(), nullptr, nullptr, nullptr};
+    FloatLattice lattice(volume.sizes(), volume.scales(), 0, layers);
+    if (!RunFrequencyChain(session, &lattice.set, settings, job.spectra, job.input, &restored, times, error))
+      return false;
+  }
+  if (!TakeFloatLayer(restored, 0, volume.sizes(), volume.samples().data(), error)) {
+    *error = job.input + ": " + *error;
+    return false;
+  }
+  restored.Reset();
+
+  times->Start();
+  if (!volume.Write(job.output, job.offset, error)) return false;
+  times->Stop("write");
+  return true;
+}
+
+}  // namespace cli
