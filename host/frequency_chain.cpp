@@ -46,7 +46,7 @@ class SpectrumWriter {
       shared_ = true;
     }
     const bool written = Picture(record, targets_.transformed, error) &&
-                         (targets_.data.empty() || WriteSpectrumData(record, targets_.data, error));
+                         (targets_.data.empty() || WriteSpectrumData(session_, record, targets_.data, error));
     times_->Stop("spectrum");
     return written;
   }

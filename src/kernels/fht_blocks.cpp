@@ -8,6 +8,7 @@ namespace {
 
 using Blocks = LineBlocks<1>;
 constexpr int kRow = Blocks::kRowFloats;
+constexpr int kBlockLines = Blocks::kBlockLines;
 
 // Rows t and b become t + b and t - b.
 template <typename V>
