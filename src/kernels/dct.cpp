@@ -13,9 +13,11 @@
 
 namespace {
 
-// Lines per block: the FFT of a gathered block takes kBlockLines lines.
+// The FFT of a gathered block takes kBlockLines lines, a scratch row their real parts and
+// then their imaginary parts.
+constexpr int kBlockLines = LineBlocks<2>::kBlockLines;
+constexpr int kRowFloats = LineBlocks<2>::kRowFloats;
 constexpr int kLanes = 4;
-constexpr int kRowFloats = 2 * kBlockLines;  // a scratch row: the real parts, then the imaginary
 // Scratch floats for the blocks gathered at once from a strided axis: short lines are
 // read in runs of several blocks, which the memory system serves far better than runs
 // of one block's 64 bytes.
