@@ -8,7 +8,7 @@ namespace {
 
 using Blocks = LineBlocks<1>;
 constexpr int kRow = Blocks::kRowFloats;
-constexpr int kLines = Blocks::kLines;
+constexpr int kLines = Blocks::kBlockLines;
 
 // Rows t and b become t + b and t - b.
 template <typename V>

@@ -13,15 +13,12 @@
 #include "kernels/axis_lines.h"
 #include "kernels/simd_vectors.h"
 
-// Complex lines per block. A scratch row is then two cache lines, as it is for the
-// twice as many lines of a real block.
-constexpr int kBlockLines = 16;
-
 // Element width in floats: 1 for real data, 2 for interleaved complex data.
 template <int Width>
 struct LineBlocks {
-  static constexpr int kRowFloats = 2 * kBlockLines;
-  static constexpr int kLines = kRowFloats / Width;
+  // A scratch row is two cache lines: 32 real or 16 complex lines make a block.
+  static constexpr int kRowFloats = 32;
+  static constexpr int kBlockLines = kRowFloats / Width;
 
   // Scratch floats for lines of `length` elements.
   static size_t ScratchFloats(int length) { return static_cast<size_t>(length) * kRowFloats; }
@@ -31,27 +28,27 @@ struct LineBlocks {
     return static_cast<size_t>(line / lines.stride) * lines.span + static_cast<size_t>(line % lines.stride);
   }
 
-  // Lines first ... first + kLines - 1 into the scratch. When the stride is at least
-  // kLines they are neighbours, so each scratch row comes from one contiguous run;
+  // Lines first ... first + kBlockLines - 1 into the scratch. When the stride is at least
+  // kBlockLines they are neighbours, so each scratch row comes from one contiguous run;
   // contiguous lines are transposed four elements of four lines at a time.
   static VX_INLINE void Gather(const float* array, const AxisLines& lines, int first, float* scratch) {
-    if (lines.stride >= kLines) return GatherRows(array, lines, first, scratch);
+    if (lines.stride >= kBlockLines) return GatherRows(array, lines, first, scratch);
     if (lines.stride == 1 && lines.length % 4 == 0) return TransposeIn(array, lines, first, scratch);
-    for (int c = 0; c < kLines; ++c) {
+    for (int c = 0; c < kBlockLines; ++c) {
       const float* from = array + Width * StartOf(lines, first + c);
       for (int k = 0; k < lines.length; ++k, from += static_cast<size_t>(Width) * lines.stride)
-        for (int w = 0; w < Width; ++w) scratch[static_cast<size_t>(k) * kRowFloats + w * kLines + c] = from[w];
+        for (int w = 0; w < Width; ++w) scratch[static_cast<size_t>(k) * kRowFloats + w * kBlockLines + c] = from[w];
     }
   }
 
   // The inverse of Gather.
   static VX_INLINE void Scatter(const float* scratch, const AxisLines& lines, int first, float* array) {
-    if (lines.stride >= kLines) return ScatterRows(scratch, lines, first, array);
+    if (lines.stride >= kBlockLines) return ScatterRows(scratch, lines, first, array);
     if (lines.stride == 1 && lines.length % 4 == 0) return TransposeOut(scratch, lines, first, array);
-    for (int c = 0; c < kLines; ++c) {
+    for (int c = 0; c < kBlockLines; ++c) {
       float* to = array + Width * StartOf(lines, first + c);
       for (int k = 0; k < lines.length; ++k, to += static_cast<size_t>(Width) * lines.stride)
-        for (int w = 0; w < Width; ++w) to[w] = scratch[static_cast<size_t>(k) * kRowFloats + w * kLines + c];
+        for (int w = 0; w < Width; ++w) to[w] = scratch[static_cast<size_t>(k) * kRowFloats + w * kBlockLines + c];
     }
   }
 
@@ -66,13 +63,13 @@ struct LineBlocks {
     for (int k = 0; k < lines.length; ++k, from += step) {
       if (k + kPrefetchRows < lines.length) Prefetch(from + kPrefetchRows * step, false);
       float* row = scratch + static_cast<size_t>(k) * kRowFloats;
-      for (int c = 0; c < kLines; c += 4) {
+      for (int c = 0; c < kBlockLines; c += 4) {
         if (Width == 1) {
           _mm_store_ps(row + c, _mm_loadu_ps(from + c));
         } else {
           const __m128 a = _mm_loadu_ps(from + 2 * c), b = _mm_loadu_ps(from + 2 * c + 4);
           _mm_store_ps(row + c, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-          _mm_store_ps(row + kLines + c, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+          _mm_store_ps(row + kBlockLines + c, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
         }
       }
     }
@@ -84,11 +81,11 @@ struct LineBlocks {
     for (int k = 0; k < lines.length; ++k, to += step) {
       if (k + kPrefetchRows < lines.length) Prefetch(to + kPrefetchRows * step, true);
       const float* row = scratch + static_cast<size_t>(k) * kRowFloats;
-      for (int c = 0; c < kLines; c += 4) {
+      for (int c = 0; c < kBlockLines; c += 4) {
         if (Width == 1) {
           _mm_storeu_ps(to + c, _mm_load_ps(row + c));
         } else {
-          const __m128 re = _mm_load_ps(row + c), im = _mm_load_ps(row + kLines + c);
+          const __m128 re = _mm_load_ps(row + c), im = _mm_load_ps(row + kBlockLines + c);
           _mm_storeu_ps(to + 2 * c, _mm_unpacklo_ps(re, im));
           _mm_storeu_ps(to + 2 * c + 4, _mm_unpackhi_ps(re, im));
         }
@@ -139,7 +136,7 @@ struct LineBlocks {
     const size_t lineFloats = static_cast<size_t>(Width) * lines.length;
     const float* block = array + Width * StartOf(lines, first);
     for (int chunk = 0; chunk < lines.length; chunk += kChunk)
-      for (int c = 0; c < kLines; c += 4)
+      for (int c = 0; c < kBlockLines; c += 4)
         for (int k = chunk; k < chunk + kChunk && k < lines.length; k += 4) {
         __m128 re[4], im[4] = {};
         for (int q = 0; q < 4; ++q) LoadFour(block + (c + q) * lineFloats + Width * k, re[q], im[q]);
@@ -148,7 +145,7 @@ struct LineBlocks {
         for (int q = 0; q < 4; ++q) {
           float* row = scratch + static_cast<size_t>(k + q) * kRowFloats;
           _mm_store_ps(row + c, re[q]);
-          if (Width == 2) _mm_store_ps(row + kLines + c, im[q]);
+          if (Width == 2) _mm_store_ps(row + kBlockLines + c, im[q]);
         }
       }
   }
@@ -157,13 +154,13 @@ struct LineBlocks {
     const size_t lineFloats = static_cast<size_t>(Width) * lines.length;
     float* block = array + Width * StartOf(lines, first);
     for (int chunk = 0; chunk < lines.length; chunk += kChunk)
-      for (int c = 0; c < kLines; c += 4)
+      for (int c = 0; c < kBlockLines; c += 4)
         for (int k = chunk; k < chunk + kChunk && k < lines.length; k += 4) {
         __m128 re[4], im[4] = {};
         for (int q = 0; q < 4; ++q) {
           const float* row = scratch + static_cast<size_t>(k + q) * kRowFloats;
           re[q] = _mm_load_ps(row + c);
-          if (Width == 2) im[q] = _mm_load_ps(row + kLines + c);
+          if (Width == 2) im[q] = _mm_load_ps(row + kBlockLines + c);
         }
         _MM_TRANSPOSE4_PS(re[0], re[1], re[2], re[3]);
         if (Width == 2) _MM_TRANSPOSE4_PS(im[0], im[1], im[2], im[3]);
@@ -172,9 +169,9 @@ struct LineBlocks {
   }
 
  public:
-  // Whether the axis has whole blocks: every axis of kLines lines or more has, as
+  // Whether the axis has whole blocks: every axis of kBlockLines lines or more has, as
   // all counts are powers of two.
-  static bool Fits(const AxisLines& lines) { return lines.total / lines.length >= kLines; }
+  static bool Fits(const AxisLines& lines) { return lines.total / lines.length >= kBlockLines; }
 
   static int LineCount(const AxisLines& lines) { return lines.total / lines.length; }
 };
