@@ -377,6 +377,24 @@ TEST_F(LatticeSaver, NeverReplacesWhatIsNotARegularFile) {
 }
 #endif
 
+#if defined(_WIN32)
+// Windows: a symbolic link is a reparse point, followed to the file it names; where the
+// system cannot make one (no privilege, or a file system without them) there is
+// nothing to test.
+TEST_F(LatticeSaver, SavesThroughAReparsePointToTheFileItNames) {
+  namespace fs = std::filesystem;
+  WriteFileBytes(folder.Path("pic.bmp"), Bytes{1, 2, 3});
+  std::error_code code;
+  fs::create_symlink(folder.Path("pic.bmp"), folder.Path("link.bmp"), code);
+  if (code || !fs::is_symlink(folder.Path("link.bmp"))) GTEST_SKIP() << "no symbolic links here: " << code.message();
+  const Picture p = PatternPicture(3, 2);
+  HostPicture input(p);
+  Save(folder.Path("link.bmp"), &input.set);
+  EXPECT_TRUE(fs::is_symlink(folder.Path("link.bmp")));
+  EXPECT_EQ(fs::file_size(folder.Path("pic.bmp")), 54u + 2 * 12);
+}
+#endif
+
 // Rows move in transfers of about a megabyte: a picture of several transfers, with an
 // odd width, round-trips, and a file cut inside its last transfer is refused.
 TEST_F(LatticeSaver, PictureOfSeveralTransfersRoundTrips) {
