@@ -1,6 +1,6 @@
 // Blocks of lines of one axis, gathered into a small contiguous scratch so that the
 // stages of a transform run in cache on every axis alike. Scratch row k holds element k
-// of each of the block's kBlockLines lines: the real parts, then (complex data) the
+// of each of the block's lines: the real parts, then (complex data) the
 // imaginary parts, so that one vector operation serves several lines with one twiddle.
 // Gathering also frees the stages from the layout of the lattice: strided axes whose
 // rows sit at addresses equal modulo the cache's set size cannot thrash it.
