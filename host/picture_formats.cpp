@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -58,6 +59,10 @@ std::string NeedsLibraries(const char* title) {
 bool ReadBmp(const LibrarySession& session, const std::string& path, const std::vector<uint8_t>& bytes,
              Raster* raster, std::string* error) {
   const BitmapProbe probe = ProbeBitmapBytes(bytes);
+  // Short palette data is read as far as it goes, which the user is told.
+  if (probe.problem == BitmapProblem::None && probe.incomplete)
+    std::fprintf(stderr, "vexlar: %s: truncated bitmap (the pixel data ends early; the pixels it lacks are black)\n",
+                 path == kStandardStream ? "standard input" : path.c_str());
   // The loader reads the file at `path` only when it is a regular file; standard input,
   // pipes and FIFOs could be read only once.
   const bool atPath = path != kStandardStream && IdentifyFile(path, true).kind == FileKind::Regular;
