@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "file_bytes.h"
+#include "result_file.h"
 #include "raster.h"
 #include "rounding.h"
 
@@ -161,30 +162,20 @@ bool NrrdVolume::Write(const std::string& path, double offset, std::string* erro
     *error = name + ": cannot write (" + TeemError() + ")";
     return false;
   }
-  const std::string target = path == kStandardStream ? path : path + kPartialSuffix;
-  std::FILE* file = path == kStandardStream ? stdout : std::fopen(target.c_str(), "wb");
-  if (file == nullptr) {
-    *error = name + ": cannot write (cannot create " + target + ")";
+  const auto write = [&](std::FILE* file, std::string* why) {
+    if (nrrdWrite(file, nrrd, state.nio) == 0) return true;
+    *why = "cannot write (" + TeemError() + ")";
     return false;
-  }
-  const bool written = nrrdWrite(file, nrrd, state.nio) == 0;
-  const std::string why = written ? "" : TeemError();
-  if (path == kStandardStream) {
-    if (!written) *error = name + ": cannot write (" + why + ")";
-    return written;
-  }
-  const bool closed = std::fclose(file) == 0;
-  std::error_code code;
-  if (written && closed) std::filesystem::rename(target, path, code);
-  if (written && closed && !code) return true;
-  std::filesystem::remove(target, code);
-  *error = name + ": cannot write (" + (written ? std::string("the disk refused the data") : why) + ")";
+  };
+  if (WriteResultThrough(path, write, error)) return true;
+  *error = name + ": " + *error;
   return false;
 }
 
 bool IsNrrdOutput(const std::string& path) {
   const std::string extension = std::filesystem::path(path).extension().string();
-  return path == kStandardStream || extension == ".nrrd" || extension == ".nhdr";
+  return path == kStandardStream || IdentifyFile(path, false).kind == FileKind::Stream || extension == ".nrrd" ||
+         extension == ".nhdr";
 }
 
 }  // namespace cli

@@ -58,7 +58,9 @@ extern "C" toff_t SizeOfTiff(thandle_t handle) { return StreamOf(handle)->size; 
 extern "C" int MapTiff(thandle_t, void**, toff_t*) { return 0; }
 extern "C" void UnmapTiff(thandle_t, void*, toff_t) {}
 
-extern "C" int OnTiffError(TIFF*, void* user, const char*, const char* format, va_list arguments) {
+// The format comes from libtiff; the attribute tells the compiler so.
+extern "C" __attribute__((format(printf, 4, 0))) int OnTiffError(TIFF*, void* user, const char*, const char* format,
+                                                                 va_list arguments) {
   auto* stream = static_cast<TiffStream*>(user);
   if (stream->message.empty()) {
     char text[200];
