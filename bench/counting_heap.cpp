@@ -1,11 +1,12 @@
-// The benchmarks' heap behind the library's allocation seam: plain malloc with a size
-// header, so that the bytes a module call holds at its peak can be reported.
+// The benchmarks' heap behind the library's allocation seam: the shipped heap's blocks
+// with a size header, so that the bytes a module call holds at its peak can be reported.
 #include "counting_heap.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "frame/heap.h"
+#include "frame/heap_blocks.h"
 
 namespace {
 
@@ -31,13 +32,13 @@ size_t PeakBytes() { return peak; }
 size_t LiveBytes() { return live; }
 }  // namespace counting_heap
 
-void* VxAlloc(size_t bytes) { return Track(std::malloc(bytes + kHeader), bytes); }
+void* VxAlloc(size_t bytes) { return Track(HeapBlockAlloc(bytes + kHeader), bytes); }
 
 void* VxResize(void* block, size_t bytes) {
   if (block == nullptr) return VxAlloc(bytes);
   void* header = static_cast<char*>(block) - kHeader;
   const size_t old = SizeOf(header);
-  void* resized = std::realloc(header, bytes + kHeader);
+  void* resized = HeapBlockResize(header, bytes + kHeader);
   if (resized == nullptr) return nullptr;
   live -= old;
   return Track(resized, bytes);
@@ -47,5 +48,5 @@ void VxFree(void* block) {
   if (block == nullptr) return;
   void* header = static_cast<char*>(block) - kHeader;
   live -= SizeOf(header);
-  std::free(header);
+  HeapBlockFree(header);
 }

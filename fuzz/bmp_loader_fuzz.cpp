@@ -1,27 +1,14 @@
 // The bitmap loader on arbitrary file contents: the input becomes a file of its own
 // (one per fuzzing process), loaded through the module's entry point and released.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "scratch_file.h"
 #include "vexlar/entry_points.h"
 
 namespace {
-
-const std::string& InputPath() {
-  static const std::string path = [] {
-    const char* folder = std::getenv("TMPDIR");
-    std::string p = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/bmp_loader_fuzz_" +
-                    std::to_string(getpid()) + ".bmp";
-    std::atexit([] { std::remove(InputPath().c_str()); });
-    return p;
-  }();
-  return path;
-}
 
 int32_t LoadI32(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -43,7 +30,7 @@ bool AsksForAHugePicture(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (AsksForAHugePicture(data, size)) return 0;
-  const std::string& path = InputPath();
+  const std::string& path = ScratchBitmapPath("bmp_loader_fuzz");
   if (path.size() >= VX_FILE_PATH_BYTES) return 0;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return 0;

@@ -17,6 +17,12 @@ bool ParseOrder(const std::string& text, int* order) {
   return true;
 }
 
+double WholePower(double base, int exponent) {
+  double power = 1.0;
+  for (int i = 0; i < exponent; ++i) power *= base;
+  return power;
+}
+
 }  // namespace
 
 bool ParseBandShape(const std::string& text, BandShape* shape, std::string* error) {
@@ -55,7 +61,7 @@ double LowPassGain(const BandShape& shape, double distance, double cutoff) {
   switch (shape.kind) {
     case EdgeKind::Hard: return x <= 1.0 ? 1.0 : 0.0;
     case EdgeKind::Gaussian: return std::exp2(-x * x);
-    case EdgeKind::Butterworth: return 1.0 / (1.0 + std::pow(x * x, shape.order));
+    case EdgeKind::Butterworth: return 1.0 / (1.0 + WholePower(x * x, shape.order));
   }
   return 1.0;
 }

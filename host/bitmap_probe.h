@@ -20,10 +20,14 @@ struct BitmapProbe {
   BitmapProblem problem = BitmapProblem::None;
   std::string detail;  // what exactly, for the message
   BitmapInfo info;
+  // A palette picture whose uncompressed data ends before the last pixel: the loader
+  // reads it as far as it goes and leaves the rest black.
+  bool incomplete = false;
 };
 
-// Reads the 54 header bytes (and checks that the palette and, for uncompressed data, the
-// pixel rows are all there) and tells whether the loader will take the file.
+// Reads the 54 header bytes and measures the file by the library's input rules: whether
+// the loader takes the file, and if not why (Truncated when it ends inside the palette
+// or, for 24 bits, before the last pixel; the last row's padding may be missing).
 BitmapProbe ProbeBitmap(const std::string& path);
 // The same for a whole file already in memory.
 BitmapProbe ProbeBitmapBytes(const std::vector<uint8_t>& bytes);

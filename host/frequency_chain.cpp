@@ -46,7 +46,7 @@ class SpectrumWriter {
       shared_ = true;
     }
     const bool written = Picture(record, targets_.transformed, error) &&
-                         (targets_.data.empty() || WriteSpectrumData(record, targets_.data, error));
+                         (targets_.data.empty() || WriteSpectrumData(session_, record, targets_.data, error));
     times_->Stop("spectrum");
     return written;
   }
@@ -75,23 +75,23 @@ class SpectrumWriter {
   bool shared_ = false;
 };
 
-// Weighs a copy of `frequency` by the host's gain; the copy replaces it.
+// Weighs `frequency` by the host's gain into a set the host owns, which replaces it.
 bool ApplyHostGain(const LibrarySession& session, const ChainSettings& settings, const SpectrumTargets& spectra,
                    const std::string& subject, OwnedSet* frequency, StepTimes* times, std::string* error) {
   times->Start();
-  OwnedSet copy = CopyFrequencySet(RecordOf(*frequency));
-  frequency->Reset();
-  const FrequencyRecord record = RecordOf(copy);
+  const FrequencyRecord source = RecordOf(*frequency);
   FrequencyGrid grid;
-  if (!grid.Build(record)) {
+  if (!grid.Build(source)) {
     *error = subject + ": the frequency data's kind or grid is not one a forward transform makes";
     return false;
   }
-  const std::vector<float> gain = GainTable(grid, settings.gain);
-  ApplyGain(grid, gain, record);
+  OwnedSet weighed = FrequencySetLike(source);
+  const FrequencyRecord record = RecordOf(weighed);
+  const GainField field(grid, settings.gain);
+  ApplyGain(field, source, record);
   times->Stop("gain");
-  *frequency = std::move(copy);
-  return spectra.gain.empty() || WriteGainPicture(session, record, gain, spectra.gain, error);
+  *frequency = std::move(weighed);
+  return spectra.gain.empty() || WriteGainPicture(session, record, GainPlane(field, grid), spectra.gain, error);
 }
 
 int TransformedLayerCount(const LatticeRecord& lattice, uint32_t layerMask) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "parallel_ranges.h"
+
 namespace cli {
 namespace {
 
@@ -28,28 +30,45 @@ double PositionGain(const GainSettings& settings, bool signedFrequencies, double
   return gain;
 }
 
-// The packed half spectrum runs along the first axis longer than 1 (compaction keeps
-// memory order), so a full-grid index is a + N * rest for its position a along it.
-int64_t PackedAxisSize(const FrequencyGrid& grid) {
-  for (int axis = 0; axis < 3; ++axis)
-    if (grid.size(axis) > 1) return grid.size(axis);
-  return 1;
+void ScaleComplex(const float* value, float gain, float* target) {
+  target[0] = value[0] * gain;
+  target[1] = value[1] * gain;
 }
 
-void ScaleComplex(float* value, float gain) {
-  value[0] *= gain;
-  value[1] *= gain;
-}
+// The arrays of one layer: read from the source, written to the target.
+struct LayerArrays {
+  const float* main;
+  const float* nyquist;
+  float* targetMain;
+  float* targetNyquist;
+};
 
-void ApplyPacked(const FrequencyGrid& grid, const std::vector<float>& gain, float* main, float* nyquist) {
-  const int64_t length = PackedAxisSize(grid);
-  const int64_t half = length / 2;
-  const int64_t lines = grid.count() / length;
-  for (int64_t line = 0; line < lines; ++line) {
-    const float* lineGain = gain.data() + line * length;
-    for (int64_t a = 0; a < half; ++a) ScaleComplex(main + 2 * (a + half * line), lineGain[a]);
-    ScaleComplex(nyquist + 2 * line, lineGain[half]);
+// One line of a layer: the packed form holds half the line and its Nyquist value.
+void ApplyLine(const float* gains, int64_t line, int64_t length, bool complex, const LayerArrays& a) {
+  if (complex && a.nyquist != nullptr) {
+    const int64_t half = length / 2;
+    for (int64_t k = 0; k < half; ++k) ScaleComplex(a.main + 2 * (k + half * line), gains[k], a.targetMain + 2 * (k + half * line));
+    ScaleComplex(a.nyquist + 2 * line, gains[half], a.targetNyquist + 2 * line);
+  } else if (complex) {
+    for (int64_t k = 0; k < length; ++k) ScaleComplex(a.main + 2 * (k + length * line), gains[k], a.targetMain + 2 * (k + length * line));
+  } else {
+    for (int64_t k = 0; k < length; ++k) a.targetMain[k + length * line] = a.main[k + length * line] * gains[k];
   }
+}
+
+std::vector<LayerArrays> LayersOf(const FrequencyRecord& source, const FrequencyRecord& target) {
+  float* coefs[VX_LAYER_SLOTS];
+  float* seconds[VX_LAYER_SLOTS];
+  float* targetCoefs[VX_LAYER_SLOTS];
+  float* targetSeconds[VX_LAYER_SLOTS];
+  std::memcpy(coefs, source.coefs, sizeof coefs);
+  std::memcpy(seconds, source.coefs2, sizeof seconds);
+  std::memcpy(targetCoefs, target.coefs, sizeof targetCoefs);
+  std::memcpy(targetSeconds, target.coefs2, sizeof targetSeconds);
+  std::vector<LayerArrays> layers;
+  for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer)
+    if (coefs[layer] != nullptr) layers.push_back({coefs[layer], seconds[layer], targetCoefs[layer], targetSeconds[layer]});
+  return layers;
 }
 
 }  // namespace
@@ -79,31 +98,51 @@ bool FrequencyGrid::Build(const FrequencyRecord& record) {
   return true;
 }
 
-std::vector<float> GainTable(const FrequencyGrid& grid, const GainSettings& settings) {
-  std::vector<float> gain(static_cast<size_t>(grid.count()));
-  size_t i = 0;
-  for (int64_t z = 0; z < grid.size(2); ++z)
-    for (int64_t y = 0; y < grid.size(1); ++y)
-      for (int64_t x = 0; x < grid.size(0); ++x)
-        gain[i++] = static_cast<float>(
-            PositionGain(settings, grid.signedFrequencies(), grid.At(0, x), grid.At(1, y), grid.At(2, z)));
-  return gain;
+GainField::GainField(const FrequencyGrid& grid, const GainSettings& settings) : grid_(grid), settings_(settings) {
+  for (int axis = 0; axis < 3 && length_ == 1; ++axis) length_ = grid.size(axis);
 }
 
-void ApplyGain(const FrequencyGrid& grid, const std::vector<float>& gain, const FrequencyRecord& record) {
-  float* coefs[VX_LAYER_SLOTS];
-  float* seconds[VX_LAYER_SLOTS];
-  std::memcpy(coefs, record.coefs, sizeof coefs);
-  std::memcpy(seconds, record.coefs2, sizeof seconds);
-  const bool complex = record.transformKind == kRecordFft;
-  const size_t count = gain.size();
-  for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer) {
-    float* main = coefs[layer];
-    if (main == nullptr) continue;
-    if (complex && seconds[layer] != nullptr) ApplyPacked(grid, gain, main, seconds[layer]);
-    else if (complex) for (size_t i = 0; i < count; ++i) ScaleComplex(main + 2 * i, gain[i]);
-    else for (size_t i = 0; i < count; ++i) main[i] *= gain[i];
+void GainField::Line(int64_t line, float* gains) const {
+  // The line runs along the first axis longer than 1; the axes before it have size 1.
+  int64_t at[3] = {0, 0, 0};
+  const int axis = grid_.size(0) > 1 ? 0 : grid_.size(1) > 1 ? 1 : 2;
+  if (axis == 0) {
+    at[1] = line % grid_.size(1);
+    at[2] = line / grid_.size(1);
+  } else if (axis == 1) {
+    at[2] = line;
   }
+  const bool signedFrequencies = grid_.signedFrequencies();
+  for (int64_t a = 0; a < length_; ++a) {
+    at[axis] = a;
+    gains[a] = static_cast<float>(
+        PositionGain(settings_, signedFrequencies, grid_.At(0, at[0]), grid_.At(1, at[1]), grid_.At(2, at[2])));
+  }
+}
+
+std::vector<float> GainPlane(const GainField& field, const FrequencyGrid& grid) {
+  const auto planeSize = static_cast<size_t>(grid.size(0) * grid.size(1));
+  std::vector<float> line(static_cast<size_t>(field.lineLength()));
+  std::vector<float> plane;
+  for (int64_t k = 0; plane.size() < planeSize; ++k) {
+    field.Line(k, line.data());
+    plane.insert(plane.end(), line.begin(), line.end());
+  }
+  plane.resize(planeSize);
+  return plane;
+}
+
+void ApplyGain(const GainField& field, const FrequencyRecord& source, const FrequencyRecord& target) {
+  const std::vector<LayerArrays> layers = LayersOf(source, target);
+  const bool complex = source.transformKind == kRecordFft;
+  const int64_t lines = field.lineCount();
+  ForEachRange(lines, lines * field.lineLength(), [&](int64_t first, int64_t end) {
+    std::vector<float> gains(static_cast<size_t>(field.lineLength()));
+    for (int64_t line = first; line < end; ++line) {
+      field.Line(line, gains.data());
+      for (const LayerArrays& layer : layers) ApplyLine(gains.data(), line, field.lineLength(), complex, layer);
+    }
+  });
 }
 
 }  // namespace cli

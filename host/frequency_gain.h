@@ -50,12 +50,30 @@ class FrequencyGrid {
   bool signed_ = true;
 };
 
-// The gain of every position of the grid, in the grid's order.
-std::vector<float> GainTable(const FrequencyGrid& grid, const GainSettings& settings);
+// The gain of every position of a grid, computed one line at a time: a line is the run of
+// consecutive positions along the first axis longer than 1, the axis that the packed
+// half spectrum halves.
+class GainField {
+ public:
+  GainField(const FrequencyGrid& grid, const GainSettings& settings);
+  int64_t lineLength() const { return length_; }
+  int64_t lineCount() const { return grid_.count() / length_; }
+  // Writes the gains of line `line` (lineLength() floats).
+  void Line(int64_t line, float* gains) const;
 
-// Multiplies every coefficient of every layer of `record` by its position's gain, in
-// each layer's own layout (packed half spectrum and its Nyquist values, full complex
-// spectrum, or real coefficients). The record's arrays must be writable.
-void ApplyGain(const FrequencyGrid& grid, const std::vector<float>& gain, const FrequencyRecord& record);
+ private:
+  const FrequencyGrid& grid_;
+  const GainSettings& settings_;
+  int64_t length_ = 1;
+};
+
+// The gains of the plane of zero z frequency (the first size(0) x size(1) positions),
+// in the grid's order, for the gain picture.
+std::vector<float> GainPlane(const GainField& field, const FrequencyGrid& grid);
+
+// Writes every coefficient of every layer of `source`, times its position's gain, into
+// `target`, whose arrays have the same layouts (packed half spectrum and its Nyquist
+// values, full complex spectrum, or real coefficients).
+void ApplyGain(const GainField& field, const FrequencyRecord& source, const FrequencyRecord& target);
 
 }  // namespace cli

@@ -31,11 +31,7 @@ void LayerFloats(const FrequencyRecord& record, int layer, const int16_t sizes[3
   *second = static_cast<size_t>(2 * (elements / packedLength));
 }
 
-float* CopiedArray(HostSet* set, const float* source, size_t floats) {
-  auto* copy = static_cast<float*>(set->AddBuffer(floats * sizeof(float)));
-  std::memcpy(copy, source, floats * sizeof(float));
-  return copy;
-}
+float* NewArray(HostSet* set, size_t floats) { return static_cast<float*>(set->AddBuffer(floats * sizeof(float))); }
 
 }  // namespace
 
@@ -52,7 +48,7 @@ HostSet::HostSet(int32_t typeId, const void* record, size_t recordSize)
 }
 
 void* HostSet::AddBuffer(size_t bytes) {
-  buffers_.emplace_back(new unsigned char[bytes == 0 ? 1 : bytes]());
+  buffers_.emplace_back(new unsigned char[bytes == 0 ? 1 : bytes]);
   return buffers_.back().get();
 }
 
@@ -76,16 +72,14 @@ size_t ElementBytes(int16_t type) {
   }
 }
 
-OwnedSet CopyFrequencySet(const FrequencyRecord& record) {
+OwnedSet FrequencySetLike(const FrequencyRecord& record) {
   auto set = std::make_unique<HostSet>(DATA_FREQUENCY, &record, sizeof record);
   FrequencyRecord copy;
   std::memcpy(&copy, &record, sizeof copy);
   int16_t sizes[3];
   std::memcpy(sizes, record.sizes, sizeof sizes);
   float* sourceCoefs[VX_LAYER_SLOTS];
-  float* sourceSeconds[VX_LAYER_SLOTS];
   std::memcpy(sourceCoefs, record.coefs, sizeof sourceCoefs);
-  std::memcpy(sourceSeconds, record.coefs2, sizeof sourceSeconds);
   float* coefs[VX_LAYER_SLOTS] = {};
   float* seconds[VX_LAYER_SLOTS] = {};
   for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer) {
@@ -93,8 +87,8 @@ OwnedSet CopyFrequencySet(const FrequencyRecord& record) {
     size_t mainFloats = 0;
     size_t secondFloats = 0;
     LayerFloats(record, layer, sizes, &mainFloats, &secondFloats);
-    coefs[layer] = CopiedArray(set.get(), sourceCoefs[layer], mainFloats);
-    if (secondFloats > 0) seconds[layer] = CopiedArray(set.get(), sourceSeconds[layer], secondFloats);
+    coefs[layer] = NewArray(set.get(), mainFloats);
+    if (secondFloats > 0) seconds[layer] = NewArray(set.get(), secondFloats);
   }
   std::memcpy(copy.coefs, coefs, sizeof coefs);
   std::memcpy(copy.coefs2, seconds, sizeof seconds);

@@ -21,7 +21,8 @@ class HostSet {
   HostSet& operator=(const HostSet&) = delete;
 
   void* record() { return record_.get(); }
-  // A zeroed buffer of `bytes` that lives as long as the set, aligned for any element.
+  // A buffer of `bytes` that lives as long as the set, aligned for any element. Its
+  // contents are undefined: every caller writes all of it.
   void* AddBuffer(size_t bytes);
   // Hands the set over; the OwnedSet releases it.
   static OwnedSet Own(std::unique_ptr<HostSet> set);
@@ -43,7 +44,8 @@ class HostSet {
 // Bytes of one sample of a lattice layer type; 0 for an unknown type.
 size_t ElementBytes(int16_t type);
 
-// A copy of frequency data with arrays of its own, laid out as the original's.
-OwnedSet CopyFrequencySet(const FrequencyRecord& record);
+// Frequency data with the header of `record` and arrays of their own, laid out as the
+// original's, whose values are left for the caller to write.
+OwnedSet FrequencySetLike(const FrequencyRecord& record);
 
 }  // namespace cli

@@ -38,8 +38,8 @@ bool SpectrumRange(const FrequencyRecord& record, double clip, DisplayRange* ran
 bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record, SpectrumStyle style,
                    const DisplayRange* range, double clip, const std::string& path, std::string* error);
 
-// Writes a gain of every grid position (in grid order, 0 ... 1) as a grey picture laid
-// out as the record's spectrum.
+// Writes the gains of the plane of zero z frequency (in grid order, 0 ... 1) as a grey
+// picture laid out as the record's spectrum.
 bool WriteGainPicture(const LibrarySession& session, const FrequencyRecord& record, const std::vector<float>& gain,
                       const std::string& path, std::string* error);
 

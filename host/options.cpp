@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "padding.h"
@@ -74,8 +75,8 @@ constexpr char kUsage[] =
     "                              log magnitudes (50 < P <= 100; default 100: 0 to largest)\n"
     "  --gain-picture FILE.bmp     the gain the host applies (smooth shapes, stripes, notches),\n"
     "                              black 0 to white 1, laid out as the spectrum\n"
-    "  --spectrum-data FILE.nrrd   the forward transform's magnitudes as 32-bit floats, with\n"
-    "                              the frequencies of the axes in the header\n"
+    "  --spectrum-data FILE        the forward transform's magnitudes as 32-bit floats: .nrrd\n"
+    "                              (the axes' frequencies in the header) or .tif (a stack)\n"
     "  -v, --verbose               print each file and how long each step took\n"
     "  --output-type u8|u16|f32    the output's sample type (default: the input's); a\n"
     "                              change of type rescales by the full scales 255, 65535, 1\n"
@@ -457,8 +458,11 @@ class Parser {
       return Fail("--shape shapes a band (--pass, --stop, --band, --structures), --stripes or --notch");
     if (!o.gainPicture.empty() && !masks && !(filtering.hasBand && filtering.shape.smooth()))
       return Fail("--gain-picture draws the host's gain: it needs a smooth --shape with a band, --stripes or --notch");
-    if (!o.spectrumData.empty() && !IsSpectrumDataPath(o.spectrumData))
-      return Fail("--spectrum-data writes NRRD: name a .nrrd file, not " + o.spectrumData);
+    // With several inputs, or when it is a folder, the path names the folder that gets the files.
+    const bool dataFile = o.operands.size() == 1 && !o.spectrumData.empty() && o.spectrumData.back() != '/' &&
+                          !std::filesystem::is_directory(o.spectrumData);
+    if (dataFile && !IsSpectrumDataPath(o.spectrumData))
+      return Fail("--spectrum-data writes NRRD or TIFF: name a .nrrd, .tif or .tiff file, not " + o.spectrumData);
     return true;
   }
 

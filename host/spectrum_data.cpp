@@ -8,6 +8,7 @@
 
 #include "frequency_gain.h"
 #include "magnitude_picture.h"
+#include "picture_formats.h"
 
 namespace cli {
 namespace {
@@ -79,13 +80,22 @@ bool WriteWhole(const std::string& path, const std::string& header, const std::v
   return true;
 }
 
+std::string Extension(const std::string& path) {
+  const std::string extension = std::filesystem::path(path).extension().string();
+  return extension.empty() ? extension : extension.substr(1);
+}
+
+bool IsNrrd(const std::string& path) { return Extension(path) == "nrrd"; }
+
 }  // namespace
 
 bool IsSpectrumDataPath(const std::string& path) {
-  return std::filesystem::path(path).extension() == ".nrrd";
+  PictureFormat format;
+  return IsNrrd(path) || (ParseFormatName(Extension(path), &format) && format == PictureFormat::Tiff);
 }
 
-bool WriteSpectrumData(const FrequencyRecord& record, const std::string& path, std::string* error) {
+bool WriteSpectrumData(const LibrarySession& session, const FrequencyRecord& record, const std::string& path,
+                       std::string* error) {
   if (!CheckShowable(record, error)) {
     *error = path + ": no spectrum data (" + *error + ")";
     return false;
@@ -102,7 +112,14 @@ bool WriteSpectrumData(const FrequencyRecord& record, const std::string& path, s
     *error = path + ": no spectrum data (the frequency data holds no transformed layer)";
     return false;
   }
-  return WriteWhole(path, Header(record, layers), LittleEndian(values), error);
+  if (IsNrrd(path)) return WriteWhole(path, Header(record, layers), LittleEndian(values), error);
+  Raster stack;
+  stack.width = record.sizes[0];
+  stack.height = record.sizes[1];
+  stack.depth = layers;
+  stack.type = SampleType::F32;
+  stack.planes.push_back(std::move(values));
+  return WritePicture(session, stack, PictureFormat::Tiff, path, error);
 }
 
 }  // namespace cli

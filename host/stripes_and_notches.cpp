@@ -14,6 +14,9 @@ void SplitOptional(const std::string& text, std::string* head, std::string* tail
   *tail = colon == std::string::npos ? "" : text.substr(colon + 1);
 }
 
+// A frequency difference brought into -0.5 ... 0.5.
+double Wrapped(double difference) { return difference - std::round(difference); }
+
 }  // namespace
 
 bool ParseStripeMask(const std::string& text, StripeMask* mask, std::string* error) {
@@ -73,8 +76,11 @@ double NotchGain(const BandShape& shape, const NotchMask& mask, bool signedFrequ
   if (!signedFrequencies) {
     return 1.0 - LowPassGain(shape, std::hypot(fx - std::fabs(mask.fx), fy - std::fabs(mask.fy)), mask.radius);
   }
-  const double peak = 1.0 - LowPassGain(shape, std::hypot(fx - mask.fx, fy - mask.fy), mask.radius);
-  const double mirror = 1.0 - LowPassGain(shape, std::hypot(fx + mask.fx, fy + mask.fy), mask.radius);
+  // The spectrum repeats with period 1, so distances wrap: the highest frequency 0.5 is
+  // also -0.5, and the gain stays the same at f and -f there too.
+  const double peak = 1.0 - LowPassGain(shape, std::hypot(Wrapped(fx - mask.fx), Wrapped(fy - mask.fy)), mask.radius);
+  const double mirror =
+      1.0 - LowPassGain(shape, std::hypot(Wrapped(fx + mask.fx), Wrapped(fy + mask.fy)), mask.radius);
   return peak * mirror;
 }
 

@@ -29,7 +29,9 @@ extern "C" tmsize_t ReadTiffBytes(thandle_t handle, void* into, tmsize_t count) 
   TiffStream* stream = StreamOf(handle);
   const uint64_t available = stream->position < stream->size ? stream->size - stream->position : 0;
   const uint64_t taken = std::min<uint64_t>(available, static_cast<uint64_t>(count));
-  if (taken > 0) std::memcpy(into, stream->data + stream->position, taken);
+  // While writing, libtiff reads back what it wrote (the previous page's directory).
+  const uint8_t* data = stream->output != nullptr ? stream->output->data() : stream->data;
+  if (taken > 0) std::memcpy(into, data + stream->position, taken);
   stream->position += taken;
   return static_cast<tmsize_t>(taken);
 }
@@ -56,7 +58,9 @@ extern "C" toff_t SizeOfTiff(thandle_t handle) { return StreamOf(handle)->size; 
 extern "C" int MapTiff(thandle_t, void**, toff_t*) { return 0; }
 extern "C" void UnmapTiff(thandle_t, void*, toff_t) {}
 
-extern "C" int OnTiffError(TIFF*, void* user, const char*, const char* format, va_list arguments) {
+// The format comes from libtiff; the attribute tells the compiler so.
+extern "C" __attribute__((format(printf, 4, 0))) int OnTiffError(TIFF*, void* user, const char*, const char* format,
+                                                                 va_list arguments) {
   auto* stream = static_cast<TiffStream*>(user);
   if (stream->message.empty()) {
     char text[200];

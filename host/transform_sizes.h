@@ -17,8 +17,10 @@ bool ParseTransformName(const std::string& name, int32_t* kind);
 // Size an axis is padded to by `kind` (power of two, or multiple of 8 for the block DCT).
 int64_t PaddedSize(int32_t kind, int64_t size);
 
-// True when every padded size fits the record's signed 16-bit sizes and the padded
-// element count, in 8-byte working elements, fits 32 bits; else a message such as
+// True when the library's transforms take the grid (the limits are the library's own
+// input rules): every padded size fits the record's signed 16-bit sizes and the padded
+// grid's working arrays of 8-byte elements fit a signed 32-bit byte count; else a
+// message such as
 // "fft pads 20000 to 32768, beyond the largest grid size 16384".
 bool CheckTransformSizes(int32_t kind, const int64_t sizes[3], std::string* error);
 

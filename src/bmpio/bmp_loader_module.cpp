@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if !defined(_WIN32)
+#include <sys/types.h>
+#endif
+
 #include "bmpio/bmp_format.h"
 #include "bmpio/bmp_readers.h"
 #include "bmpio/bmp_setup_path.h"
@@ -33,17 +37,17 @@ DataSet* NewPictureSet(int16_t w, int16_t h, AllocList& list, uint8_t* layers[3]
   return set;
 }
 
-// Moves to the pixel data: to bfOffBits when it lies at or after `dataStart` (the end
-// of the headers and the palette) and inside the file, else to `dataStart`. Where long
-// is 32 bits, offsets from 2^31 on turn negative and count as outside the file.
-void SeekPixelData(FILE* file, uint32_t pixelOffset, long dataStart) {
-  const auto offset = static_cast<long>(pixelOffset);
-  if (offset > dataStart && std::fseek(file, offset, SEEK_SET) == 0) {
-    const int byte = std::fgetc(file);
-    if (byte != EOF && std::ungetc(byte, file) != EOF) return;
-  }
-  std::fseek(file, dataStart, SEEK_SET);
+// Positions the file at byte `offset`, with 64-bit offsets where long is 32 bits wide.
+bool SeekTo(FILE* file, int64_t offset) {
+#if defined(_WIN32)
+  return _fseeki64(file, offset, SEEK_SET) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
 }
+
+// Whether the file holds a byte at `offset`, where bfOffBits may point.
+bool HasByteAt(FILE* file, uint32_t offset) { return SeekTo(file, offset) && std::fgetc(file) != EOF; }
 
 int ReadTrueColourPixels(FILE* file, const BmpHeader& header, uint8_t* const layers[3], AllocList& list) {
   const auto w = static_cast<int16_t>(header.width);
@@ -52,22 +56,23 @@ int ReadTrueColourPixels(FILE* file, const BmpHeader& header, uint8_t* const lay
   auto* row = static_cast<uint8_t*>(
       AllocListAlloc(&list.count, list.blocks, static_cast<size_t>(rowBytes * BmpRowsPerTransfer(rowBytes, h))));
   if (row == nullptr) return 0;
-  SeekPixelData(file, header.pixelOffset, kBmpHeaderBytes);
   const int ok = ReadBmpTrueColour(layers, w, h, file, row);
   AllocListRelease(&list.count, list.blocks, row);
   return ok;
 }
 
-int ReadPalettePixels(FILE* file, const BmpHeader& header, uint8_t* const layers[3], AllocList& list) {
+// Reads the palette's `entries` from the current position, then the pixel data from
+// `pixelStart`.
+int ReadPalettePixels(FILE* file, const BmpHeader& header, uint32_t entries, int64_t pixelStart,
+                      uint8_t* const layers[3], AllocList& list) {
   const int bits = header.bitCount;
   const size_t fullBytes = (size_t{1} << bits) * kPaletteEntryBytes;
   auto* palette = static_cast<uint8_t*>(AllocListAlloc(&list.count, list.blocks, fullBytes));
   if (palette == nullptr) return 0;
   // Indices beyond the stored entries give black.
   std::memset(palette, 0, fullBytes);
-  const size_t storedBytes = PaletteEntryCount(header) * kPaletteEntryBytes;
-  if (std::fread(palette, 1, storedBytes, file) != storedBytes) return 0;
-  SeekPixelData(file, header.pixelOffset, static_cast<long>(kBmpHeaderBytes + storedBytes));
+  const size_t storedBytes = size_t{entries} * kPaletteEntryBytes;
+  if (std::fread(palette, 1, storedBytes, file) != storedBytes || !SeekTo(file, pixelStart)) return 0;
   const auto w = static_cast<int16_t>(header.width);
   const auto h = static_cast<int16_t>(header.height);
   // Pixels the data never reaches (short data, run-length skips) are black.
@@ -80,18 +85,26 @@ int ReadPalettePixels(FILE* file, const BmpHeader& header, uint8_t* const layers
   return 1;
 }
 
+// Reads the pixel data of a file whose header the loader accepts: the palette (when
+// there is one) from offset 54, the pixels from where the input rules place them.
+int ReadPixels(FILE* file, const BmpHeader& header, uint8_t* const layers[3], AllocList& list) {
+  const bool offsetInFile = HasByteAt(file, header.pixelOffset);
+  const uint32_t entries = input_rules::BmpPaletteEntries(header, offsetInFile);
+  const int64_t pixelStart = input_rules::BmpPixelStart(header, entries, offsetInFile);
+  if (header.bitCount == 24) return SeekTo(file, pixelStart) && ReadTrueColourPixels(file, header, layers, list);
+  return SeekTo(file, kBmpHeaderBytes) && ReadPalettePixels(file, header, entries, pixelStart, layers, list);
+}
+
 DataSet* ReadOpenedBmp(FILE* file) {
   uint8_t headerBytes[kBmpHeaderBytes];
   if (std::fread(headerBytes, 1, sizeof headerBytes, file) != sizeof headerBytes) return nullptr;
-  const BmpHeader header = DecodeBmpHeader(headerBytes);
-  if (!IsReadableBmp(header)) return nullptr;
+  const BmpHeader header = input_rules::DecodeBmpHeader(headerBytes);
+  if (input_rules::ClassifyBmpHeader(header) != input_rules::BmpVariant::Readable) return nullptr;
 
   AllocList list;
   uint8_t* layers[3] = {};
   DataSet* set = NewPictureSet(static_cast<int16_t>(header.width), static_cast<int16_t>(header.height), list, layers);
-  const int ok = set != nullptr && (header.bitCount == 24 ? ReadTrueColourPixels(file, header, layers, list)
-                                                          : ReadPalettePixels(file, header, layers, list));
-  if (!ok) {
+  if (set == nullptr || !ReadPixels(file, header, layers, list)) {
     AllocListReleaseAll(&list.count, list.blocks);
     return nullptr;
   }

@@ -16,13 +16,14 @@
 namespace {
 
 // The lattice of the input's first item when it is a picture the saver can write: a
-// lattice record, at most one slice, imageFlag 1, three convertible layers with buffers
-// and both sides positive.
+// lattice record of exactly one slice, imageFlag 1, three convertible layers with
+// buffers and both sides positive. A slice count of 0 or less declares layers without
+// samples, so even one row would be read beyond their end.
 const LatticeRecord* WritablePicture(DataSet* input) {
   const DataItem* item = FirstItemOfType(input, DATA_LATTICE);
   if (item == nullptr) return nullptr;
   const auto* lattice = static_cast<const LatticeRecord*>(item->record);
-  if (lattice->sizes[2] > 1 || lattice->imageFlag != 1 || lattice->sizes[0] <= 0 || lattice->sizes[1] <= 0)
+  if (lattice->sizes[2] != 1 || lattice->imageFlag != 1 || lattice->sizes[0] <= 0 || lattice->sizes[1] <= 0)
     return nullptr;
   for (int k = 0; k < 3; ++k)
     if (!IsByteConvertible(lattice->layerTypes[k]) || lattice->layers[k] == nullptr) return nullptr;
@@ -102,7 +103,7 @@ void WriteBmpLattice(const SetupBlock* setup, DataSet* input) {
   auto* work = static_cast<uint8_t*>(VxAlloc(layout.totalBytes));
   FileReplacement replacement;
   if (work != nullptr && BeginReplacement(path, replacement))
-    FinishReplacement(replacement, path, WritePicture(*lattice, layout, replacement.file, work));
+    FinishReplacement(replacement, WritePicture(*lattice, layout, replacement.file, work));
   VxFree(work);
 }
 

@@ -135,5 +135,7 @@ void ReleaseDataSet(DataSet* set, int32_t typeId) {
 
 DataItem* FirstItemOfType(DataSet* input, int32_t typeId) {
   if (FirstRecord(input) == nullptr || input->items[0].typeId != typeId) return nullptr;
+  // A record shorter than its type's would be read beyond its end.
+  if (input->items[0].recordSize < RecordSize(typeId)) return nullptr;
   return &input->items[0];
 }

@@ -13,5 +13,6 @@ int AllocDataSet(DataSet* set, int16_t typeId, int16_t count, int* allocCount, v
 // and empty sets and null pointers at any level are accepted.
 void ReleaseDataSet(DataSet* set, int32_t typeId);
 
-// Item 0 of the set when it exists and carries a record of `typeId`, else null.
+// Item 0 of the set when it exists and carries a record of `typeId` whose recordSize
+// covers the whole record, else null.
 DataItem* FirstItemOfType(DataSet* input, int32_t typeId);

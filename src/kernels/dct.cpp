@@ -13,9 +13,11 @@
 
 namespace {
 
-// Lines per block: the FFT of a gathered block takes kBlockLines lines.
+// The FFT of a gathered block takes kBlockLines lines, a scratch row their real parts and
+// then their imaginary parts.
+constexpr int kBlockLines = LineBlocks<2>::kBlockLines;
+constexpr int kRowFloats = LineBlocks<2>::kRowFloats;
 constexpr int kLanes = 4;
-constexpr int kRowFloats = 2 * kBlockLines;  // a scratch row: the real parts, then the imaginary
 // Scratch floats for the blocks gathered at once from a strided axis: short lines are
 // read in runs of several blocks, which the memory system serves far better than runs
 // of one block's 64 bytes.
@@ -67,7 +69,8 @@ struct FewLines {
   static void Load(const Block& b, int q, int j, __m128 c[4]) {
     for (int i = 0; i < 4; ++i) {
       float lane[kLanes] = {};
-      for (int l = 0; l < kLanes && j + l < b.lines; ++l) lane[l] = b.first[(j + l) * b.lineStep + (4 * q + i) * b.elementStep];
+      for (int l = 0; l < kLanes && j + l < b.lines; ++l)
+        lane[l] = b.first[(j + l) * b.lineStep + (4 * q + i) * b.elementStep];
       c[i] = _mm_loadu_ps(lane);
     }
   }
@@ -75,7 +78,8 @@ struct FewLines {
     for (int i = 0; i < 4; ++i) {
       float lane[kLanes];
       _mm_storeu_ps(lane, c[i]);
-      for (int l = 0; l < kLanes && j + l < b.lines; ++l) b.first[(j + l) * b.lineStep + (4 * q + i) * b.elementStep] = lane[l];
+      for (int l = 0; l < kLanes && j + l < b.lines; ++l)
+        b.first[(j + l) * b.lineStep + (4 * q + i) * b.elementStep] = lane[l];
     }
   }
 };
@@ -99,18 +103,19 @@ void StoreRow(float* row, int j, __m128 re, __m128 im) {
 Complex4 Times(const Complex4& z, const float w[2]) {
   const __m128 wr = _mm_set1_ps(w[0]);
   const __m128 wi = _mm_set1_ps(w[1]);
-  return {_mm_sub_ps(_mm_mul_ps(z.re, wr), _mm_mul_ps(z.im, wi)), _mm_add_ps(_mm_mul_ps(z.re, wi), _mm_mul_ps(z.im, wr))};
+  return {_mm_sub_ps(_mm_mul_ps(z.re, wr), _mm_mul_ps(z.im, wi)),
+          _mm_add_ps(_mm_mul_ps(z.re, wi), _mm_mul_ps(z.im, wr))};
 }
 
 __m128 Negated(__m128 v) { return _mm_sub_ps(_mm_setzero_ps(), v); }
 
 // What every block of one axis shares.
 struct AxisPlan {
-  int n;                      // axis length, at least 4
-  int half;                   // complex values per line
-  const float* twiddles;      // the whole FFT table
-  const float* splitTurns;    // entry k: W_N^k (forward) or its conjugate (inverse)
-  const float* cosines;       // entry k * step: exp(i*pi*k/N)
+  int n;                    // axis length, at least 4
+  int half;                 // complex values per line
+  const float* twiddles;    // the whole FFT table
+  const float* splitTurns;  // entry k: W_N^k (forward) or its conjugate (inverse)
+  const float* cosines;     // entry k * step: exp(i*pi*k/N)
   int step;
   double halfTurnC, halfTurnS;  // cos and sin of pi/2N
   const int* reversed;          // bit reversal of 0 ... half-1
@@ -190,7 +195,8 @@ void LoadCoefficients(const Block& b, const AxisPlan& p) {
     for (int j = 0; j < ScratchLanes(b); j += kLanes) {
       __m128 c[4];
       Lanes::Load(b, q, j, c);
-      for (int i = 0; i < 4; ++i) _mm_storeu_ps(CoefficientSlot(p, j / kBlockLines, 4 * q + i, true) + j % kBlockLines, c[i]);
+      for (int i = 0; i < 4; ++i)
+        _mm_storeu_ps(CoefficientSlot(p, j / kBlockLines, 4 * q + i, true) + j % kBlockLines, c[i]);
     }
 }
 
@@ -284,8 +290,7 @@ void TransformGroup(const Block& b, const AxisPlan& p, DctDirection direction) {
 // `groupLines` lines at a time: several blocks along a strided axis, one block along a
 // contiguous one (its lines are read whole anyway), fewer when the axis has fewer lines.
 template <typename Lanes>
-void TransformGroups(float* layer, const AxisLines& lines, int groupLines, const AxisPlan& p,
-                     DctDirection direction) {
+void TransformGroups(float* layer, const AxisLines& lines, int groupLines, const AxisPlan& p, DctDirection direction) {
   if (lines.stride > 1) {
     for (int base = 0; base < lines.total; base += lines.span)
       for (int i = 0; i < lines.stride; i += groupLines)

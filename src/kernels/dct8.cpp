@@ -1,83 +1,179 @@
 #include "kernels/dct8.h"
 
 #include "kernels/axis_lines.h"
+#include "kernels/simd_vectors.h"
 
 namespace {
 
-// The forward flow graph on x[0], x[s], ..., x[7s], scaling folded into the outputs.
-void ForwardBlock(float* x, int s) {
-  const float t0 = x[0] + x[7 * s], t7 = x[0] - x[7 * s];
-  const float t1 = x[s] + x[6 * s], t6 = x[s] - x[6 * s];
-  const float t2 = x[2 * s] + x[5 * s], t5 = x[2 * s] - x[5 * s];
-  const float t3 = x[3 * s] + x[4 * s], t4 = x[3 * s] - x[4 * s];
+// The forward flow graph on x[0] ... x[7], scaling folded into the outputs. T is float
+// for one block or a vector for one block per lane; the operations, and so the results,
+// are the same.
+template <typename T>
+VX_INLINE void ForwardFlow(T x[8]) {
+  const T t0 = x[0] + x[7], t7 = x[0] - x[7];
+  const T t1 = x[1] + x[6], t6 = x[1] - x[6];
+  const T t2 = x[2] + x[5], t5 = x[2] - x[5];
+  const T t3 = x[3] + x[4], t4 = x[3] - x[4];
 
-  const float e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2, e12 = t1 - t2;
+  const T e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2, e12 = t1 - t2;
   x[0] = ((e10 + e11) + (e10 + e11)) * 0.17677f;
-  x[4 * s] = (e10 - e11) * 0.35355f;
-  const float z1 = (e12 + e13) * 0.707f;
-  x[2 * s] = (e13 + z1) * 0.27059f;
-  x[6 * s] = (e13 - z1) * 0.65328f;
+  x[4] = (e10 - e11) * 0.35355f;
+  const T z1 = (e12 + e13) * 0.707f;
+  x[2] = (e13 + z1) * 0.27059f;
+  x[6] = (e13 - z1) * 0.65328f;
 
-  const float o10 = t4 + t5, o11 = t5 + t6, o12 = t6 + t7;
-  const float z5 = (o12 - o10) * 0.383f;
-  const float z2 = o10 * 0.541f - z5;
-  const float z4 = o12 * 1.307f - z5;
-  const float z3 = o11 * 0.707f;
-  const float z11 = t7 + z3, z13 = t7 - z3;
-  x[5 * s] = (z2 + z13) * 0.44998f;
-  x[3 * s] = (z13 - z2) * 0.30067f;
-  x[s] = (z4 + z11) * 0.2548f;
-  x[7 * s] = (z11 - z4) * 1.28145f;
+  const T o10 = t4 + t5, o11 = t5 + t6, o12 = t6 + t7;
+  const T z5 = (o12 - o10) * 0.383f;
+  const T z2 = o10 * 0.541f - z5;
+  const T z4 = o12 * 1.307f - z5;
+  const T z3 = o11 * 0.707f;
+  const T z11 = t7 + z3, z13 = t7 - z3;
+  x[5] = (z2 + z13) * 0.44998f;
+  x[3] = (z13 - z2) * 0.30067f;
+  x[1] = (z4 + z11) * 0.2548f;
+  x[7] = (z11 - z4) * 1.28145f;
 }
 
 // The inverse flow graph, scaling folded into the inputs.
-void InverseBlock(float* x, int s) {
-  const float y0 = x[0] * 0.35356677f, y1 = x[s] * 0.49058086f;
-  const float y2 = x[2 * s] * 0.4619535f, y3 = x[3 * s] * 0.4157382f;
-  const float y4 = x[4 * s] * 0.35355678f, y5 = x[5 * s] * 0.27779013f;
-  const float y6 = x[6 * s] * 0.19134215f, y7 = x[7 * s] * 0.09754574f;
+template <typename T>
+VX_INLINE void InverseFlow(T x[8]) {
+  const T y0 = x[0] * 0.35356677f, y1 = x[1] * 0.49058086f;
+  const T y2 = x[2] * 0.4619535f, y3 = x[3] * 0.4157382f;
+  const T y4 = x[4] * 0.35355678f, y5 = x[5] * 0.27779013f;
+  const T y6 = x[6] * 0.19134215f, y7 = x[7] * 0.09754574f;
 
-  const float s04 = y0 + y4, d04 = y0 - y4, t13 = y2 + y6;
-  const float t12 = (y2 - y6) * 1.4144272f - t13;
-  const float t0 = s04 + t13, t3 = s04 - t13, t1 = d04 + t12, t2 = d04 - t12;
+  const T s04 = y0 + y4, d04 = y0 - y4, t13 = y2 + y6;
+  const T t12 = (y2 - y6) * 1.4144272f - t13;
+  const T t0 = s04 + t13, t3 = s04 - t13, t1 = d04 + t12, t2 = d04 - t12;
 
-  const float z11 = y1 + y7, z12 = y1 - y7, z13 = y3 + y5, z10 = y5 - y3;
-  const float e = (z10 - z12) * 0.766f;
-  const float t7 = z11 + z13;
-  const float t6 = z12 * 1.082f - e - t7;
-  const float t5 = (z11 - z13) * 1.4144272f - t6;
-  const float t4 = z10 * 2.614f - e - t5;
+  const T z11 = y1 + y7, z12 = y1 - y7, z13 = y3 + y5, z10 = y5 - y3;
+  const T e = (z10 - z12) * 0.766f;
+  const T t7 = z11 + z13;
+  const T t6 = z12 * 1.082f - e - t7;
+  const T t5 = (z11 - z13) * 1.4144272f - t6;
+  const T t4 = z10 * 2.614f - e - t5;
 
   x[0] = t0 + t7;
-  x[7 * s] = t0 - t7;
-  x[s] = t1 + t6;
-  x[6 * s] = t1 - t6;
-  x[2 * s] = t2 + t5;
-  x[5 * s] = t2 - t5;
-  x[3 * s] = t3 + t4;
-  x[4 * s] = t3 - t4;
+  x[7] = t0 - t7;
+  x[1] = t1 + t6;
+  x[6] = t1 - t6;
+  x[2] = t2 + t5;
+  x[5] = t2 - t5;
+  x[3] = t3 + t4;
+  x[4] = t3 - t4;
+}
+
+using Mask4 = int __attribute__((vector_size(16)));
+
+// Row r of the result holds element r of a, b, c, d.
+VX_INLINE void Transpose(Vec4& a, Vec4& b, Vec4& c, Vec4& d) {
+  const Mask4 low = {0, 4, 1, 5}, high = {2, 6, 3, 7}, front = {0, 1, 4, 5}, back = {2, 3, 6, 7};
+  const Vec4 ab0 = __builtin_shuffle(a, b, low), ab1 = __builtin_shuffle(a, b, high);
+  const Vec4 cd0 = __builtin_shuffle(c, d, low), cd1 = __builtin_shuffle(c, d, high);
+  a = __builtin_shuffle(ab0, cd0, front);
+  b = __builtin_shuffle(ab0, cd0, back);
+  c = __builtin_shuffle(ab1, cd1, front);
+  d = __builtin_shuffle(ab1, cd1, back);
+}
+
+// One block at x, x + s, ..., x + 7s.
+template <bool Forward>
+VX_INLINE void OneBlock(float* x, int s) {
+  float v[8];
+  for (int k = 0; k < 8; ++k) v[k] = x[k * s];
+  if constexpr (Forward)
+    ForwardFlow(v);
+  else
+    InverseFlow(v);
+  for (int k = 0; k < 8; ++k) x[k * s] = v[k];
+}
+
+// Four blocks side by side: x + i, x + i + s, ... for i = 0 ... 3.
+template <bool Forward>
+VX_INLINE void FourAdjacentBlocks(float* x, int s) {
+  Vec4 v[8];
+  for (int k = 0; k < 8; ++k) v[k] = LoadVec<Vec4>(x + k * s);
+  if constexpr (Forward)
+    ForwardFlow(v);
+  else
+    InverseFlow(v);
+  for (int k = 0; k < 8; ++k) StoreVec(x + k * s, v[k]);
+}
+
+// Four consecutive blocks of 8 contiguous samples, transposed into lanes and back.
+template <bool Forward>
+VX_INLINE void FourConsecutiveBlocks(float* x) {
+  Vec4 v[8];
+  for (int b = 0; b < 4; ++b) {
+    v[b] = LoadVec<Vec4>(x + 8 * b);
+    v[4 + b] = LoadVec<Vec4>(x + 8 * b + 4);
+  }
+  Transpose(v[0], v[1], v[2], v[3]);
+  Transpose(v[4], v[5], v[6], v[7]);
+  if constexpr (Forward)
+    ForwardFlow(v);
+  else
+    InverseFlow(v);
+  Transpose(v[0], v[1], v[2], v[3]);
+  Transpose(v[4], v[5], v[6], v[7]);
+  for (int b = 0; b < 4; ++b) {
+    StoreVec(x + 8 * b, v[b]);
+    StoreVec(x + 8 * b + 4, v[4 + b]);
+  }
 }
 
 // Every block of 8 along `axis`, group by group (eight steps along the axis), and inside
 // a group one layer after the other: layers of equal size tend to share their address
 // bits, and eight rows of several layers at once would compete for the same cache sets.
-template <typename Block>
-int EachBlock(LayerArrays arrays, const int16_t sizes[3], int count, int axis, Block block) {
+// Four blocks share each vector operation; the blocks left over go one by one.
+template <bool Forward>
+int EachBlock(LayerArrays arrays, const int16_t sizes[3], int count, int axis) {
   if (axis < 0 || axis > 2) return 0;
   const AxisLines lines = LinesOfAxisSizes(sizes, axis);
-  const int group = 8 * lines.stride;
+  const int s = lines.stride;
+  const int group = 8 * s;
   for (int start = 0; start + group <= lines.total; start += group)
-    for (int k = 0; k < count; ++k)
-      for (int i = 0; i < lines.stride; ++i) block(arrays[k] + start + i, lines.stride);
+    for (int k = 0; k < count; ++k) {
+      float* x = arrays[k] + start;
+      if (s == 1) {
+        OneBlock<Forward>(x, 1);
+        continue;
+      }
+      int i = 0;
+      for (; i + 4 <= s; i += 4) FourAdjacentBlocks<Forward>(x + i, s);
+      for (; i < s; ++i) OneBlock<Forward>(x + i, s);
+    }
   return 1;
+}
+
+// Axis 0: the runs of 8 follow one another through the whole array, four at a time.
+template <bool Forward>
+void ConsecutiveBlocks(LayerArrays arrays, const int16_t sizes[3], int count) {
+  const AxisLines lines = LinesOfAxisSizes(sizes, 0);
+  const int blocks = lines.total / 8;
+  for (int k = 0; k < count; ++k) {
+    float* x = arrays[k];
+    int b = 0;
+    for (; b + 4 <= blocks; b += 4) FourConsecutiveBlocks<Forward>(x + 8 * b);
+    for (; b < blocks; ++b) OneBlock<Forward>(x + 8 * b, 1);
+  }
+}
+
+template <bool Forward>
+int BlockAxis(LayerArrays arrays, const int16_t sizes[3], int count, int axis) {
+  if (axis == 0) {
+    ConsecutiveBlocks<Forward>(arrays, sizes, count);
+    return 1;
+  }
+  return EachBlock<Forward>(arrays, sizes, count, axis);
 }
 
 }  // namespace
 
 int Dct8Axis(LayerArrays arrays, const int16_t sizes[3], int count, int axis) {
-  return EachBlock(arrays, sizes, count, axis, ForwardBlock);
+  return BlockAxis<true>(arrays, sizes, count, axis);
 }
 
 int Idct8Axis(LayerArrays arrays, const int16_t sizes[3], int count, int axis) {
-  return EachBlock(arrays, sizes, count, axis, InverseBlock);
+  return BlockAxis<false>(arrays, sizes, count, axis);
 }

@@ -107,14 +107,14 @@ void SplitPlanePair(float* a, float* p, float c2) {
 }  // namespace
 
 void SplitRealSpectrum(LayerArrays main, LayerArrays plane, const int16_t sizes[3], const int16_t logSizes[3],
-                       const float* twiddles, int count, int sign) {
+                       const float* twiddles, int count, SplitDirection direction) {
   (void)logSizes;  // the half length follows from sizes[0]
-  if (sign == -1) SaveZeroColumn(main, plane, sizes, count);
+  if (direction == kSplitForward) SaveZeroColumn(main, plane, sizes, count);
   const int n0 = sizes[0];
   const int n1 = sizes[1];
   const int n2 = sizes[2];
   const int half = n0 / 2;
-  const float c2 = 0.5f * static_cast<float>(sign);
+  const float c2 = 0.5f * static_cast<float>(direction);
   for (int k3 = 0; k3 < n2; ++k3) {
     const int m3 = (n2 - k3) % n2;
     for (int k2 = 0; k2 < n1; ++k2) {

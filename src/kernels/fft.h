@@ -9,12 +9,12 @@
 //
 // Procedures (the caller owns every array; the table goes on its AllocList):
 //   forward real FFT:  MakeTwiddleTable(-1); LoadRealPacked; FftAllAxes with logs
-//                      (m0-1, m1, m2); SplitRealSpectrum(sizes, logSizes, -1). The main
+//                      (m0-1, m1, m2); SplitRealSpectrum(sizes, logSizes, kSplitForward). The main
 //                      array holds X[k1, k2, k3] for k1 < N0/2, the NyquistPlane
 //                      (N1*N2 complex values) X[N0/2, k2, k3].
 //   inverse real FFT:  MakeTwiddleTable(+1); copy the stored spectrum and plane into
-//                      work arrays; SplitRealSpectrum(+1); LoadBitReversed in place on
-//                      the half grid (N0/2, N1, N2), codes 65, all axes; FftAllAxes with
+//                      work arrays; SplitRealSpectrum(kSplitInverse); LoadBitReversed in
+//                      place on the half grid (N0/2, N1, N2), codes 65, all axes; FftAllAxes with
 //                      the halved logs. Result: total/2 times the packed samples.
 //   complex FFT:       MakeTwiddleTable(-1 or +1); LoadBitReversed copy mode, all axes,
 //                      destination code 65; FftAllAxes. The inverse gives total times x.
@@ -23,6 +23,23 @@
 #include <cstdint>
 
 #include "kernels/layer_arrays.h"
+
+// The axes LoadBitReversed reverses: one axis (0-based), every axis, or none (a plain
+// converting copy).
+enum ReversedAxes : int {
+  kReverseNoAxis = -1,
+  kReverseAxis1 = 0,
+  kReverseAxis2 = 1,
+  kReverseAxis3 = 2,
+  kReverseAllAxes = 3,
+};
+
+// Whether LoadBitReversed copies from the sources or permutes the destinations in place.
+enum LoadMode : int { kLoadCopy = 0, kLoadInPlace = 1 };
+
+// The way SplitRealSpectrum goes: from the packed FFT to the half spectrum (the sign of
+// the forward exponent) or back.
+enum SplitDirection : int { kSplitForward = -1, kSplitInverse = +1 };
 
 // Real layers into float arrays of the padded size, zero padded, natural order.
 // Returns 0 for a source type other than 1, 2, 3, 4, 33, 34.
@@ -36,15 +53,14 @@ int LoadRealPacked(SourceLayerArrays sources, LayerArrays destinations, const in
                    const int16_t sizes[3], const int16_t logSizes[3], const int16_t sourceTypes[], int dims,
                    int count);
 
-// Loads layers into float (33) or complex (65) arrays, bit-reversed along axis
-// `axisSelector` (0, 1, 2) or along all axes (3). Copy mode reads the sources with their
-// `origSizes` and zero pads; in-place mode (`inPlace` non-zero: sources are the
-// destinations, origSizes equal sizes) permutes the destinations themselves. Source codes
+// Loads layers into float (33) or complex (65) arrays, bit-reversed along the selected
+// axes. kLoadCopy reads the sources with their `origSizes` and zero pads; kLoadInPlace
+// (sources are the destinations, origSizes equal sizes) permutes the destinations. Source codes
 // 1, 2, 3, 4, 33, 34 are real, 65 complex. Returns 0 for a type outside those sets or dims
 // outside 0 ... 3.
 int LoadBitReversed(SourceLayerArrays sources, LayerArrays destinations, const int16_t origSizes[3],
                     const int16_t sizes[3], const int16_t logSizes[3], const int16_t sourceTypes[],
-                    const int16_t destinationTypes[], int dims, int count, int axisSelector, int inPlace);
+                    const int16_t destinationTypes[], int dims, int count, ReversedAxes axisSelector, LoadMode mode);
 
 // In-place radix-2 decimation-in-time complex FFT along `axis` (1-based) of data that is
 // bit-reversed along that axis. The table's sign sets the direction; no scaling.
@@ -56,9 +72,9 @@ void FftAllAxes(LayerArrays arrays, const int16_t logSizes[3], const float* twid
 // Copies the k1 = 0 element of every packed row into the NyquistPlane.
 void SaveZeroColumn(LayerArrays main, LayerArrays plane, const int16_t sizes[3], int count);
 
-// sign -1: turns the FFT of the packed real data into the half spectrum (main) and the
-// NyquistPlane. sign +1 (with the +1 table): turns a stored half spectrum and plane into
+// kSplitForward: turns the FFT of the packed real data into the half spectrum (main) and
+// the NyquistPlane. kSplitInverse (with the +1 table): turns a stored half spectrum and plane into
 // the packed spectrum whose inverse FFT gives the data; the plane is scratch afterwards.
 // `sizes` and `logSizes` are the full ones.
 void SplitRealSpectrum(LayerArrays main, LayerArrays plane, const int16_t sizes[3], const int16_t logSizes[3],
-                       const float* twiddles, int count, int sign);
+                       const float* twiddles, int count, SplitDirection direction);

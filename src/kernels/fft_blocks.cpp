@@ -8,6 +8,7 @@ namespace {
 
 using Blocks = LineBlocks<2>;
 constexpr int kRow = Blocks::kRowFloats;
+constexpr int kBlockLines = Blocks::kBlockLines;
 constexpr int kIm = kBlockLines;  // offset of the imaginary parts in a scratch row
 
 // t and b, b the lower, become t + w*b and t - w*b, for every line of the block.

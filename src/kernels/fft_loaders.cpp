@@ -305,14 +305,14 @@ void LoadBitReversedInPlace(LayerArrays arrays, const int16_t sizes[3], const in
 
 int LoadBitReversed(SourceLayerArrays sources, LayerArrays destinations, const int16_t origSizes[3],
                     const int16_t sizes[3], const int16_t logSizes[3], const int16_t sourceTypes[],
-                    const int16_t destinationTypes[], int dims, int count, int axisSelector, int inPlace) {
+                    const int16_t destinationTypes[], int dims, int count, ReversedAxes axisSelector, LoadMode mode) {
   (void)logSizes;  // the bit reversal follows the lengths
   if (!AcceptedDims(dims)) return 0;
   for (int k = 0; k < count; ++k)
     if (!IsLoadableType(sourceTypes[k]) || !IsWorkingType(destinationTypes[k])) return 0;
   const bool reversed[3] = {axisSelector == 0 || axisSelector == 3, axisSelector == 1 || axisSelector == 3,
                             axisSelector == 2 || axisSelector == 3};
-  if (inPlace)
+  if (mode == kLoadInPlace)
     LoadBitReversedInPlace(destinations, sizes, destinationTypes, count, reversed);
   else
     LoadBitReversedCopy(sources, destinations, origSizes, sizes, sourceTypes, destinationTypes, count, reversed);

@@ -8,11 +8,12 @@ namespace {
 
 using Blocks = LineBlocks<1>;
 constexpr int kRow = Blocks::kRowFloats;
+constexpr int kLines = Blocks::kBlockLines;
 
 // Rows t and b become t + b and t - b.
 template <typename V>
 VX_INLINE void PlainButterfly(float* t, float* b) {
-  for (int c = 0; c < kBlockLines; c += kLanes<V>) {
+  for (int c = 0; c < kLines; c += kLanes<V>) {
     const V x = LoadVec<V>(t + c), y = LoadVec<V>(b + c);
     StoreVec(t + c, x + y);
     StoreVec(b + c, x - y);
@@ -24,7 +25,7 @@ template <typename V>
 VX_INLINE void TwiddledButterfly(float* a, float* b, float* c, float* d, const float* w) {
   const V co = Splat<V>(w[0]);
   const V si = Splat<V>(w[1]);
-  for (int l = 0; l < kBlockLines; l += kLanes<V>) {
+  for (int l = 0; l < kLines; l += kLanes<V>) {
     const V va = LoadVec<V>(a + l), vb = LoadVec<V>(b + l), vc = LoadVec<V>(c + l), vd = LoadVec<V>(d + l);
     const V t1 = si * vd + co * vb;
     const V t2 = co * vd - si * vb;
@@ -52,7 +53,7 @@ template <typename V>
 VX_INLINE void FhtAllBlocks(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count,
                             float* scratch) {
   for (int k = 0; k < count; ++k)
-    for (int first = 0; first < Blocks::LineCount(lines); first += kBlockLines) {
+    for (int first = 0; first < Blocks::LineCount(lines); first += kLines) {
       Blocks::Gather(arrays[k], lines, first, scratch);
       FhtScratch<V>(scratch, lines.length, twiddles);
       Blocks::Scatter(scratch, lines, first, arrays[k]);

@@ -1,6 +1,6 @@
 // Blocks of lines of one axis, gathered into a small contiguous scratch so that the
 // stages of a transform run in cache on every axis alike. Scratch row k holds element k
-// of each of the block's kBlockLines lines: the real parts, then (complex data) the
+// of each of the block's lines: the real parts, then (complex data) the
 // imaginary parts, so that one vector operation serves several lines with one twiddle.
 // Gathering also frees the stages from the layout of the lattice: strided axes whose
 // rows sit at addresses equal modulo the cache's set size cannot thrash it.
@@ -13,12 +13,12 @@
 #include "kernels/axis_lines.h"
 #include "kernels/simd_vectors.h"
 
-constexpr int kBlockLines = 16;
-
 // Element width in floats: 1 for real data, 2 for interleaved complex data.
 template <int Width>
 struct LineBlocks {
-  static constexpr int kRowFloats = Width * kBlockLines;
+  // A scratch row is two cache lines: 32 real or 16 complex lines make a block.
+  static constexpr int kRowFloats = 32;
+  static constexpr int kBlockLines = kRowFloats / Width;
 
   // Scratch floats for lines of `length` elements.
   static size_t ScratchFloats(int length) { return static_cast<size_t>(length) * kRowFloats; }
@@ -110,7 +110,7 @@ struct LineBlocks {
   // Transposes walk the lines in chunks of one cache line of complex data, four lines at
   // a time: lines of a power-of-two length share cache sets, and a line's chunk is used
   // up before the next four lines' chunks come in.
-  static constexpr int kChunk = 8;
+  static constexpr int kChunk = 16 / Width;
 
   // Elements k ... k+3 of line c, as real parts and (complex data) imaginary parts.
   static VX_INLINE void LoadFour(const float* at, __m128& re, __m128& im) {

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
+#include "rules/input_rules.h"
+
 namespace {
 
-constexpr int kLargestPowerOfTwo = 16384;
-constexpr int kLargestMultipleOf8 = 32760;
-constexpr int64_t kLargestArrayBytes = INT32_MAX;
-constexpr int kWidestWorkingElement = 8;
+using input_rules::kLargestMultipleOf8Side;
+using input_rules::kLargestPowerOfTwoSide;
 
 // Exponent of the smallest power of two not below v (v >= 1).
 int16_t CeilLog2(int v) {
@@ -21,7 +21,7 @@ int16_t CeilLog2(int v) {
 int FitPowerOfTwo(int16_t logSizes[], int16_t sizes[], int count, int roundUp) {
   for (int i = 0; i < count; ++i) {
     const int v = sizes[i] == 0 ? 1 : sizes[i];
-    if (v < 0 || v > kLargestPowerOfTwo) return 0;
+    if (v < 0 || v > kLargestPowerOfTwoSide) return 0;
     const int16_t e = CeilLog2(v);
     if (!roundUp && v != (1 << e)) return 0;
     sizes[i] = static_cast<int16_t>(1 << e);
@@ -38,7 +38,7 @@ int FitMultipleOf8(int16_t sizes[], int count, int roundUp) {
       sizes[i] = 1;
     } else if (v % 8 != 0) {
       const int up = (v + 8) / 8 * 8;
-      if (!roundUp || up > kLargestMultipleOf8) return 0;
+      if (!roundUp || up > kLargestMultipleOf8Side) return 0;
       sizes[i] = static_cast<int16_t>(up);
     }
   }
@@ -78,7 +78,7 @@ bool BuildTransformGeometry(const int16_t sizes[3], const int16_t origSizes[3], 
     if (g.origSizes[i] < 0 || g.origSizes[i] > g.sizes[i]) return false;
     elements *= g.sizes[i];
   }
-  if (elements * kWidestWorkingElement > kLargestArrayBytes) return false;
+  if (!input_rules::PaddedGridFits(elements)) return false;
   if (padded != nullptr)
     for (int i = 0; i < 3; ++i) padded[i] = g.sizes[i];
 

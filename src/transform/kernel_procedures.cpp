@@ -76,7 +76,7 @@ bool ForwardRealFft(SourceLayerArrays sources, const int16_t sourceTypes[], Laye
   if (!LoadRealPacked(sources, main, g.origSizes, g.sizes, g.logSizes, sourceTypes, dims, count)) return false;
   const HalvedAxis packed(g, 0);
   FftAllAxes(main, packed.logSizes, twiddles, dims, count);
-  SplitRealSpectrum(main, plane, g.sizes, g.logSizes, twiddles, count, -1);
+  SplitRealSpectrum(main, plane, g.sizes, g.logSizes, twiddles, count, kSplitForward);
   return true;
 }
 
@@ -86,11 +86,11 @@ bool InverseRealFft(LayerArrays main, LayerArrays plane, const TransformGeometry
   const float* twiddles = tables.Twiddles(g.logSizes, 1.0f);
   if (twiddles == nullptr) return false;
   const int dims = KernelDims(g);
-  SplitRealSpectrum(main, plane, g.sizes, g.logSizes, twiddles, count, +1);
+  SplitRealSpectrum(main, plane, g.sizes, g.logSizes, twiddles, count, kSplitInverse);
   const HalvedAxis packed(g, 0);
   const Types complexCodes(ELEM_C64);
   if (!LoadBitReversed(AsSources(main, count), main, packed.sizes, packed.sizes, packed.logSizes, complexCodes.codes,
-                       complexCodes.codes, dims, count, 3, 1))
+                       complexCodes.codes, dims, count, kReverseAllAxes, kLoadInPlace))
     return false;
   FftAllAxes(main, packed.logSizes, twiddles, dims, count);
   return true;
@@ -105,7 +105,7 @@ bool ForwardComplexFft(SourceLayerArrays sources, const int16_t sourceTypes[], L
   const int dims = KernelDims(g);
   const Types complexCodes(ELEM_C64);
   if (!LoadBitReversed(sources, spectrum, g.origSizes, g.sizes, g.logSizes, sourceTypes, complexCodes.codes, dims,
-                       count, 3, 0))
+                       count, kReverseAllAxes, kLoadCopy))
     return false;
   FftAllAxes(spectrum, g.logSizes, twiddles, dims, count);
   return true;
@@ -119,7 +119,7 @@ bool InverseComplexFft(SourceLayerArrays spectra, LayerArrays work, const Transf
   const int dims = KernelDims(g);
   const Types complexCodes(ELEM_C64);
   if (!LoadBitReversed(spectra, work, g.sizes, g.sizes, g.logSizes, complexCodes.codes, complexCodes.codes, dims,
-                       count, 3, 0))
+                       count, kReverseAllAxes, kLoadCopy))
     return false;
   FftAllAxes(work, g.logSizes, twiddles, dims, count);
   return true;
@@ -173,7 +173,7 @@ bool HartleyTransform(SourceLayerArrays sources, const int16_t sourceTypes[], La
   if (twiddles == nullptr) return false;
   const Types floatCodes(ELEM_F32);
   if (!LoadBitReversed(sources, out, g.origSizes, g.sizes, g.logSizes, sourceTypes, floatCodes.codes, KernelDims(g),
-                       count, 3, 0))
+                       count, kReverseAllAxes, kLoadCopy))
     return false;
   for (int k = 1; k <= g.dims; ++k) FhtAxis(out, g.logSizes, twiddles, count, k);
   if (g.dims == 2) HartleyFix2D(out, g.sizes, count, 0);

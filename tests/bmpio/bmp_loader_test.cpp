@@ -119,7 +119,10 @@ TEST_F(LatticeLoader, PaletteSizeAndPixelOffset) {
       {"indices beyond the palette are black", 4, 5, 5, 0, true, 0, 16},
       {"one colour of two", 1, 1, 1, 0, true, 0, 2},
       {"bfOffBits at the largest value", 8, 16, 16, 0, false, 0xFFFFFFFFu, 16},
-      {"16 colours used of 256 stored, at bfOffBits", 8, 16, 256, 0, true, 0, 16},
+      // bfOffBits leaves room for the full table: all 256 entries are read, and indices
+      // beyond biClrUsed keep their colours.
+      {"16 colours used of 256 stored, at bfOffBits", 8, 16, 256, 0, true, 0, 256},
+      {"3 of 16 colours, a gap the size of the full table", 4, 3, 3, 52, true, 0, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

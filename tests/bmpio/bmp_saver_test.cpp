@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,15 @@ DataSet* Save(const std::string& path, DataSet* input) {
   PathSetup setup(path);
   return LatticeSaver_MAIN_MODULE_FUNC(&setup.block, input, nullptr);
 }
+
+#if !defined(_WIN32)
+std::vector<std::string> SortedNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+#endif
 
 class LatticeSaver : public ::testing::Test {
  protected:
@@ -168,6 +178,9 @@ TEST_F(LatticeSaver, RefusalsLeaveAnExistingFileAsItWas) {
   };
   const Case cases[] = {
       {"two slices", [](HostPicture& l) { l.record.sizes[2] = 2; }},
+      // Layers of no samples: not one row of them exists.
+      {"no slice", [](HostPicture& l) { l.record.sizes[2] = 0; }},
+      {"a negative slice count", [](HostPicture& l) { l.record.sizes[2] = -1; }},
       {"scalar data", [](HostPicture& l) { l.record.imageFlag = 0; }},
       {"no third layer", [](HostPicture& l) { l.record.layerTypes[2] = ELEM_NONE; }},
       {"an unknown element type", [](HostPicture& l) { l.record.layerTypes[1] = 5; }},
@@ -181,20 +194,6 @@ TEST_F(LatticeSaver, RefusalsLeaveAnExistingFileAsItWas) {
     HostPicture input(PatternPicture(3, 2));
     c.change(input);
     ExpectUntouched(&input.set, c.what);
-  }
-}
-
-TEST_F(LatticeSaver, WritesSlicesOfSizeZeroOrOne) {
-  for (int16_t z : {0, 1}) {
-    const Picture p = PatternPicture(3, 2);
-    HostPicture input(p);
-    input.record.sizes[2] = z;
-    const std::string path = folder.Path("z.bmp");
-    Save(path, &input.set);
-    DataSet* back = LoadBmp(path);
-    ASSERT_NE(back, nullptr) << z;
-    EXPECT_EQ(PictureOf(back), p);
-    LatticeLoader_FREE_DATA(back);
   }
 }
 
@@ -269,6 +268,21 @@ TEST_F(LatticeSaver, AFolderInTheWayIsLeftAlone) {
   EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"taken"});
 }
 
+// Leftovers of killed saves, of the old fixed names and of this process's own, do not
+// stand in the way of the next save.
+TEST_F(LatticeSaver, LeftoverTemporariesDoNotBlockSaving) {
+  for (int n = 0; n < 64; ++n) WriteFileBytes(folder.Path("~vx" + std::to_string(n) + ".tmp"), Bytes{1});
+  const Picture p = PatternPicture(3, 2);
+  HostPicture input(p);
+  const std::string path = folder.Path("after.bmp");
+  Save(path, &input.set);
+  DataSet* back = LoadBmp(path);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(PictureOf(back), p);
+  LatticeLoader_FREE_DATA(back);
+  EXPECT_EQ(folder.FileNames().size(), 65u);
+}
+
 #if !defined(_WIN32)
 // A disk that fills up during the write: the file-size limit makes the pixel rows fail.
 TEST_F(LatticeSaver, AFailedWriteLeavesTheOldFile) {
@@ -295,6 +309,89 @@ TEST_F(LatticeSaver, KeepsThePermissionsOfTheFileItReplaces) {
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(ReadFileBytes(path).size(), 54u + 2 * 8);
+}
+
+// A save through a symbolic link writes the file the link names, beside which the
+// temporary goes, and leaves the link a link; chains of links and links to a file not
+// yet there are followed too.
+TEST_F(LatticeSaver, SavesThroughSymbolicLinksToTheFileTheyName) {
+  namespace fs = std::filesystem;
+  fs::create_directory(folder.Path("real"));
+  WriteFileBytes(folder.Path("real/pic.bmp"), Bytes{1, 2, 3});
+  fs::create_symlink("real/pic.bmp", folder.Path("link.bmp"));
+  fs::create_symlink("link.bmp", folder.Path("chain.bmp"));
+  fs::create_symlink("real/new.bmp", folder.Path("dangling.bmp"));
+  const Picture p = PatternPicture(3, 2);
+  HostPicture input(p);
+  for (const char* name : {"link.bmp", "chain.bmp", "dangling.bmp"}) {
+    SCOPED_TRACE(name);
+    WriteFileBytes(folder.Path("real/pic.bmp"), Bytes{1, 2, 3});
+    Save(folder.Path(name), &input.set);
+    EXPECT_TRUE(fs::is_symlink(folder.Path(name)));
+    DataSet* back = LoadBmp(folder.Path(name));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(PictureOf(back), p);
+    LatticeLoader_FREE_DATA(back);
+  }
+  EXPECT_EQ(SortedNames(folder.path()), (std::vector<std::string>{"chain.bmp", "dangling.bmp", "link.bmp", "real"}));
+  EXPECT_EQ(SortedNames(folder.Path("real")), (std::vector<std::string>{"new.bmp", "pic.bmp"}));
+  EXPECT_EQ(fs::file_size(folder.Path("real/new.bmp")), 54u + 2 * 12);
+}
+
+// A file with two hard links is rewritten in place: both names show the new picture.
+TEST_F(LatticeSaver, KeepsHardLinksTogether) {
+  const std::string path = folder.Path("a.bmp");
+  WriteFileBytes(path, Bytes(5000, 0x77));  // longer than the picture: cut to its length
+  std::filesystem::create_hard_link(path, folder.Path("b.bmp"));
+  const Picture p = PatternPicture(3, 2);
+  HostPicture input(p);
+  Save(path, &input.set);
+  EXPECT_EQ(std::filesystem::hard_link_count(path), 2u);
+  EXPECT_EQ(ReadFileBytes(folder.Path("b.bmp")), ReadFileBytes(path));
+  EXPECT_EQ(ReadFileBytes(path).size(), 54u + 2 * 12);
+  EXPECT_EQ(SortedNames(folder.path()), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+}
+
+// What is not a regular file is never replaced, whether named or linked to: a folder, a
+// named pipe (never opened, so the save cannot hang), a loop of links.
+TEST_F(LatticeSaver, NeverReplacesWhatIsNotARegularFile) {
+  namespace fs = std::filesystem;
+  fs::create_directory(folder.Path("dir"));
+  ASSERT_EQ(mkfifo(folder.Path("pipe").c_str(), 0600), 0);
+  fs::create_symlink("dir", folder.Path("to-dir"));
+  fs::create_symlink("pipe", folder.Path("to-pipe"));
+  fs::create_symlink("loop-b", folder.Path("loop-a"));
+  fs::create_symlink("loop-a", folder.Path("loop-b"));
+  HostPicture input(PatternPicture(3, 2));
+  for (const char* name : {"pipe", "to-dir", "to-pipe", "loop-a"}) {
+    SCOPED_TRACE(name);
+    Save(folder.Path(name), &input.set);
+    EXPECT_EQ(+input.item.pending, 0u);
+  }
+  EXPECT_TRUE(fs::is_fifo(folder.Path("pipe")));
+  EXPECT_TRUE(fs::is_symlink(folder.Path("to-pipe")));
+  EXPECT_TRUE(fs::is_symlink(folder.Path("to-dir")));
+  EXPECT_TRUE(fs::is_empty(folder.Path("dir")));
+  EXPECT_EQ(SortedNames(folder.path()),
+            (std::vector<std::string>{"dir", "loop-a", "loop-b", "pipe", "to-dir", "to-pipe"}));
+}
+#endif
+
+#if defined(_WIN32)
+// Windows: a symbolic link is a reparse point, followed to the file it names; where the
+// system cannot make one (no privilege, or a file system without them) there is
+// nothing to test.
+TEST_F(LatticeSaver, SavesThroughAReparsePointToTheFileItNames) {
+  namespace fs = std::filesystem;
+  WriteFileBytes(folder.Path("pic.bmp"), Bytes{1, 2, 3});
+  std::error_code code;
+  fs::create_symlink(folder.Path("pic.bmp"), folder.Path("link.bmp"), code);
+  if (code || !fs::is_symlink(folder.Path("link.bmp"))) GTEST_SKIP() << "no symbolic links here: " << code.message();
+  const Picture p = PatternPicture(3, 2);
+  HostPicture input(p);
+  Save(folder.Path("link.bmp"), &input.set);
+  EXPECT_TRUE(fs::is_symlink(folder.Path("link.bmp")));
+  EXPECT_EQ(fs::file_size(folder.Path("pic.bmp")), 54u + 2 * 12);
 }
 #endif
 

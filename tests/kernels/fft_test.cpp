@@ -56,9 +56,9 @@ TEST(Loaders, RefuseTypesTheyCannotRead) {
   EXPECT_EQ(LoadRealFloat(source, out, sizes, sizes, unknownType, 1), 0);
   EXPECT_EQ(LoadRealPacked(source, out, sizes, sizes, logSizes, complexType, 1, 1), 0);
   EXPECT_EQ(LoadRealPacked(source, out, sizes, sizes, logSizes, floatType, 4, 1), 0);
-  EXPECT_EQ(LoadBitReversed(source, out, sizes, sizes, logSizes, unknownType, complexType, 1, 1, 3, 0), 0);
-  EXPECT_EQ(LoadBitReversed(source, out, sizes, sizes, logSizes, floatType, u8Type, 1, 1, 3, 0), 0);
-  EXPECT_EQ(LoadBitReversed(source, out, sizes, sizes, logSizes, floatType, complexType, 4, 1, 3, 0), 0);
+  EXPECT_EQ(LoadBitReversed(source, out, sizes, sizes, logSizes, unknownType, complexType, 1, 1, kReverseAllAxes, kLoadCopy), 0);
+  EXPECT_EQ(LoadBitReversed(source, out, sizes, sizes, logSizes, floatType, u8Type, 1, 1, kReverseAllAxes, kLoadCopy), 0);
+  EXPECT_EQ(LoadBitReversed(source, out, sizes, sizes, logSizes, floatType, complexType, 4, 1, kReverseAllAxes, kLoadCopy), 0);
 }
 
 TEST(LoadRealPacked, OddStoredLengthEndsWithAHalfEmptyPair) {
@@ -84,7 +84,7 @@ TEST(LoadRealPacked, OddStoredLengthEndsWithAHalfEmptyPair) {
 
 struct ReversalCase {
   int16_t sizes[3];
-  int selector;
+  ReversedAxes selector;
   int16_t realType;  // of the second layer; the first is complex
 };
 
@@ -108,7 +108,7 @@ TEST_P(LoadBitReversedTest, CopyAndInPlaceModesAgree) {
     const int16_t destinationTypes[2] = {destination, destination};
     Buffers copied(2, width * total, 99.0f);
     ASSERT_EQ(LoadBitReversed(sources, copied, origSizes, c.sizes, logSizes, sources.types, destinationTypes, 3, 2,
-                              c.selector, 0),
+                              c.selector, kLoadCopy),
               1);
     auto reversed = [&](int axis, int v) {
       return c.selector == axis || c.selector == 3 ? BitReverse(v, c.sizes[axis]) : v;
@@ -131,23 +131,22 @@ TEST_P(LoadBitReversedTest, CopyAndInPlaceModesAgree) {
         }
 
     // In place from the natural order of the same padded data.
-    const int16_t identitySelector = -1;
     Buffers natural(2, width * total, 99.0f);
     ASSERT_EQ(LoadBitReversed(sources, natural, origSizes, c.sizes, logSizes, sources.types, destinationTypes, 3, 2,
-                              identitySelector, 0),
+                              kReverseNoAxis, kLoadCopy),
               1);
     ASSERT_EQ(LoadBitReversed(LayerPointers<const void>(natural.pointers, 2), natural, c.sizes, c.sizes, logSizes,
-                              destinationTypes, destinationTypes, 3, 2, c.selector, 1),
+                              destinationTypes, destinationTypes, 3, 2, c.selector, kLoadInPlace),
               1);
     EXPECT_EQ(natural.data, copied.data);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Selectors, LoadBitReversedTest,
-                         ::testing::Values(ReversalCase{{8, 4, 2}, 0, ELEM_U8}, ReversalCase{{8, 4, 2}, 1, ELEM_S8},
-                                           ReversalCase{{8, 4, 2}, 2, ELEM_S16}, ReversalCase{{8, 4, 2}, 3, ELEM_S32},
-                                           ReversalCase{{16, 8, 4}, 3, ELEM_F32}, ReversalCase{{4, 16, 8}, 1, ELEM_F64},
-                                           ReversalCase{{2, 2, 2}, 3, ELEM_S32}, ReversalCase{{32, 1, 1}, 3, ELEM_F64}));
+                         ::testing::Values(ReversalCase{{8, 4, 2}, kReverseAxis1, ELEM_U8}, ReversalCase{{8, 4, 2}, kReverseAxis2, ELEM_S8},
+                                           ReversalCase{{8, 4, 2}, kReverseAxis3, ELEM_S16}, ReversalCase{{8, 4, 2}, kReverseAllAxes, ELEM_S32},
+                                           ReversalCase{{16, 8, 4}, kReverseAllAxes, ELEM_F32}, ReversalCase{{4, 16, 8}, kReverseAxis2, ELEM_F64},
+                                           ReversalCase{{2, 2, 2}, kReverseAllAxes, ELEM_S32}, ReversalCase{{32, 1, 1}, kReverseAllAxes, ELEM_F64}));
 
 using plain_kernels::AxisCase;
 

@@ -65,8 +65,8 @@ TEST_P(TransformAccuracyTest, ForwardAndRoundTripErrLikeASinglePrecisionFft) {
     case Kind::kComplexFft: {
       Buffers spectrum(1, 2 * static_cast<size_t>(total)), back(1, 2 * static_cast<size_t>(total));
       ASSERT_TRUE(ForwardComplexFft(sources, sources.types, spectrum, g, 1));
-      forward = reference::RelativeRms(ComplexOf(spectrum.data[0]),
-                                       reference::FastDft(AsComplex(layer.values), shape, -1));
+      forward =
+          reference::RelativeRms(ComplexOf(spectrum.data[0]), reference::FastDft(AsComplex(layer.values), shape, -1));
       ASSERT_TRUE(InverseComplexFft(Sources(spectrum, ELEM_C64), back, g, 1));
       std::vector<Complex> restored = ComplexOf(back.data[0]);
       for (Complex& v : restored) v /= total;

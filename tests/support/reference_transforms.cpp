@@ -77,7 +77,8 @@ void FastDct2Line(const std::vector<double>& in, std::vector<double>& out, int n
   std::vector<Complex> extended(2 * n);
   for (int t = 0; t < n; ++t) extended[t] = extended[2 * n - 1 - t] = in[t];
   FftLine(extended, -1);
-  for (int k = 0; k < n; ++k) out[k] = DctWeight(k, n) * 0.5 * (std::polar(1.0, -kPi * k / (2.0 * n)) * extended[k]).real();
+  for (int k = 0; k < n; ++k)
+    out[k] = DctWeight(k, n) * 0.5 * (std::polar(1.0, -kPi * k / (2.0 * n)) * extended[k]).real();
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+// The options of the host's own frequency step: band shapes, stripe masks, notches,
+// structure sizes, one meaning of a band fraction for every kind, and the padding note.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "band_units.h"
+#include "filter_request.h"
+#include "host_process.h"
+#include "padding.h"
+#include "vexlar/setup_blocks.h"
+
+namespace host_test {
+namespace {
+
+TEST(HostFilterOptions, ShapesMasksAndNotchesParse) {
+  std::string error;
+  cli::BandShape shape;
+  ASSERT_TRUE(cli::ParseBandShape("butterworth:7", &shape, &error)) << error;
+  EXPECT_EQ(shape.kind, cli::EdgeKind::Butterworth);
+  EXPECT_EQ(shape.order, 7);
+  ASSERT_TRUE(cli::ParseBandShape("butterworth", &shape, &error));
+  EXPECT_EQ(shape.order, 2);
+  ASSERT_TRUE(cli::ParseBandShape("gaussian", &shape, &error));
+  EXPECT_TRUE(shape.smooth());
+  for (const char* bad : {"gauss", "gaussian:2", "butterworth:0", "butterworth:21", "butterworth:", "hard:1"})
+    EXPECT_FALSE(cli::ParseBandShape(bad, &shape, &error)) << bad;
+
+  cli::StripeMask stripes;
+  ASSERT_TRUE(cli::ParseStripeMask("vertical:2.5", &stripes, &error)) << error;
+  EXPECT_EQ(stripes.direction, cli::StripeDirection::Vertical);
+  EXPECT_DOUBLE_EQ(stripes.tolerance, 0.025);
+  ASSERT_TRUE(cli::ParseStripeMask("horizontal", &stripes, &error));
+  EXPECT_DOUBLE_EQ(stripes.tolerance, 0.05);
+  for (const char* bad : {"diagonal", "vertical:0", "vertical:51", "vertical:", "horizontal:x"})
+    EXPECT_FALSE(cli::ParseStripeMask(bad, &stripes, &error)) << bad;
+
+  cli::NotchMask notch;
+  ASSERT_TRUE(cli::ParseNotchMask("0.25,-0.125:0.03", &notch, &error)) << error;
+  EXPECT_DOUBLE_EQ(notch.fx, 0.25);
+  EXPECT_DOUBLE_EQ(notch.fy, -0.125);
+  EXPECT_DOUBLE_EQ(notch.radius, 0.03);
+  for (const char* bad : {"0.25", "0.6,0", "0,0:0", "0,0:0.6", "a,b", "0.1,0.1:"})
+    EXPECT_FALSE(cli::ParseNotchMask(bad, &notch, &error)) << bad;
+}
+
+TEST(HostFilterOptions, GaussianAndButterworthAreOneHalfAtTheCutOff) {
+  cli::BandShape gaussian;
+  gaussian.kind = cli::EdgeKind::Gaussian;
+  cli::BandShape butterworth;
+  butterworth.kind = cli::EdgeKind::Butterworth;
+  butterworth.order = 3;
+  for (const cli::BandShape& shape : {gaussian, butterworth}) {
+    EXPECT_DOUBLE_EQ(cli::LowPassGain(shape, 0.2, 0.2), 0.5);
+    EXPECT_DOUBLE_EQ(cli::LowPassGain(shape, 0.0, 0.2), 1.0);
+    const cli::RadiusBand pass{0.1, 0.3, false};
+    const cli::RadiusBand stop{0.1, 0.3, true};
+    for (double r : {0.0, 0.1, 0.2, 0.3, 0.5})
+      EXPECT_DOUBLE_EQ(cli::RadiusBandGain(shape, pass, r) + cli::RadiusBandGain(shape, stop, r), 1.0);
+  }
+  EXPECT_DOUBLE_EQ(cli::LowPassGain(gaussian, 0.4, 0.2), 1.0 / 16.0);
+  EXPECT_DOUBLE_EQ(cli::LowPassGain(butterworth, 0.4, 0.2), 1.0 / 65.0);
+}
+
+// A fraction is a frequency for every kind: dct8's block rows reach position 16 f.
+TEST(HostFilterOptions, BandFractionsMeanTheSameFrequencyForEveryKind) {
+  const struct {
+    cli::BandForm form;
+    const char* text;
+    int32_t kind;
+    int32_t low, high;
+  } cases[] = {
+      {cli::BandForm::Pass, "0:0.25", TRANSFORM_DCT8, 1, 513},
+      {cli::BandForm::Pass, "0:0.25", TRANSFORM_FFT, 1, 257},
+      {cli::BandForm::Pass, "0.0625:", TRANSFORM_DCT8, 129, cli::kMaxBandUnits},
+      {cli::BandForm::Stop, "0.125:0.25", TRANSFORM_DCT8, 513, 257},
+      {cli::BandForm::Pass, "0:1.5", TRANSFORM_DCT8, 1, cli::kMaxBandUnits},
+      {cli::BandForm::Units, "0:444", TRANSFORM_DCT8, 0, 444},
+      // Structures of 4 to 16 pixels: half periods, the frequencies 1/32 ... 1/8.
+      {cli::BandForm::Structures, "4:16", TRANSFORM_FFT, 33, 129},
+      {cli::BandForm::Structures, ":16", TRANSFORM_FFT, 33, cli::kMaxBandUnits},
+  };
+  for (const auto& c : cases) {
+    cli::BandRequest request;
+    std::string error;
+    ASSERT_TRUE(cli::ParseBandRequest(c.text, c.form, &request, &error)) << c.text << ": " << error;
+    const cli::Band band = cli::FilterUnits(request, c.kind);
+    EXPECT_EQ(band.low, c.low) << c.text;
+    EXPECT_EQ(band.high, c.high) << c.text;
+  }
+  cli::BandRequest units;
+  std::string error;
+  ASSERT_TRUE(cli::ParseBandRequest("1025:0", cli::BandForm::Units, &units, &error));
+  const cli::RadiusBand block = cli::BandFractions(units, TRANSFORM_DCT8);
+  EXPECT_TRUE(block.stop);
+  EXPECT_LT(block.lower, 0.0);
+  EXPECT_DOUBLE_EQ(block.upper, 0.5);
+  for (const char* bad : {"0:40", "40:4", "4:x", "4"}) {
+    cli::BandRequest request;
+    EXPECT_FALSE(cli::ParseBandRequest(bad, cli::BandForm::Structures, &request, &error)) << bad;
+  }
+}
+
+TEST(HostFilterOptions, PaddingThatMoreThanDoublesALargeGridIsNoted) {
+  const int64_t large[3] = {4100, 4100, 1};
+  const std::string note = cli::PaddingNote(TRANSFORM_FFT, large, 3);
+  EXPECT_NE(note.find("pads 4100 x 4100 x 1 to 8192 x 8192 x 1, 4.0 times the elements"), std::string::npos)
+      << note;
+  EXPECT_NE(note.find(" s and "), std::string::npos) << note;
+  EXPECT_EQ(cli::PaddingNote(TRANSFORM_DCT8, large, 3), "");  // 4104 x 4104
+  const int64_t nearPower[3] = {1000, 1000, 1};
+  EXPECT_EQ(cli::PaddingNote(TRANSFORM_FFT, nearPower, 3), "");
+  const int64_t small[3] = {300, 300, 1};  // 512 x 512: quick whatever the ratio
+  EXPECT_EQ(cli::PaddingNote(TRANSFORM_FFT, small, 3), "");
+}
+
+TEST(HostFilterOptions, MistakesAreOneLineWithStatusTwo) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--shape", "gaussian"}, "--shape shapes a band"},
+      {{"--shape", "box", "--pass", "0:0.1"}, "shape 'box' is none of"},
+      {{"--gain-picture", "g.bmp", "--pass", "0:0.1"}, "--gain-picture draws the host's gain"},
+      {{"--spectrum-data", "s.bmp"}, "--spectrum-data writes NRRD or TIFF"},
+      {{"--structures", "40:4"}, "SMALL is larger than LARGE"},
+      {{"--structures", "3:4", "--pass", "0:0.1"}, "give only one of"},
+      {{"--stripes", "sideways"}, "stripes 'sideways' are neither"},
+      {{"--notch", "0.7,0"}, "notch '0.7,0' is not FX,FY[:R]"},
+      {{"--pad", "wrap"}, "padding 'wrap' is none of"},
+      {{"--spectrum-scale", "common"}, "spectrum scale 'common'"},
+      {{"--spectrum-clip", "40"}, "spectrum clip '40'"},
+      {{"--spectrum", "s.bmp", "--gain-picture", "s.bmp", "--notch", "0.1,0"}, "name the same file s.bmp"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"run", "a.bmp", "-o", "b.bmp"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const HostRun run = RunVexlar(arguments);
+    EXPECT_EQ(run.status, 2) << c.message << ": " << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+  }
+}
+
+}  // namespace
+}  // namespace host_test
