@@ -122,9 +122,9 @@ void HostBatch(benchmark::State& state) {
 }
 
 // The same job written directly against FFTW: per colour plane a real 2-D FFT, the half
-// spectrum cleared outside the filter's radius, the inverse, scaling, truncation and
-// saturation to bytes, with a plain bitmap reader and writer. Plans are made once with
-// FFTW_MEASURE, outside the timing, and the arrays are reused: in FFTW's favour.
+// spectrum cleared outside the filter's radius, the inverse, scaling, rounding to the
+// nearest byte and saturation, with a plain bitmap reader and writer. Plans are made once
+// with FFTW_MEASURE, outside the timing, and the arrays are reused: in FFTW's favour.
 class FftwPipeline {
  public:
   FftwPipeline()
@@ -154,7 +154,7 @@ class FftwPipeline {
   void LowPass(std::vector<uint8_t>& plane) {
     for (size_t i = 0; i < kPlane; ++i) real_[i] = plane[i];
     fftwf_execute(forward_);
-    const long radius = static_cast<long>(BenchBand().high - 1) * kSide / 1024;
+    const long radius = static_cast<long>(cli::FilterUnits(BenchRequest().band, TRANSFORM_FFT).high - 1) * kSide / 1024;
     for (long y = 0; y < kSide; ++y) {
       const long dy = y <= kSide / 2 ? y : kSide - y;
       for (long x = 0; x < kHalfRow; ++x) {
@@ -167,7 +167,7 @@ class FftwPipeline {
     const float scale = 1.0f / static_cast<float>(kPlane);
     for (size_t i = 0; i < kPlane; ++i) {
       const float value = real_[i] * scale;
-      plane[i] = value >= 255.0f ? 255 : value <= 0.0f ? 0 : static_cast<uint8_t>(value);
+      plane[i] = value >= 255.0f ? 255 : value <= 0.0f ? 0 : static_cast<uint8_t>(value + 0.5f);
     }
   }
 

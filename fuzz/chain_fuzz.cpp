@@ -7,24 +7,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz_checks.h"
 #include "host_record_builder.h"
 #include "saver_check.h"
 #include "scratch_file.h"
 #include "vexlar/entry_points.h"
 
 namespace {
-
-void Require(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-// Reads every byte of a layer, so that a short buffer shows up under the sanitizer.
-uint8_t Touch(const void* layer, size_t bytes) {
-  const auto* p = static_cast<const uint8_t*>(layer);
-  uint8_t sum = 0;
-  for (size_t i = 0; i < bytes; ++i) sum = static_cast<uint8_t>(sum ^ p[i]);
-  return sum;
-}
 
 void RequireRestored(const LatticeRecord& in, const LatticeRecord& out, uint32_t layerMask) {
   Require(std::memcmp(out.sizes, in.sizes, sizeof out.sizes) == 0 && out.imageFlag == in.imageFlag);

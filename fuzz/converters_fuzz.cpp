@@ -4,14 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz_checks.h"
 #include "host_record_builder.h"
 #include "vexlar/entry_points.h"
 
 namespace {
-
-void Require(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 bool HasUnitAxis(const int16_t sizes[3]) { return sizes[0] == 1 || sizes[1] == 1 || sizes[2] == 1; }
 

@@ -4,14 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz_checks.h"
 #include "vexlar/entry_points.h"
 #include "frequency_record_builder.h"
 
 namespace {
-
-void Require(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 int32_t PickBound(FuzzBytes& bytes) {
   const uint8_t b = bytes.Byte();

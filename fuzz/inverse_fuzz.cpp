@@ -5,23 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz_checks.h"
 #include "vexlar/entry_points.h"
 #include "frequency_record_builder.h"
 #include "frame/element_types.h"
 
 namespace {
-
-void Require(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-// Reads every byte of a layer, so that a short buffer shows up under the sanitizer.
-uint8_t Touch(const void* layer, size_t bytes) {
-  const auto* p = static_cast<const uint8_t*>(layer);
-  uint8_t sum = 0;
-  for (size_t i = 0; i < bytes; ++i) sum = static_cast<uint8_t>(sum ^ p[i]);
-  return sum;
-}
 
 void CheckOutput(const FrequencyRecord& in, const DataSet* set) {
   Require(set->itemCount == 1 && set->items != nullptr && set->items[0].typeId == DATA_LATTICE);

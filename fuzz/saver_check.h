@@ -8,11 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_checks.h"
 #include "vexlar/entry_points.h"
-
-inline void RequireSaved(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 // The saver's conversion table covers these codes; 0 (no layer) is refused below.
 inline bool IsWritableLayer(const LatticeRecord& lattice, int k) {
@@ -42,12 +39,12 @@ inline long FileBytes(const std::string& path) {
 inline void RequireLoadsBack(const LatticeRecord& lattice, char* pathBuffer) {
   SetupBlock setup{pathBuffer, VX_FILE_PATH_BYTES};
   DataSet* set = LatticeLoader_MAIN_MODULE_FUNC(&setup, nullptr, nullptr);
-  RequireSaved(set != nullptr);
+  Require(set != nullptr);
   const auto& back = *static_cast<const LatticeRecord*>(set->items[0].record);
-  RequireSaved(back.sizes[0] == lattice.sizes[0] && back.sizes[1] == lattice.sizes[1]);
+  Require(back.sizes[0] == lattice.sizes[0] && back.sizes[1] == lattice.sizes[1]);
   const size_t samples = static_cast<size_t>(lattice.sizes[0]) * static_cast<size_t>(lattice.sizes[1]);
   for (int k = 0; k < 3; ++k)
-    if (lattice.layerTypes[k] == ELEM_U8) RequireSaved(std::memcmp(back.layers[k], lattice.layers[k], samples) == 0);
+    if (lattice.layerTypes[k] == ELEM_U8) Require(std::memcmp(back.layers[k], lattice.layers[k], samples) == 0);
   LatticeLoader_FREE_DATA(set);
 }
 
@@ -59,12 +56,12 @@ inline void SaveAndCheck(const std::string& path, DataSet* input, const LatticeR
   if (path.size() >= sizeof buffer) return;
   std::memcpy(buffer, path.c_str(), path.size());
   SetupBlock setup{buffer, VX_FILE_PATH_BYTES};
-  RequireSaved(LatticeSaver_MAIN_MODULE_FUNC(&setup, input, nullptr) == nullptr);
+  Require(LatticeSaver_MAIN_MODULE_FUNC(&setup, input, nullptr) == nullptr);
   const long bytes = FileBytes(path);
-  RequireSaved((bytes >= 0) == writable);
+  Require((bytes >= 0) == writable);
   if (!writable) return;
   const long rowBytes = (3L * lattice.sizes[0] + 3) / 4 * 4;
-  RequireSaved(bytes == 54 + rowBytes * lattice.sizes[1]);
+  Require(bytes == 54 + rowBytes * lattice.sizes[1]);
   RequireLoadsBack(lattice, buffer);
   std::remove(path.c_str());
 }

@@ -47,8 +47,9 @@ bool TakeLoadedPicture(const OwnedSet& loaded, bool grey, Raster* raster, std::s
 
 bool ReadBmpThroughLoader(const LibrarySession& session, const std::string& path, const std::vector<uint8_t>& bytes,
                           Raster* raster, std::string* error) {
-  // The loader reads only named files: standard input goes to one first.
-  const bool fromStream = path == kStandardStream;
+  // The loader reads only named files, and a stream can be read only once: standard
+  // input, pipes and FIFOs go to a file first.
+  const bool fromStream = path == kStandardStream || IdentifyFile(path, true).kind != FileKind::Regular;
   TemporaryFile copy(".bmp");
   if (fromStream && !WriteFileBytes(copy.path(), bytes, error)) return false;
   HostSetup<FilePathSetup> setup;

@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "batch_runner.h"
 #include "frequency_chain.h"
+#include "file_identity.h"
 #include "job_planning.h"
+#include "output_collisions.h"
 #include "picture_formats.h"
 #include "setup_dialogs.h"
 #include "volume_pipeline.h"
@@ -30,9 +33,40 @@ void PrintPorts(const char* direction, const std::vector<PortInfo>& ports) {
                 port.text.c_str());
 }
 
-int Fail(const std::string& message) {
+int Fail(const std::string& message, int status = kExitFailure) {
   std::fprintf(stderr, "vexlar: %s\n", message.c_str());
-  return kExitFailure;
+  return status;
+}
+
+// A job that runs out of memory fails alone, with a message naming its file and the step.
+template <typename Work>
+bool WithinMemory(const std::string& subject, const StepTimes& times, std::string* error, Work work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    *error = subject + ": out of memory (" + times.Reached() + ")";
+    return false;
+  }
+}
+
+// --format, else the output's extension; standard output, devices and pipes get BMP
+// unless told otherwise.
+bool ChooseOutputFormat(const Options& options, const std::string& output, PictureFormat* format,
+                        std::string* error) {
+  if (!options.format.empty()) return ParseFormatName(options.format, format);
+  *format = PictureFormat::Bmp;
+  const bool stream = output == kStandardStream || IdentifyFile(output, false).kind == FileKind::Stream;
+  std::string why;
+  if (OutputFormatFor(output, format, &why) || stream) return true;
+  *error = why;
+  return false;
+}
+
+// Where -v reports go: standard output, unless a result is written there.
+std::FILE* ReportStream(const Options& options) {
+  for (const std::string* path : {&options.output, &options.spectrum, &options.inputSpectrum})
+    if (*path == kStandardStream) return stderr;
+  return stdout;
 }
 
 // The settings blocks of one run: built from the options, or answered by the dialogs.
@@ -92,7 +126,7 @@ int ListModules(const LibrarySession& session) {
 
 int PrintModuleHelp(const LibrarySession& session, const std::string& name) {
   ModuleId id;
-  if (!FindModule(name, &id)) return Fail("no module named '" + name + "' (see vexlar modules)");
+  if (!FindModule(name, &id)) return Fail("no module named '" + name + "' (see vexlar modules)", kExitUsage);
   const char* text = session.Module(id).help();
   if (text == nullptr) return Fail(std::string(ModuleName(id)) + ": the module has no help text");
   std::fputs(StripCarriageReturns(text).c_str(), stdout);
@@ -102,28 +136,27 @@ int PrintModuleHelp(const LibrarySession& session, const std::string& name) {
 int RunPictures(const LibrarySession& session, const Options& options) {
   std::vector<PictureJob> jobs;
   std::string error;
-  const OutputPlan plan = {options.output, options.spectrum, options.inputSpectrum, options.gainPicture,
-                           options.spectrumData};
-  if (!PlanPictureJobs(options.operands, plan, &jobs, &error))
-    return Fail(error);
+  const OutputPlan plan = {options.output,      options.spectrum,
+                           options.inputSpectrum, options.gainPicture,
+                           options.spectrumData,  options.spectrumStyle == SpectrumStyle::Grey};
+  if (!PlanPictureJobs(options.operands, plan, &jobs, &error)) return Fail(error, kExitUsage);
   for (PictureJob& job : jobs) {
-    PictureFormat format;
-    if (!OutputFormatFor(job.output, &format, &error)) {
-      Fail(error);
-      return kExitUsage;  // a mistake on the command line, found before any work
-    }
+    if (!ChooseOutputFormat(options, job.output, &job.format, &error)) return Fail(error, kExitUsage);
     job.result = options.result;
   }
+  if (!MakeResultFolders(jobs.size(), plan, &error)) return Fail(error);
   ChainBlocks blocks(options);
   if (!blocks.Prepare(session, options, &error)) return Fail(error);
 
   std::mutex printing;
+  std::FILE* report = ReportStream(options);
   const int failures = RunBatch(jobs.size(), options.jobs, [&](size_t i, std::string* message) {
     StepTimes times;
-    if (!RunPicturePipeline(session, jobs[i], blocks.settings(), &times, message)) return false;
+    const auto run = [&] { return RunPicturePipeline(session, jobs[i], blocks.settings(), &times, message); };
+    if (!WithinMemory(jobs[i].input, times, message, run)) return false;
     if (options.verbose) {
       std::lock_guard<std::mutex> lock(printing);
-      std::printf("%s -> %s: %s\n", jobs[i].input.c_str(), jobs[i].output.c_str(), times.Describe().c_str());
+      std::fprintf(report, "%s -> %s: %s\n", jobs[i].input.c_str(), jobs[i].output.c_str(), times.Describe().c_str());
     }
     return true;
   });
@@ -137,6 +170,7 @@ int RunVolume(const LibrarySession& session, const Options& options) {
   job.input = options.operands[0];
   job.output = options.output;
   job.raw = options.hasRawSize;
+  job.rawOutput = options.format.empty() ? job.raw : options.format == "raw";
   for (int axis = 0; axis < 3; ++axis) job.rawSizes[axis] = options.rawSizes[axis];
   job.rawType = options.rawType;
   job.spectra = {options.inputSpectrum, options.spectrum, options.gainPicture, options.spectrumData};
@@ -145,19 +179,29 @@ int RunVolume(const LibrarySession& session, const Options& options) {
     return kExitUsage;
   }
   job.offset = options.result.scaling.offset;
-  ChainBlocks blocks(options);
   std::string error;
+  PlannedResults results{{job.output}, {}, options.spectrumStyle == SpectrumStyle::Grey};
+  for (const std::string* spectrum : {&options.inputSpectrum, &options.spectrum})
+    if (!spectrum->empty()) results.spectra.push_back(*spectrum);
+  for (const std::string* file : {&options.gainPicture, &options.spectrumData})
+    if (!file->empty()) results.files.push_back(*file);
+  if (!CheckResultsApart(options.operands, results, &error)) return Fail(error, kExitUsage);
+  ChainBlocks blocks(options);
   if (!blocks.Prepare(session, options, &error)) return Fail(error);
   StepTimes times;
-  if (!RunVolumePipeline(session, job, blocks.settings(), &times, &error)) return Fail(error);
-  if (options.verbose) std::printf("%s -> %s: %s\n", job.input.c_str(), job.output.c_str(), times.Describe().c_str());
+  const auto run = [&] { return RunVolumePipeline(session, job, blocks.settings(), &times, &error); };
+  if (!WithinMemory(job.input, times, &error, run)) return Fail(error);
+  if (options.verbose)
+    std::fprintf(ReportStream(options), "%s -> %s: %s\n", job.input.c_str(), job.output.c_str(),
+                 times.Describe().c_str());
   return kExitOk;
 }
 
 int ShowSetup(const LibrarySession& session, const std::string& name) {
   ModuleId id;
-  if (!FindModule(name, &id)) return Fail("no module named '" + name + "' (see vexlar modules)");
-  if (!DialogsAvailable()) return Fail("setup shows the module's dialog, which only the Windows build has");
+  if (!FindModule(name, &id)) return Fail("no module named '" + name + "' (see vexlar modules)", kExitUsage);
+  if (!DialogsAvailable())
+    return Fail("setup shows the module's dialog, which only the Windows build has", kExitUsage);
   std::unique_ptr<OwnedSetupBlock> block;
   std::string error;
   if (!AskSetup(session, id, nullptr, &block, &error)) return Fail(error);

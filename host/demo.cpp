@@ -60,7 +60,8 @@ const DemoPipeline kPipelines[] = {
      {"-t", "fft", "--stripes", "horizontal:2", "--shape", "butterworth"},
      "Horizontal stripes put their energy on the vertical axis of the spectrum (the bright dots above and below "
      "the centre). The stripe mask damps a narrow wedge around that axis, sparing the lowest frequencies: the "
-     "stripes go, the shapes stay."},
+     "stripes go and the shapes stay, but their own share of that axis goes too, which leaves faint bands level "
+     "with their top and bottom edges."},
     {"Notch on periodic noise", "notched", "periodic-noise.bmp",
      {"-t", "fft", "--notch", "0.1875,0.125:0.02", "--shape", "gaussian"},
      "A diagonal pattern of 0.1875 by 0.125 cycles per pixel shows as a pair of bright peaks in the spectrum. "

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "result_file.h"
+
 namespace cli {
 namespace {
 
@@ -22,10 +24,6 @@ bool ReadStream(std::FILE* file, std::vector<uint8_t>* bytes) {
   }
   bytes->resize(used);
   return std::ferror(file) == 0;
-}
-
-bool WriteStream(std::FILE* file, const std::vector<uint8_t>& bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
 }
 
 }  // namespace
@@ -53,31 +51,10 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::st
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-  if (path == kStandardStream) {
-    if (WriteStream(stdout, bytes)) return true;
-    *error = "cannot write (standard output)";
-    return false;
-  }
-  std::error_code code;
-  if (std::filesystem::is_directory(path, code)) {
-    *error = "cannot write (a directory)";
-    return false;
-  }
-  const std::string partial = path + kPartialSuffix;
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (file == nullptr) {
-    *error = std::string("cannot write (") + std::strerror(errno) + ")";
-    return false;
-  }
-  const bool written = WriteStream(file, bytes);
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed) std::filesystem::rename(partial, path, code);
-  if (!written || !closed || code) {
-    *error = "cannot write (" + (code ? code.message() : std::string("the disk refused the data")) + ")";
-    std::filesystem::remove(partial, code);
-    return false;
-  }
-  return true;
+  ResultTarget target;
+  ResultWriter writer;
+  return ResolveResult(path, &target, error) && writer.Open(target, error) &&
+         writer.Write(bytes.data(), bytes.size(), error) && writer.Commit(error);
 }
 
 TemporaryFile::TemporaryFile(const std::string& suffix) {

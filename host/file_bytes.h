@@ -1,16 +1,16 @@
 // Whole files in and out of memory; `-` stands for standard input or output. Results
-// are written to a partial file beside the target, which takes the target's place only
-// when complete.
+// are written as ResultWriter writes them: through a partial file of a unique name that
+// takes the target's place only when complete, or directly to a stream.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "file_identity.h"
+
 namespace cli {
 
-constexpr char kStandardStream[] = "-";
-constexpr char kPartialSuffix[] = ".part";
 
 // False with "cannot open (...)" or "cannot read (...)".
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);

@@ -113,11 +113,15 @@ void GainField::Line(int64_t line, float* gains) const {
     at[2] = line;
   }
   const bool signedFrequencies = grid_.signedFrequencies();
-  for (int64_t a = 0; a < length_; ++a) {
+  // Bands and stripe masks see |fx| only: on a line along x, position N - a repeats a.
+  const bool mirrored = signedFrequencies && axis == 0 && settings_.notches.empty();
+  const int64_t computed = mirrored ? length_ / 2 + 1 : length_;
+  for (int64_t a = 0; a < computed; ++a) {
     at[axis] = a;
     gains[a] = static_cast<float>(
         PositionGain(settings_, signedFrequencies, grid_.At(0, at[0]), grid_.At(1, at[1]), grid_.At(2, at[2])));
   }
+  for (int64_t a = computed; a < length_; ++a) gains[a] = gains[length_ - a];
 }
 
 std::vector<float> GainPlane(const GainField& field, const FrequencyGrid& grid) {

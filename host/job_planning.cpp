@@ -1,7 +1,9 @@
 #include "job_planning.h"
 
 #include <filesystem>
-#include <set>
+
+#include "file_identity.h"
+#include "output_collisions.h"
 
 namespace cli {
 namespace {
@@ -9,6 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool NamesFolder(const std::string& path) {
+  if (path == kStandardStream) return false;
   std::error_code code;
   return (!path.empty() && (path.back() == '/' || path.back() == '\\')) || fs::is_directory(path, code);
 }
@@ -31,10 +34,11 @@ class Target {
       : path_(path), folder_(!path.empty() && (severalInputs || NamesFolder(path))), suffix_(suffix) {}
 
   bool Prepare(std::string* error) const { return !folder_ || MakeFolder(path_, error); }
+  bool IsStandardOutput() const { return path_ == kStandardStream; }
   std::string For(const std::string& input) const {
     if (!folder_) return path_;
-    const fs::path name = fs::path(input).filename();
-    return (fs::path(path_) / (name.stem().string() + suffix_)).string();
+    const std::string stem = input == kStandardStream ? "stdin" : fs::path(input).filename().stem().string();
+    return (fs::path(path_) / (stem + suffix_)).string();
   }
 
  private:
@@ -53,36 +57,34 @@ bool PlanPictureJobs(const std::vector<std::string>& inputs, const OutputPlan& p
   const Target inputSpectrum(plan.inputSpectrum, several, "-input-spectrum.bmp");
   const Target gain(plan.gain, several, "-gain.bmp");
   const Target spectrumData(plan.spectrumData, several, "-spectrum.nrrd");
+  for (const Target* target : {&output, &spectrum, &inputSpectrum, &gain, &spectrumData}) {
+    if (!several || !target->IsStandardOutput()) continue;
+    *error = "the results of several inputs cannot all go to standard output";
+    return false;
+  }
 
   jobs->clear();
-  std::set<std::string> taken;
+  PlannedResults results;
+  results.greySpectra = plan.greySpectra;
   for (const std::string& input : inputs) {
     PictureJob job;
     job.input = input;
     job.output = output.For(input);
-    if (!plan.spectrum.empty()) job.spectra.filtered = spectrum.For(input);
-    if (!plan.inputSpectrum.empty()) job.spectra.transformed = inputSpectrum.For(input);
-    if (!plan.gain.empty()) job.spectra.gain = gain.For(input);
-    if (!plan.spectrumData.empty()) job.spectra.data = spectrumData.For(input);
-    for (const std::string* path :
-         {&job.output, &job.spectra.filtered, &job.spectra.transformed, &job.spectra.gain, &job.spectra.data}) {
-      if (path->empty()) continue;
-      if (!taken.insert(fs::path(*path).lexically_normal().string()).second) {
-        *error = *path + ": two results would be written to this file";
-        return false;
-      }
-    }
+    results.files.push_back(job.output);
+    if (!plan.spectrum.empty()) results.spectra.push_back(job.spectra.filtered = spectrum.For(input));
+    if (!plan.inputSpectrum.empty()) results.spectra.push_back(job.spectra.transformed = inputSpectrum.For(input));
+    if (!plan.gain.empty()) results.files.push_back(job.spectra.gain = gain.For(input));
+    if (!plan.spectrumData.empty()) results.files.push_back(job.spectra.data = spectrumData.For(input));
     jobs->push_back(job);
   }
-  for (const PictureJob& job : *jobs) {
-    if (taken.count(fs::path(job.input).lexically_normal().string()) != 0) {
-      *error = job.input + ": a result would overwrite this input";
-      return false;
-    }
-  }
-  // Folders are made only for a plan that holds, so a refused one leaves nothing behind.
-  return output.Prepare(error) && spectrum.Prepare(error) && inputSpectrum.Prepare(error) && gain.Prepare(error) &&
-         spectrumData.Prepare(error);
+  return CheckResultsApart(inputs, results, error);
+}
+
+bool MakeResultFolders(size_t inputCount, const OutputPlan& plan, std::string* error) {
+  const bool several = inputCount > 1;
+  for (const std::string* path : {&plan.output, &plan.spectrum, &plan.inputSpectrum, &plan.gain, &plan.spectrumData})
+    if (!Target(*path, several, "").Prepare(error)) return false;
+  return true;
 }
 
 }  // namespace cli

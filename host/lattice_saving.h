@@ -1,6 +1,6 @@
 // Writing pictures through the library's LatticeSaver. The saver reports nothing, so
-// the host has it write a file of its own naming and checks that file before it takes
-// the target's place.
+// the host has it write a partial file of its own unique naming and checks that file
+// before it takes the target's place (or, for a stream, is copied to it).
 #pragma once
 
 #include <string>

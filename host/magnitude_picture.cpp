@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "file_identity.h"
 #include "frequency_gain.h"
 #include "lattice_saving.h"
 
@@ -118,8 +119,9 @@ bool MakeSpectrumPictures(const FrequencyRecord& record, SpectrumStyle style, co
   return true;
 }
 
-// "out.bmp" with layer 2 (0-based 1) -> "out-layer2.bmp".
-std::string LayerPath(const std::string& path, int layer) {
+}  // namespace
+
+std::string SpectrumLayerPath(const std::string& path, int layer) {
   const size_t slash = path.find_last_of("/\\");
   const size_t dot = path.find_last_of('.');
   const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
@@ -128,7 +130,6 @@ std::string LayerPath(const std::string& path, int layer) {
   return stem + "-layer" + std::to_string(layer + 1) + extension;
 }
 
-}  // namespace
 
 bool CheckShowable(const FrequencyRecord& record, std::string* error) {
   if (IsTransformGrid(record)) return true;
@@ -178,8 +179,12 @@ bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record,
     *error = path + ": no spectrum picture (" + *error + ")";
     return false;
   }
+  if (pictures.size() > 1 && path == kStandardStream) {
+    *error = "several grey spectrum pictures cannot all go to standard output";
+    return false;
+  }
   for (const SpectrumPicture& shown : pictures) {
-    const std::string target = pictures.size() > 1 ? LayerPath(path, shown.layer) : path;
+    const std::string target = pictures.size() > 1 ? SpectrumLayerPath(path, shown.layer) : path;
     if (!SavePicture(session, shown.picture, target, error)) return false;
   }
   return true;

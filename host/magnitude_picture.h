@@ -43,4 +43,8 @@ bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record,
 bool WriteGainPicture(const LibrarySession& session, const FrequencyRecord& record, const std::vector<float>& gain,
                       const std::string& path, std::string* error);
 
+// Where the grey picture of one layer goes when there are several: "out.bmp" with
+// layer 1 (0-based) -> "out-layer2.bmp".
+std::string SpectrumLayerPath(const std::string& path, int layer);
+
 }  // namespace cli

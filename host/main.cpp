@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
     std::fputs(cli::UsageText(), stdout);
     return cli::kExitOk;
   }
+  if (options.command == cli::Command::Version) {
+    std::puts("vexlar " VEXLAR_VERSION);
+    return cli::kExitOk;
+  }
   cli::LibrarySession session;
   const std::string library = options.library.empty() ? LibraryHandle::DefaultPath() : options.library;
   if (!session.Open(library, &error)) {

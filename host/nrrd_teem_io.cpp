@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "file_bytes.h"
+#include "result_file.h"
 #include "raster.h"
 #include "rounding.h"
 
@@ -106,22 +107,28 @@ NrrdVolume::NrrdVolume() : teem_(std::make_unique<Teem>()) {
 }
 NrrdVolume::~NrrdVolume() = default;
 
+bool NrrdVolume::ReadHeader(const std::string& path, std::string* error) {
+  Nrrd* nrrd = teem_->nrrd;
+  IoState headerOnly;
+  headerOnly.nio->skipData = AIR_TRUE;
+  std::string why;
+  if (nrrdLoad(nrrd, path.c_str(), headerOnly.nio) != 0) {
+    *error = path + ": unreadable NRRD (" + TeemError() + ")";
+    return false;
+  }
+  if (!CheckHeader(nrrd, &why)) {
+    *error = path + ": " + why;
+    return false;
+  }
+  for (unsigned axis = 0; axis < nrrd->dim; ++axis) sizes_[axis] = static_cast<int64_t>(nrrd->axis[axis].size);
+  return true;
+}
+
 bool NrrdVolume::Read(const std::string& path, std::string* error) {
   Nrrd* nrrd = teem_->nrrd;
   const std::string name = path == kStandardStream ? "standard input" : path;
   std::string why;
-  if (path != kStandardStream) {
-    IoState headerOnly;
-    headerOnly.nio->skipData = AIR_TRUE;
-    if (nrrdLoad(nrrd, path.c_str(), headerOnly.nio) != 0) {
-      *error = name + ": unreadable NRRD (" + TeemError() + ")";
-      return false;
-    }
-    if (!CheckHeader(nrrd, &why)) {
-      *error = name + ": " + why;
-      return false;
-    }
-  }
+  if (path != kStandardStream && !ReadHeader(path, error)) return false;
   IoState state;
   if (nrrdLoad(nrrd, path.c_str(), state.nio) != 0) {
     *error = name + ": unreadable NRRD (" + TeemError() + ")";
@@ -161,30 +168,20 @@ bool NrrdVolume::Write(const std::string& path, double offset, std::string* erro
     *error = name + ": cannot write (" + TeemError() + ")";
     return false;
   }
-  const std::string target = path == kStandardStream ? path : path + kPartialSuffix;
-  std::FILE* file = path == kStandardStream ? stdout : std::fopen(target.c_str(), "wb");
-  if (file == nullptr) {
-    *error = name + ": cannot write (cannot create " + target + ")";
+  const auto write = [&](std::FILE* file, std::string* why) {
+    if (nrrdWrite(file, nrrd, state.nio) == 0) return true;
+    *why = "cannot write (" + TeemError() + ")";
     return false;
-  }
-  const bool written = nrrdWrite(file, nrrd, state.nio) == 0;
-  const std::string why = written ? "" : TeemError();
-  if (path == kStandardStream) {
-    if (!written) *error = name + ": cannot write (" + why + ")";
-    return written;
-  }
-  const bool closed = std::fclose(file) == 0;
-  std::error_code code;
-  if (written && closed) std::filesystem::rename(target, path, code);
-  if (written && closed && !code) return true;
-  std::filesystem::remove(target, code);
-  *error = name + ": cannot write (" + (written ? std::string("the disk refused the data") : why) + ")";
+  };
+  if (WriteResultThrough(path, write, error)) return true;
+  *error = name + ": " + *error;
   return false;
 }
 
 bool IsNrrdOutput(const std::string& path) {
   const std::string extension = std::filesystem::path(path).extension().string();
-  return path == kStandardStream || extension == ".nrrd" || extension == ".nhdr";
+  return path == kStandardStream || IdentifyFile(path, false).kind == FileKind::Stream || extension == ".nrrd" ||
+         extension == ".nhdr";
 }
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <sstream>
 
 #include "padding.h"
+#include "picture_formats.h"
 #include "spectrum_data.h"
 #include "transform_sizes.h"
 
@@ -69,6 +71,9 @@ constexpr char kUsage[] =
     "  --spectrum-style STYLE      colour (layers 1, 2, 3 as one colour picture; the default)\n"
     "                              or grey (one picture per layer, FILE-layerN.bmp when\n"
     "                              there are several)\n"
+    "  --format FORMAT             the output's format, for -o - above all: for run bmp (the\n"
+    "                              default for -o -), png, tif, pgm or ppm (else by OUT's\n"
+    "                              extension); for volume nrrd or raw (default IN's kind)\n"
     "  --spectrum-scale SCALE      shared (the spectra before and after the filter on the\n"
     "                              scale of the one before; the default) or own\n"
     "  --spectrum-clip P           the scale spans the (100-P)th to the Pth percentile of the\n"
@@ -100,6 +105,10 @@ constexpr char kUsage[] =
     "common options:\n"
     "  --library PATH              the library to load (default: the one beside vexlar)\n"
     "  -h, --help                  this text\n"
+    "  --version                   the version of vexlar\n"
+    "  --                          every word after it is a file or module name\n"
+    "  a file named - is standard input (as an input) or standard output (as -o, --spectrum\n"
+    "  or --input-spectrum)\n"
     "\n"
     "examples:\n"
     "  vexlar run photo.bmp -o smooth.bmp --pass 0:0.1\n"
@@ -151,6 +160,7 @@ constexpr OptionInfo kOptions[] = {
     {"--ask", nullptr, false, kForRun},
     {"--size", nullptr, true, kForVolume},
     {"--type", nullptr, true, kForVolume},
+    {"--format", nullptr, true, kForChains},
 };
 
 struct CommandInfo {
@@ -235,13 +245,18 @@ class Parser {
   Parser(Options* options, std::string* error) : options_(options), error_(error) {}
 
   bool Parse(int argc, const char* const* argv) {
+    bool optionsEnded = false;  // after "--" every word is a file or name
     for (int i = 1; i < argc; ++i) {
       std::string word = argv[i];
-      if (word == "-h" || word == "--help") {
-        options_->command = Command::Usage;
+      if (!optionsEnded && (word == "-h" || word == "--help" || word == "--version")) {
+        options_->command = word == "--version" ? Command::Version : Command::Usage;
         return true;
       }
-      if (word.size() < 2 || word[0] != '-') {
+      if (!optionsEnded && word == "--") {
+        optionsEnded = true;
+        continue;
+      }
+      if (optionsEnded || word.size() < 2 || word[0] != '-') {
         if (!TakeOperand(word)) return false;
         continue;
       }
@@ -394,6 +409,8 @@ class Parser {
       else if (value == "ushort") o.rawType = VoxelType::Unsigned16;
       else return Fail("type '" + value + "' is neither short nor ushort");
       o.hasRawType = true;
+    } else if (name == "--format") {
+      o.format = value;
     }
     return true;
   }
@@ -416,7 +433,7 @@ class Parser {
     Options& o = *options_;
     const size_t count = o.operands.size();
     switch (o.command) {
-      case Command::None: return true;
+      case Command::None: case Command::Version: return true;
       case Command::Usage: case Command::Modules: case Command::Demo:
         if (count != 0) return Fail(commandName_ + " takes no file or name: '" + o.operands[0] + "'");
         return true;
@@ -438,16 +455,22 @@ class Parser {
     if (o.command == Command::Volume && count > 1) return Fail("volume takes one input file");
     if (o.output.empty()) return Fail(commandName_ + " needs -o OUTPUT");
     if (o.hasRawType && !o.hasRawSize) return Fail("--type is for raw input, which needs --size X,Y,Z");
-    if (!FinishFrequencyOptions()) return false;
-    const std::string* pictures[] = {&o.spectrum, &o.inputSpectrum, &o.gainPicture, &o.spectrumData};
-    for (const std::string* a : pictures)
-      for (const std::string* b : pictures)
-        if (a < b && !a->empty() && *a == *b) return Fail("two spectrum results name the same file " + *a);
-    for (const std::string* picture : pictures)
-      if (*picture == o.output) return Fail("a spectrum result would overwrite the output " + o.output);
-    for (const std::string& input : o.operands)
-      if (input == o.output) return Fail("the output " + o.output + " would overwrite its input");
-    return true;
+    if (o.command == Command::Volume && (o.layerMask & 1) == 0 && !o.ask)
+      return Fail("a volume's voxels are layer 1, which --layers " + DescribeLayers(o.layerMask) + " leaves out");
+    if (std::count(o.operands.begin(), o.operands.end(), std::string("-")) > 1)
+      return Fail("standard input (-) can be read only once");
+    return FinishFrequencyOptions() && CheckFormat();
+  }
+
+  // The output formats each command writes; the default is the output's extension (run)
+  // or the input's kind (volume).
+  bool CheckFormat() const {
+    const Options& o = *options_;
+    PictureFormat picture;
+    if (o.format.empty() || (o.command == Command::Run && ParseFormatName(o.format, &picture))) return true;
+    if (o.command == Command::Volume && (o.format == "nrrd" || o.format == "raw")) return true;
+    *error_ = "unknown format '" + o.format + "' for " + commandName_ + " (see vexlar --help)";
+    return false;
   }
 
   bool FinishFrequencyOptions() {

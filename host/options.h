@@ -14,7 +14,7 @@
 
 namespace cli {
 
-enum class Command { None, Usage, Modules, Help, Run, Volume, Demo, Setup };
+enum class Command { None, Usage, Version, Modules, Help, Run, Volume, Demo, Setup };
 
 struct Options {
   Command command = Command::None;
@@ -39,6 +39,7 @@ struct Options {
   int64_t rawSizes[3] = {0, 0, 0};
   VoxelType rawType = VoxelType::Signed16;  // --type
   bool hasRawType = false;
+  std::string format;               // --format: the output's format; empty for the default
 };
 
 // Parses argv[1 ...]. False with a one-line message for any mistake.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -57,6 +58,10 @@ std::string NeedsLibraries(const char* title) {
 bool ReadBmp(const LibrarySession& session, const std::string& path, const std::vector<uint8_t>& bytes,
              Raster* raster, std::string* error) {
   BitmapProbe probe = ProbeBitmapBytes(bytes);
+  // Short palette data is read as far as it goes, which the user is told.
+  if (probe.problem == BitmapProblem::None && probe.incomplete)
+    std::fprintf(stderr, "vexlar: %s: truncated bitmap (the pixel data ends early; the pixels it lacks are black)\n",
+                 path == kStandardStream ? "standard input" : path.c_str());
   if (probe.problem == BitmapProblem::None) return ReadBmpThroughLoader(session, path, bytes, raster, error);
   if (probe.problem != BitmapProblem::Unsupported) {
     *error = DescribeProblem(probe);

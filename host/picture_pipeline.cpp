@@ -86,9 +86,7 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
     *error = "the ForwardTransform settings block is not 8 bytes of settings";
     return false;
   }
-  PictureFormat format;
-  if (!OutputFormatFor(job.output, &format, error)) return false;
-
+  const PictureFormat format = job.format;
   Raster picture;
   times->Start();
   if (!ReadPicture(session, job.input, &picture, error)) return false;

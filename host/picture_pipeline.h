@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frequency_chain.h"
+#include "picture_formats.h"
 #include "sample_types.h"
 
 namespace cli {
@@ -16,6 +17,7 @@ struct PictureJob {
   std::string output;
   SpectrumTargets spectra;
   ResultOptions result;
+  PictureFormat format = PictureFormat::Bmp;  // the output's
 };
 
 // Checks the output's format, then the picture, its layers and its sizes, so that every

@@ -8,8 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <new>
 #include <sstream>
+
+#include "result_file.h"
 
 namespace cli {
 namespace {
@@ -221,30 +222,31 @@ bool TakeLine(const std::string& line, std::map<std::string, std::string>* field
 
 uint16_t Swapped(uint16_t value) { return static_cast<uint16_t>((value >> 8) | (value << 8)); }
 
+// Reads the voxels in pieces straight into the samples, so that reading needs no second
+// copy of the data.
 bool ReadSamples(const std::string& path, size_t offset, int64_t count, bool bigEndian, Volume* volume,
                  std::string* error) {
-  try {
-    volume->samples.assign(static_cast<size_t>(count), 0);
-  } catch (const std::bad_alloc&) {
-    *error = path + ": not enough memory for " + std::to_string(count) + " voxels";
-    return false;
-  }
+  volume->samples.assign(static_cast<size_t>(count), 0);
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     *error = path + ": cannot open (" + std::strerror(errno) + ")";
     return false;
   }
-  std::vector<unsigned char> bytes(static_cast<size_t>(count) * 2);
-  const bool complete =
-      std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  bool complete = std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0;
+  std::vector<unsigned char> bytes(size_t{1} << 16);
+  for (size_t done = 0; complete && done < volume->samples.size();) {
+    const size_t piece = std::min(bytes.size() / 2, volume->samples.size() - done);
+    complete = std::fread(bytes.data(), 2, piece, file) == piece;
+    for (size_t i = 0; complete && i < piece; ++i) {
+      const uint16_t little = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+      volume->samples[done + i] = bigEndian ? Swapped(little) : little;
+    }
+    done += piece;
+  }
   std::fclose(file);
   if (!complete) {
     *error = path + ": cannot read the voxel data";
     return false;
-  }
-  for (size_t i = 0; i < volume->samples.size(); ++i) {
-    const uint16_t little = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    volume->samples[i] = bigEndian ? Swapped(little) : little;
   }
   return true;
 }
@@ -279,36 +281,38 @@ int64_t FileSize(const std::string& path, std::string* error) {
   return static_cast<int64_t>(size);
 }
 
-bool WriteFile(const std::string& path, const std::string& header, const Volume& volume, std::string* error) {
-  std::vector<unsigned char> bytes(volume.samples.size() * 2);
-  for (size_t i = 0; i < volume.samples.size(); ++i) {
-    bytes[2 * i] = static_cast<unsigned char>(volume.samples[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<unsigned char>(volume.samples[i] >> 8);
-  }
-  // Written beside the target first, so that a failed write leaves an existing file whole.
-  const std::string partial = path + ".part";
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (file == nullptr) {
-    *error = path + ": cannot write (" + std::strerror(errno) + ")";
-    return false;
-  }
-  bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
-  written = written && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  written = std::fclose(file) == 0 && written;
-  std::error_code code;
-  if (written) std::filesystem::rename(partial, path, code);
-  if (!written || code) {
-    std::filesystem::remove(partial, code);
-    *error = path + ": cannot write (the disk refused the data)";
-    return false;
+// The samples little-endian, a piece at a time.
+bool WriteSamples(ResultWriter& writer, const Volume& volume, std::string* error) {
+  std::vector<unsigned char> bytes(size_t{1} << 16);
+  for (size_t done = 0; done < volume.samples.size();) {
+    const size_t piece = std::min(bytes.size() / 2, volume.samples.size() - done);
+    for (size_t i = 0; i < piece; ++i) {
+      bytes[2 * i] = static_cast<unsigned char>(volume.samples[done + i] & 0xFF);
+      bytes[2 * i + 1] = static_cast<unsigned char>(volume.samples[done + i] >> 8);
+    }
+    if (!writer.Write(bytes.data(), 2 * piece, error)) return false;
+    done += piece;
   }
   return true;
 }
 
+// Written through a partial file, so that a failed write leaves an existing file whole;
+// a stream target gets the bytes directly.
+bool WriteFile(const std::string& path, const std::string& header, const Volume& volume, std::string* error) {
+  ResultTarget target;
+  ResultWriter writer;
+  const bool written = ResolveResult(path, &target, error) && writer.Open(target, error) &&
+                       writer.Write(header.data(), header.size(), error) && WriteSamples(writer, volume, error) &&
+                       writer.Commit(error);
+  if (!written) *error = path + ": " + *error;
+  return written;
+}
+
+// Seventeen digits give back the same double when read.
 std::string FormatSpacing(double spacing) {
   if (std::isnan(spacing)) return "nan";
   char text[32];
-  std::snprintf(text, sizeof text, "%.9g", spacing);
+  std::snprintf(text, sizeof text, "%.17g", spacing);
   return text;
 }
 
@@ -355,10 +359,9 @@ bool LooksLikeNrrd(const std::string& path) {
   return nrrd;
 }
 
-bool ReadNrrd(const std::string& path, Volume* volume, std::string* error) {
+bool ReadNrrdHeader(const std::string& path, NrrdHeader* header, std::string* error) {
   const int64_t fileSize = FileSize(path, error);
   if (fileSize < 0) return false;
-  *volume = Volume();
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     *error = path + ": cannot open (" + std::strerror(errno) + ")";
@@ -368,12 +371,17 @@ bool ReadNrrd(const std::string& path, Volume* volume, std::string* error) {
   const size_t got = std::fread(&start[0], 1, start.size(), file);
   std::fclose(file);
   start.resize(got);
-  NrrdHeader header;
-  if (!ParseNrrdHeader(start, &header, error)) {
+  if (!ParseNrrdHeader(start, header, error)) {
     *error = path + ": " + *error;
     return false;
   }
-  if (!CheckDataLength(path, header.sizes, fileSize - static_cast<int64_t>(header.dataOffset), error)) return false;
+  return CheckDataLength(path, header->sizes, fileSize - static_cast<int64_t>(header->dataOffset), error);
+}
+
+bool ReadNrrd(const std::string& path, Volume* volume, std::string* error) {
+  *volume = Volume();
+  NrrdHeader header;
+  if (!ReadNrrdHeader(path, &header, error)) return false;
   volume->type = header.type;
   volume->content = header.content;
   for (int axis = 0; axis < 3; ++axis) {

@@ -39,6 +39,9 @@ constexpr size_t kNrrdHeaderLimit = 65536;
 // this reader takes.
 bool ParseNrrdHeader(const std::string& start, NrrdHeader* header, std::string* error);
 
+// Reads an NRRD file's header and checks that the data that follows is as long as its
+// sizes say, reading none of the data; messages name the file.
+bool ReadNrrdHeader(const std::string& path, NrrdHeader* header, std::string* error);
 // Reads a whole NRRD file; messages name the file.
 bool ReadNrrd(const std::string& path, Volume* volume, std::string* error);
 // Reads a raw little-endian file of the given sizes and type.

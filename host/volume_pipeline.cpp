@@ -1,11 +1,13 @@
 #include "volume_pipeline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
 #include "file_bytes.h"
 #include "float_lattice.h"
+#include "input_staging.h"
 #include "nrrd_volume_pipeline.h"
 #include "rounding.h"
 #include "transform_sizes.h"
@@ -15,6 +17,12 @@ namespace {
 
 constexpr int32_t kUnsignedOffset = 32768;
 
+// The reader's messages name the file it read, which for a stream is the host's copy.
+std::string NamingTheInput(const std::string& message, const std::string& read, const std::string& input) {
+  if (read == input || message.compare(0, read.size(), read) != 0) return message;
+  return input + message.substr(read.size());
+}
+
 bool CheckVolumeSizes(const VolumeJob& job, const Volume& volume, int32_t kind, std::string* error) {
   std::string why;
   const bool unitAxis = std::min({volume.sizes[0], volume.sizes[1], volume.sizes[2]}) < 2;
@@ -22,6 +30,15 @@ bool CheckVolumeSizes(const VolumeJob& job, const Volume& volume, int32_t kind, 
   if (!unitAxis && CheckTransformSizes(kind, volume.sizes, &why)) return true;
   *error = job.input + ": sizes the transform cannot take (" + DescribeSizes(volume.sizes) + " voxels: " + why + ")";
   return false;
+}
+
+// As much of the content as the record's text field holds, cut between characters: a
+// byte that continues a UTF-8 sequence is never the first one left out.
+std::string ContentForRecord(const std::string& content) {
+  size_t length = std::min<size_t>(content.size(), VX_TEXT_FIELD - 1);
+  while (length < content.size() && length > 0 && (static_cast<unsigned char>(content[length]) & 0xC0) == 0x80)
+    --length;
+  return content.substr(0, length);
 }
 
 // The volume record as the host hands it in: the samples and header stay with the host.
@@ -36,7 +53,8 @@ struct HostVolume {
     const float scales[3] = {static_cast<float>(volume.spacings[0]), static_cast<float>(volume.spacings[1]),
                              static_cast<float>(volume.spacings[2])};
     std::memcpy(record.scales, scales, sizeof scales);
-    std::memcpy(record.text1, volume.content.c_str(), std::min<size_t>(volume.content.size(), VX_TEXT_FIELD - 1));
+    const std::string text = ContentForRecord(volume.content);
+    std::memcpy(record.text1, text.data(), text.size());
     record.voxels = samples;
     item.typeId = DATA_VOLUME;
     item.record = &record;
@@ -59,9 +77,29 @@ bool CheckNrrdInput(const std::string& input, std::string* error) {
   return false;
 }
 
-bool ReadVolume(const VolumeJob& job, Volume* volume, std::string* error) {
-  if (job.raw) return ReadRaw(job.input, job.rawSizes, job.rawType, volume, error);
-  return CheckNrrdInput(job.input, error) && ReadNrrd(job.input, volume, error);
+// The sizes first, so that a volume the transform cannot take is refused before any of
+// its data is read.
+bool ReadVolume(const VolumeJob& job, const std::string& path, int32_t kind, Volume* volume, std::string* error) {
+  if (job.raw) {
+    Volume shape;
+    std::copy(job.rawSizes, job.rawSizes + 3, shape.sizes);
+    return CheckVolumeSizes(job, shape, kind, error) && ReadRaw(path, job.rawSizes, job.rawType, volume, error);
+  }
+  if (!CheckNrrdInput(path, error)) return false;
+  NrrdHeader header;
+  Volume shape;
+  if (!ReadNrrdHeader(path, &header, error)) return false;
+  std::copy(header.sizes, header.sizes + 3, shape.sizes);
+  return CheckVolumeSizes(job, shape, kind, error) && ReadNrrd(path, volume, error);
+}
+
+// A spacing as the record carries it (single precision) loses digits, and a large one
+// becomes infinite: where the result's spacing is the input's, rounded, the input's own
+// value is written.
+double ResultSpacing(double input, float returned) {
+  const float handedIn = static_cast<float>(input);
+  const bool same = (std::isnan(input) && std::isnan(returned)) || handedIn == returned;
+  return same ? input : static_cast<double>(returned);
 }
 
 // Takes the processed voxels and header fields out of Lattice2Volume's record.
@@ -79,10 +117,12 @@ bool TakeResult(const OwnedSet& converted, const Volume& input, bool offset, Vol
       return false;
     }
     output->sizes[axis] = sizes[axis];
-    output->spacings[axis] = scales[axis];
+    output->spacings[axis] = ResultSpacing(input.spacings[axis], scales[axis]);
   }
   record.text1[VX_TEXT_FIELD - 1] = '\0';
-  output->content = record.text1;
+  // The record holds only the start of a long content: when that came back unchanged the
+  // whole of it is written.
+  output->content = record.text1 == ContentForRecord(input.content) ? input.content : std::string(record.text1);
   output->type = input.type;
   FromLibrarySamples(voxels, input.samples.size(), offset, output);
   return true;
@@ -164,20 +204,32 @@ bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, cons
     *error = job.input + ": a volume's voxels are layer 1, which the layer choice leaves out";
     return false;
   }
+  // A stream is read once, into a file, which the readers may then open twice.
+  StagedInput staged;
+  if (!staged.Stage(job.input, error)) return false;
 #if defined(VEXLAR_TEEM)
-  if (!job.raw) return CheckNrrdInput(job.input, error) &&
-                       RunNrrdVolumePipeline(session, job, settings, forward.kind, times, error);
+  if (!job.raw) {
+    VolumeJob fromFile = job;
+    fromFile.input = staged.path();
+    const bool ran = CheckNrrdInput(staged.path(), error) &&
+                     RunNrrdVolumePipeline(session, fromFile, settings, forward.kind, times, error);
+    if (!ran) *error = NamingTheInput(*error, staged.path(), job.input);
+    return ran;
+  }
 #endif
   Volume volume;
   times->Start();
-  if (!ReadVolume(job, &volume, error) || !CheckVolumeSizes(job, volume, forward.kind, error)) return false;
+  if (!ReadVolume(job, staged.path(), forward.kind, &volume, error)) {
+    *error = NamingTheInput(*error, staged.path(), job.input);
+    return false;
+  }
   times->Stop("read");
 
+  times->Start();
   bool offset = false;
   std::vector<int16_t> samples = ToLibrarySamples(volume, &offset);
   HostVolume hostVolume(volume, samples.data());
   OwnedSet lattice;
-  times->Start();
   if (!RunStep(session, ModuleId::VolumeToLattice, nullptr, &hostVolume.set, DATA_LATTICE, job.input, &lattice,
                error))
     return false;
@@ -202,7 +254,7 @@ bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, cons
     return false;
   }
   times->Start();
-  const bool written = job.raw ? WriteRaw(job.output, result, error) : WriteNrrd(job.output, result, error);
+  const bool written = job.rawOutput ? WriteRaw(job.output, result, error) : WriteNrrd(job.output, result, error);
   times->Stop("write");
   return written;
 }

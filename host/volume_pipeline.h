@@ -17,6 +17,7 @@ struct VolumeJob {
   bool raw = false;  // headerless input of the sizes and type below; else NRRD
   int64_t rawSizes[3] = {0, 0, 0};
   VoxelType rawType = VoxelType::Signed16;
+  bool rawOutput = false;  // written headerless; else NRRD
   SpectrumTargets spectra;
   double offset = 0.0;  // added to the results, in the volume's units
 };

@@ -4,16 +4,18 @@
 #   2. the Windows suite (the real 32-bit DLL) under wine, inside Xvfb for the dialogs,
 #   3. a short run of every fuzz target on its seed corpus,
 #   4. a smoke run of the benchmarks.
-# Installs missing Debian packages first. Ends with one line "tests: N passed, M failed".
+# Installs missing Debian packages first. Ends with one line
+# "tests: N passed, M failed, K skipped".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
 
-scripts/install-deps.sh || { echo "tests: 0 passed, 1 failed"; exit 1; }
+scripts/install-deps.sh || { echo "tests: 0 passed, 1 failed, 0 skipped"; exit 1; }
 
 passed=0
 failed=0
+skipped=0
 failures=()
 
 # Runs one ctest suite and adds its counts; "$1" names it, the rest is the command.
@@ -24,15 +26,18 @@ count_ctest() {
   "$@" 2>&1 | tee "$log"
   local summary
   summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
-  rm -f "$log"
   if [ -z "$summary" ]; then
+    rm -f "$log"
     failed=$((failed + 1)); failures+=("$name (did not run)")
     return
   fi
-  local bad total
+  local bad total skips
   bad=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$summary")
   total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
-  passed=$((passed + total - bad)); failed=$((failed + bad))
+  # CTest counts a skipped test as passed; its list of tests that did not run names them.
+  skips=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log")
+  passed=$((passed + total - bad - skips)); failed=$((failed + bad)); skipped=$((skipped + skips))
+  rm -f "$log"
   [ "$bad" -eq 0 ] || failures+=("$name")
 }
 
@@ -97,5 +102,5 @@ else
 fi
 
 [ ${#failures[@]} -eq 0 ] || printf 'failed: %s\n' "${failures[@]}"
-echo "tests: $passed passed, $failed failed"
+echo "tests: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

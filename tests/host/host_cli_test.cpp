@@ -82,6 +82,24 @@ TEST(HostListing, HelpDocumentsEveryOptionAndCommand) {
   EXPECT_EQ(bare.output, run.output);
 }
 
+TEST(HostListing, VersionAndTheSpellingsOfOptionsAndFiles) {
+  HostRun run = RunVexlar({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "vexlar 1.2\n");
+  // --output=FILE, and "--" before a file whose name starts with a dash.
+  TempFolder folder;
+  WriteBmp24(folder.Path("-in.bmp"), TestPicture(4, 4));
+#if defined(_WIN32)
+  run = RunVexlar({"run", "--output=" + folder.Path("a.bmp"), "--", folder.Path("-in.bmp")});
+#else
+  run = RunShell("cd " + ShellQuoted(folder.path()) + " && " +
+                 VexlarCommand({"run", "--output=a.bmp", "--", "-in.bmp"}));
+#endif
+  EXPECT_EQ(run.status, 0) << run.output;
+  TestPicture result;
+  EXPECT_TRUE(ReadBmp24(folder.Path("a.bmp"), &result));
+}
+
 TEST(HostErrors, CommandLineMistakesAreOneLineWithStatusTwo) {
   const struct {
     std::vector<std::string> arguments;
@@ -100,7 +118,14 @@ TEST(HostErrors, CommandLineMistakesAreOneLineWithStatusTwo) {
       {{"run", "a.bmp", "-o", "b.bmp", "--band", "1:x"}, "band '1:x' needs two integers"},
       {{"run", "a.bmp", "-o", "b.bmp", "--pass", "0:0.1", "--stop", "0.2:0.3"}, "give only one of"},
       {{"run", "a.bmp", "-o", "b.bmp", "-j", "0"}, "jobs '0' is not a count"},
-      {{"run", "a.bmp", "-o", "a.bmp"}, "the output a.bmp would overwrite its input"},
+      {{"run", "a.bmp", "-o", "a.bmp"}, "a.bmp: a result would overwrite the input a.bmp"},
+      {{"run", "a.bmp", "-o", "b.bmp", "--spectrum", "./b.bmp"}, "./b.bmp: two results would be written to this file"},
+      {{"run", "a.bmp", "b.bmp", "-o", "-"}, "the results of several inputs cannot all go to standard output"},
+      {{"run", "-", "-", "-o", "out"}, "standard input (-) can be read only once"},
+      {{"run", "a.bmp", "-o", "b.bmp", "--format", "gif"}, "unknown format 'gif' for run (see vexlar --help)"},
+      {{"volume", "v.raw", "-o", "w.raw", "--size", "2,2,2", "--layers", "2"},
+       "a volume's voxels are layer 1, which --layers 2 leaves out"},
+      {{"help", "Nope"}, "no module named 'Nope'"},
       {{"run", "a.bmp", "-o", "b.bmp", "--size", "2,2,2"}, "option --size is for volume, not run"},
       {{"volume", "v.raw", "-o", "w.raw", "-j", "2"}, "option --jobs is for run, not volume"},
       {{"volume", "v.raw", "-o", "w.raw", "--size", "2,2"}, "size '2,2' is not X,Y,Z"},
@@ -117,13 +142,9 @@ TEST(HostErrors, CommandLineMistakesAreOneLineWithStatusTwo) {
   }
 }
 
-TEST(HostErrors, UnknownModuleAndUnloadableLibrary) {
-  HostRun run = RunVexlar({"help", "Fourier"});
-  EXPECT_EQ(run.status, 1);
-  ExpectOneLine(run, "no module named 'Fourier'");
-
+TEST(HostErrors, UnloadableLibrary) {
   TempFolder folder;
-  run = RunVexlar({"--library", folder.Path("missing-library"), "modules"});
+  const HostRun run = RunVexlar({"--library", folder.Path("missing-library"), "modules"});
   EXPECT_EQ(run.status, 1);
   ExpectOneLine(run, "cannot load the library " + folder.Path("missing-library"));
 }
@@ -192,6 +213,27 @@ TEST(HostErrors, InputPicturesThatCannotBeReadNameTheFileAndTheReason) {
   EXPECT_EQ(run.output.find("sizes the transform cannot take"), std::string::npos) << run.output;
 }
 
+// Pixel data that ends early: a palette picture is read as far as it goes with a warning,
+// a 24-bit one is refused (the loader's rule), each in one line naming the file.
+TEST(HostErrors, TruncatedPixelDataIsToldForEveryDepth) {
+  TempFolder folder;
+  std::vector<uint8_t> palette = Bmp24Header(16, 16);
+  palette[10] = 0x36;  // pixels after the 256-entry palette: 1078
+  palette[11] = 0x04;
+  palette[28] = 8;
+  palette.resize(1078 + 100, 0x40);  // 100 of the 256 pixel bytes
+  WriteFileBytes(folder.Path("short8.bmp"), palette);
+  HostRun run = RunVexlar({"run", folder.Path("short8.bmp"), "-o", folder.Path("out8.bmp")});
+  EXPECT_EQ(run.status, 0);
+  ExpectOneLine(run, folder.Path("short8.bmp") + ": truncated bitmap (the pixel data ends early");
+  std::vector<uint8_t> colour = Bmp24Header(16, 16);
+  colour.resize(54 + 100, 0x40);
+  WriteFileBytes(folder.Path("short24.bmp"), colour);
+  run = RunVexlar({"run", folder.Path("short24.bmp"), "-o", folder.Path("out24.bmp")});
+  EXPECT_EQ(run.status, 1);
+  ExpectOneLine(run, folder.Path("short24.bmp") + ": truncated bitmap (the pixel rows need");
+}
+
 TEST(HostErrors, SeveralInputsReportEachFailureAndCountThem) {
   TempFolder folder;
   WriteFileBytes(folder.Path("bad1.bmp"), {'x'});
@@ -210,12 +252,12 @@ TEST(HostErrors, ResultsThatWouldCollideAreRefusedBeforeAnyFolderIsMade) {
   TempFolder folder;
   const std::string out = folder.Path("out");
   const HostRun same = RunVexlar({"run", folder.Path("a.bmp"), folder.Path("a.bmp"), "-o", out});
-  EXPECT_EQ(same.status, 1);
+  EXPECT_EQ(same.status, 2);
   ExpectOneLine(same, "a.bmp: two results would be written to this file");
   const HostRun input = RunVexlar(
       {"run", folder.Path("a.bmp"), folder.Path("b.bmp"), "-o", folder.path(), "--spectrum", folder.Path("spectra")});
-  EXPECT_EQ(input.status, 1);
-  ExpectOneLine(input, "a.bmp: a result would overwrite this input");
+  EXPECT_EQ(input.status, 2);
+  ExpectOneLine(input, "a.bmp: a result would overwrite the input " + folder.Path("a.bmp"));
   EXPECT_TRUE(folder.FileNames().empty()) << "a refused plan made " << folder.FileNames().front();
 }
 
@@ -224,7 +266,7 @@ TEST(HostErrors, DialogCommandsOutsideWindowsSayWhy) {
   GTEST_SKIP() << "the Windows build shows the dialogs";
 #else
   HostRun run = RunVexlar({"setup", "Filter"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 2);
   ExpectOneLine(run, "only the Windows build has");
   run = RunVexlar({"run", "a.bmp", "-o", "b.bmp", "--ask"});
   EXPECT_EQ(run.status, 1);

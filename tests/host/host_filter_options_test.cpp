@@ -132,7 +132,7 @@ TEST(HostFilterOptions, MistakesAreOneLineWithStatusTwo) {
       {{"--pad", "wrap"}, "padding 'wrap' is none of"},
       {{"--spectrum-scale", "common"}, "spectrum scale 'common'"},
       {{"--spectrum-clip", "40"}, "spectrum clip '40'"},
-      {{"--spectrum", "s.bmp", "--gain-picture", "s.bmp", "--notch", "0.1,0"}, "name the same file s.bmp"},
+      {{"--spectrum", "s.bmp", "--gain-picture", "s.bmp", "--notch", "0.1,0"}, "s.bmp: two results would be written to this file"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"run", "a.bmp", "-o", "b.bmp"};

@@ -120,6 +120,14 @@ HostRun RunVexlar(const std::vector<std::string>& arguments) {
 
 #if !defined(_WIN32)
 HostRun RunShell(const std::string& command) { return RunProcess(command); }
+
+std::string ShellQuoted(const std::string& word) { return Quoted(word); }
+
+std::string VexlarCommand(const std::vector<std::string>& arguments) {
+  std::string line = Quoted(BesideTests("vexlar"));
+  for (const std::string& argument : arguments) line += " " + Quoted(argument);
+  return line;
+}
 #endif
 
 }  // namespace host_test

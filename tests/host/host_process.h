@@ -22,6 +22,10 @@ HostRun RunVexlar(const std::vector<std::string>& arguments);
 #if !defined(_WIN32)
 // Runs a command line through the shell: the NRRD reference tool, a terminal for vexlar.
 HostRun RunShell(const std::string& command);
+// The shell's words for running vexlar with these arguments, for RunShell.
+std::string VexlarCommand(const std::vector<std::string>& arguments);
+// A word quoted for the shell.
+std::string ShellQuoted(const std::string& word);
 #endif
 
 }  // namespace host_test

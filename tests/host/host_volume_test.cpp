@@ -119,6 +119,28 @@ TEST(HostVolume, NrrdRoundTripKeepsTheVoxelsAndTheHeader) {
   EXPECT_EQ(folder.FileNames().size(), 2u);
 }
 
+// A spacing beyond single precision and a content longer than the record's text field,
+// cut there inside a UTF-8 character, come back whole, and the result reads again.
+TEST(HostVolume, WhatTheHostWritesItReadsBack) {
+  TempFolder folder;
+  std::string content;
+  for (int i = 0; i < 200; ++i) content += "\xC3\xA9";  // e acute, two bytes each
+  const std::string header = "NRRD0004\ntype: short\ndimension: 3\nsizes: 4 4 2\nspacings: 1e300 1 0.1\ncontent: " +
+                             content + "\nencoding: raw\nendian: little\n\n";
+  std::vector<uint8_t> bytes(header.begin(), header.end());
+  bytes.resize(bytes.size() + 64, 1);
+  WriteFileBytes(folder.Path("in.nrrd"), bytes);
+  HostRun run = RunVexlar({"volume", folder.Path("in.nrrd"), "-o", folder.Path("once.nrrd")});
+  ASSERT_EQ(run.status, 0) << run.output;
+  run = RunVexlar({"volume", folder.Path("once.nrrd"), "-o", folder.Path("twice.nrrd")});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string written = HeaderOf(ReadFileBytes(folder.Path("twice.nrrd")));
+  EXPECT_NE(written.find("spacings: 1.0000000000000001e+300 1 0.10000000000000001\n"), std::string::npos) << written;
+#if !defined(VEXLAR_TEEM)  // teem's writer leaves out a content that is not ASCII
+  EXPECT_NE(written.find("content: " + content + "\n"), std::string::npos) << written;
+#endif
+}
+
 TEST(HostVolume, RawDataWithGivenSizesComesBackRaw) {
   TempFolder folder;
   const TestVolume volume = MakeVolume(6, 5, 3, UnsignedPattern);  // padded to 8 x 8 x 4

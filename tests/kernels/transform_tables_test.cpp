@@ -9,20 +9,24 @@
 
 namespace {
 
+// Every entry is its exact value rounded once to float, also at the end of the longest
+// table: at most half a float step at 1.
+constexpr double kRounding = 3e-8;
+
 TEST(MakeTwiddleTable, EveryStageHoldsItsRootsOfUnity) {
   for (float sign : {-1.0f, 1.0f}) {
     AllocList list;
-    const int16_t logSizes[3] = {3, 5, 2};
+    const int16_t logSizes[3] = {3, 14, 2};
     const float* table = MakeTwiddleTable(logSizes, sign, &list.count, list.blocks);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(list.count, 1);
     EXPECT_EQ(list.blocks[0], table);
-    for (int length = 2; length <= 32; length *= 2)
+    for (int length = 2; length <= 16384; length *= 2)
       for (int k = 0; k < length / 2; ++k) {
         const double angle = 2 * reference::kPi * k / length;
         const float* w = table + 2 * (length / 2 - 1 + k);
-        EXPECT_NEAR(w[0], std::cos(angle), 1e-6) << length << " " << k;
-        EXPECT_NEAR(w[1], sign * std::sin(angle), 1e-6) << length << " " << k;
+        ASSERT_NEAR(w[0], std::cos(angle), kRounding) << length << " " << k;
+        ASSERT_NEAR(w[1], sign * std::sin(angle), kRounding) << length << " " << k;
       }
     AllocListReleaseAll(&list.count, list.blocks);
   }
@@ -40,14 +44,14 @@ TEST(MakeTwiddleTable, FailedAllocationIsListedAsNull) {
 
 TEST(MakeCosineTable, HoldsTheHalfTurnOfTheLargestAxis) {
   AllocList list;
-  const int16_t logSizes[3] = {2, 6, 3};
+  const int16_t logSizes[3] = {2, 14, 3};
   const float* table = MakeCosineTable(logSizes, &list.count, list.blocks);
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(list.count, 1);
   EXPECT_EQ(list.blocks[0], table);
-  for (int k = 0; k < 64; ++k) {
-    EXPECT_NEAR(table[2 * k], std::cos(reference::kPi * k / 64), 1e-6) << k;
-    EXPECT_NEAR(table[2 * k + 1], std::sin(reference::kPi * k / 64), 1e-6) << k;
+  for (int k = 0; k < 16384; ++k) {
+    ASSERT_NEAR(table[2 * k], std::cos(reference::kPi * k / 16384), kRounding) << k;
+    ASSERT_NEAR(table[2 * k + 1], std::sin(reference::kPi * k / 16384), kRounding) << k;
   }
   AllocListReleaseAll(&list.count, list.blocks);
 
