@@ -11,7 +11,12 @@ if(WIN32)
 else()
   # libvexlar.so -> libvexlar.so.1 -> libvexlar.so.1.2.0, in the build tree too, where the
   # host and the tests open libvexlar.so beside them.
-  set_target_properties(vexlar PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  if(PROJECT_VERSION_PATCH STREQUAL "")
+    set(PROJECT_VERSION_PATCH 0)
+  endif()
+  set_target_properties(vexlar PROPERTIES
+    VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}
+    SOVERSION ${PROJECT_VERSION_MAJOR})
   set(vexlar_link_name vexlar)
 endif()
 
