@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/heap_blocks.h"
 #include "vexlar/records.h"
 #include "vexlar/setup_blocks.h"
 
@@ -54,6 +55,9 @@ const char* WisdomFile() {
 void SaveWisdom() {
   if (const char* name = WisdomFile(); name != nullptr && *name != '\0') fftwf_export_wisdom_to_filename(name);
 }
+
+// Alignment of the fresh outputs: at least what fftwf_malloc gives the planning arrays.
+constexpr uintptr_t kOutputAlignment = 64;
 
 constexpr unsigned kFromScratch = FFTW_MEASURE | FFTW_DESTROY_INPUT;
 constexpr unsigned kFromStored = FFTW_MEASURE | FFTW_PRESERVE_INPUT;
@@ -173,6 +177,7 @@ struct FftwPeer::Impl {
   std::vector<const void*> inputs;   // samples (forward) or stored coefficients (inverse)
   std::unique_ptr<FftwPeer> storedBy;  // the forward peer that made the stored coefficients
   std::vector<void*> outputs;
+  std::vector<void*> freshBlocks;     // the heap blocks holding the fresh outputs
   fftwf_plan plan = nullptr;
   float* scratch = nullptr;           // converted samples, or working copies
   fftwf_complex* work = nullptr;      // complex results that a conversion pass reads
@@ -202,7 +207,25 @@ struct FftwPeer::Impl {
     fftwf_destroy_plan(plan);
     fftwf_free(scratch);
     fftwf_free(work);
-    for (void* out : outputs) fftwf_free(out);
+    if (config.moduleCall) ReleaseFresh();
+    else
+      for (void* out : outputs) fftwf_free(out);
+  }
+
+  // A module's output comes from the library's heap (on Linux, huge pages for large
+  // blocks), so the peer's fresh outputs do too: both sides pay the same page faults.
+  void* FreshOutput() {
+    void* block = HeapBlockAlloc(OutputBytes() + kOutputAlignment);
+    if (block == nullptr) std::abort();
+    freshBlocks.push_back(block);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    return reinterpret_cast<void*>((address + kOutputAlignment - 1) / kOutputAlignment * kOutputAlignment);
+  }
+
+  void ReleaseFresh() {
+    for (void* block : freshBlocks) HeapBlockFree(block);
+    freshBlocks.clear();
+    outputs.clear();
   }
 
   bool Inverse() const { return !config.forward; }
@@ -367,16 +390,14 @@ FftwPeer::~FftwPeer() = default;
 void FftwPeer::Run() {
   Impl& p = *impl_;
   for (size_t k = 0; k < p.inputs.size(); ++k) {
-    if (p.config.moduleCall) p.outputs.push_back(fftwf_malloc(p.OutputBytes()));
+    if (p.config.moduleCall) p.outputs.push_back(p.FreshOutput());
     p.RunLayer(p.inputs[k], p.outputs[k]);
   }
 }
 
 void FftwPeer::ReleaseOutputs() {
   Impl& p = *impl_;
-  if (!p.config.moduleCall) return;
-  for (void* out : p.outputs) fftwf_free(out);
-  p.outputs.clear();
+  if (p.config.moduleCall) p.ReleaseFresh();
 }
 
 const void* FftwPeer::Output(size_t k) const { return impl_->outputs.at(k); }

@@ -1,7 +1,8 @@
 // FFTW doing the job of one transform call on every layer of a lattice, as well as a
 // user of FFTW would do it: single precision, FFTW_MEASURE plans made here (outside any
 // timing), the same conversions and normalisation as the module, the output arrays of
-// every call allocated fresh when a module's are. The peers of the kinds:
+// every call allocated fresh when a module's are, from the heap the library's outputs
+// come from. The peers of the kinds:
 //   real FFT     r2c; inverse: the stored half spectrum copied (c2r destroys its input), c2r
 //   complex FFT  in-place complex DFT of the converted samples; inverse: out of place
 //   DCT          REDFT10 / REDFT01 with the orthonormal weights

@@ -45,15 +45,12 @@ bool TakeLoadedPicture(const OwnedSet& loaded, bool grey, Raster* raster, std::s
 
 }  // namespace
 
-bool ReadBmpThroughLoader(const LibrarySession& session, const std::string& path, const std::vector<uint8_t>& bytes,
-                          Raster* raster, std::string* error) {
-  // The loader reads only named files, and a stream can be read only once: standard
-  // input, pipes and FIFOs go to a file first.
-  const bool fromStream = path == kStandardStream || IdentifyFile(path, true).kind != FileKind::Regular;
+bool ReadBmpThroughLoader(const LibrarySession& session, const std::string& path, bool atPath,
+                          const std::vector<uint8_t>& bytes, Raster* raster, std::string* error) {
   TemporaryFile copy(".bmp");
-  if (fromStream && !WriteFileBytes(copy.path(), bytes, error)) return false;
+  if (!atPath && !WriteFileBytes(copy.path(), bytes, error)) return false;
   HostSetup<FilePathSetup> setup;
-  if (!SetPath(setup, fromStream ? copy.path() : path)) {
+  if (!SetPath(setup, atPath ? path : copy.path())) {
     *error = "cannot open (the path must be 1 to " + std::to_string(VX_FILE_PATH_BYTES - 1) + " characters)";
     return false;
   }

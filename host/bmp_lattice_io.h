@@ -11,11 +11,11 @@
 
 namespace cli {
 
-// Loads the bitmap `bytes` (read from `path`, or from standard input when `path` is
-// "-", in which case the loader gets them through a temporary file). A bitmap whose
-// palette is all grey becomes a grey raster.
-bool ReadBmpThroughLoader(const LibrarySession& session, const std::string& path, const std::vector<uint8_t>& bytes,
-                          Raster* raster, std::string* error);
+// Loads the bitmap `bytes`: from `path` when `atPath` says they are that file's, else
+// (standard input, a rewritten header) through a temporary file, since the loader reads
+// only named files. A bitmap whose palette is all grey becomes a grey raster.
+bool ReadBmpThroughLoader(const LibrarySession& session, const std::string& path, bool atPath,
+                          const std::vector<uint8_t>& bytes, Raster* raster, std::string* error);
 
 // Saves a u8 picture without alpha as a 24-bit bitmap; grey goes into all three colours.
 // Messages name the file.

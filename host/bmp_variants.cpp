@@ -165,6 +165,25 @@ void StorePixels(const std::vector<uint8_t>& bytes, const BmpLayout& layout, Ras
 
 }  // namespace
 
+std::vector<uint8_t> WithClassicHeader(const std::vector<uint8_t>& bytes) {
+  constexpr uint32_t kClassic = 40;
+  if (bytes.size() < kFileHeaderBytes + 4) return {};
+  const uint32_t infoSize = U32(bytes.data() + kFileHeaderBytes);
+  if (infoSize != 52 && infoSize != 56 && infoSize != 108 && infoSize != 124) return {};
+  if (bytes.size() < kFileHeaderBytes + infoSize) return {};
+  const uint32_t removed = infoSize - kClassic;
+  std::vector<uint8_t> out(bytes.begin(), bytes.begin() + kFileHeaderBytes + kClassic);
+  out.insert(out.end(), bytes.begin() + kFileHeaderBytes + infoSize, bytes.end());
+  const auto put = [&out](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  put(kFileHeaderBytes, kClassic);
+  put(2, static_cast<uint32_t>(out.size()));
+  const uint32_t pixelOffset = U32(bytes.data() + 10);
+  if (pixelOffset >= kFileHeaderBytes + infoSize) put(10, pixelOffset - removed);
+  return out;
+}
+
 bool PaletteIsGrey(const uint8_t* palette, size_t entries) {
   for (size_t i = 0; i < entries; ++i) {
     const uint8_t* e = palette + 4 * i;

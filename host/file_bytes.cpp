@@ -13,11 +13,19 @@
 namespace cli {
 namespace {
 
-bool ReadStream(std::FILE* file, std::vector<uint8_t>* bytes) {
+// Reads to the end; `expected` (the file's size when known) sizes the buffer at once.
+bool ReadStream(std::FILE* file, size_t expected, std::vector<uint8_t>* bytes) {
   bytes->clear();
-  size_t used = 0;
+  bytes->resize(expected);
+  size_t used = expected > 0 ? std::fread(bytes->data(), 1, expected, file) : 0;
+  if (used < expected) {
+    bytes->resize(used);
+    return std::ferror(file) == 0;
+  }
+  // A file that grew since its size was taken, or a stream: read on, doubling the buffer
+  // (in small steps past a known size, where little more is expected).
   for (;;) {
-    bytes->resize(used + (used < 65536 ? 65536 : used));
+    bytes->resize(used + (used < 65536 || expected > 0 ? 65536 : used));
     const size_t got = std::fread(bytes->data() + used, 1, bytes->size() - used, file);
     used += got;
     if (got == 0 || used < bytes->size()) break;
@@ -30,7 +38,7 @@ bool ReadStream(std::FILE* file, std::vector<uint8_t>* bytes) {
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
   if (path == kStandardStream) {
-    if (ReadStream(stdin, bytes)) return true;
+    if (ReadStream(stdin, 0, bytes)) return true;
     *error = "cannot read (standard input)";
     return false;
   }
@@ -44,7 +52,8 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::st
     *error = std::string("cannot open (") + std::strerror(errno) + ")";
     return false;
   }
-  const bool read = ReadStream(file, bytes);
+  const auto size = std::filesystem::file_size(path, code);
+  const bool read = ReadStream(file, code ? 0 : static_cast<size_t>(size), bytes);
   std::fclose(file);
   if (!read) *error = "cannot read (an error while reading)";
   return read;

@@ -27,23 +27,32 @@ bool MakeFolder(const std::string& path, std::string* error) {
 }
 
 // The target of one kind of result: the path itself, or a file inside it named after
-// the input with `suffix`.
+// the input with `suffix` (null: the input's own extension, so that the result keeps
+// the input's format).
 class Target {
  public:
   Target(const std::string& path, bool severalInputs, const char* suffix)
-      : path_(path), folder_(!path.empty() && (severalInputs || NamesFolder(path))), suffix_(suffix) {}
+      : path_(path),
+        folder_(!path.empty() && (severalInputs || NamesFolder(path))),
+        keepExtension_(suffix == nullptr),
+        suffix_(suffix == nullptr ? "" : suffix) {}
 
   bool Prepare(std::string* error) const { return !folder_ || MakeFolder(path_, error); }
   bool IsStandardOutput() const { return path_ == kStandardStream; }
   std::string For(const std::string& input) const {
     if (!folder_) return path_;
-    const std::string stem = input == kStandardStream ? "stdin" : fs::path(input).filename().stem().string();
-    return (fs::path(path_) / (stem + suffix_)).string();
+    const bool fromStream = input == kStandardStream;
+    const fs::path name = fs::path(input).filename();
+    const std::string stem = fromStream ? "stdin" : name.stem().string();
+    // A result from standard input, whose format has no name, is a bitmap.
+    const std::string extension = fromStream ? ".bmp" : name.extension().string();
+    return (fs::path(path_) / (stem + (keepExtension_ ? extension : suffix_))).string();
   }
 
  private:
   std::string path_;
   bool folder_;
+  bool keepExtension_;
   std::string suffix_;
 };
 
@@ -52,7 +61,7 @@ class Target {
 bool PlanPictureJobs(const std::vector<std::string>& inputs, const OutputPlan& plan, std::vector<PictureJob>* jobs,
                      std::string* error) {
   const bool several = inputs.size() > 1;
-  const Target output(plan.output, several, ".bmp");
+  const Target output(plan.output, several, nullptr);
   const Target spectrum(plan.spectrum, several, "-spectrum.bmp");
   const Target inputSpectrum(plan.inputSpectrum, several, "-input-spectrum.bmp");
   const Target gain(plan.gain, several, "-gain.bmp");

@@ -107,22 +107,28 @@ NrrdVolume::NrrdVolume() : teem_(std::make_unique<Teem>()) {
 }
 NrrdVolume::~NrrdVolume() = default;
 
+bool NrrdVolume::ReadHeader(const std::string& path, std::string* error) {
+  Nrrd* nrrd = teem_->nrrd;
+  IoState headerOnly;
+  headerOnly.nio->skipData = AIR_TRUE;
+  std::string why;
+  if (nrrdLoad(nrrd, path.c_str(), headerOnly.nio) != 0) {
+    *error = path + ": unreadable NRRD (" + TeemError() + ")";
+    return false;
+  }
+  if (!CheckHeader(nrrd, &why)) {
+    *error = path + ": " + why;
+    return false;
+  }
+  for (unsigned axis = 0; axis < nrrd->dim; ++axis) sizes_[axis] = static_cast<int64_t>(nrrd->axis[axis].size);
+  return true;
+}
+
 bool NrrdVolume::Read(const std::string& path, std::string* error) {
   Nrrd* nrrd = teem_->nrrd;
   const std::string name = path == kStandardStream ? "standard input" : path;
   std::string why;
-  if (path != kStandardStream) {
-    IoState headerOnly;
-    headerOnly.nio->skipData = AIR_TRUE;
-    if (nrrdLoad(nrrd, path.c_str(), headerOnly.nio) != 0) {
-      *error = name + ": unreadable NRRD (" + TeemError() + ")";
-      return false;
-    }
-    if (!CheckHeader(nrrd, &why)) {
-      *error = name + ": " + why;
-      return false;
-    }
-  }
+  if (path != kStandardStream && !ReadHeader(path, error)) return false;
   IoState state;
   if (nrrdLoad(nrrd, path.c_str(), state.nio) != 0) {
     *error = name + ": unreadable NRRD (" + TeemError() + ")";

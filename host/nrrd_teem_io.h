@@ -19,6 +19,9 @@ class NrrdVolume {
   NrrdVolume& operator=(const NrrdVolume&) = delete;
   ~NrrdVolume();
 
+  // Reads and checks the header alone (sizes, type, dimension); sizes() then holds the
+  // sizes. Not for standard input, which can be read only once.
+  bool ReadHeader(const std::string& path, std::string* error);
   // Reads and checks the header (sizes, type, dimension) before the data is read, except
   // from standard input ("-"), which is read once. Messages name the file.
   bool Read(const std::string& path, std::string* error);

@@ -1,5 +1,6 @@
 #include "nrrd_volume_pipeline.h"
 
+#include "file_identity.h"
 #include "float_lattice.h"
 #include "nrrd_teem_io.h"
 #include "transform_sizes.h"
@@ -14,13 +15,18 @@ bool RunNrrdVolumePipeline(const LibrarySession& session, const VolumeJob& job, 
   }
   NrrdVolume volume;
   times->Start();
-  if (!volume.Read(job.input, error)) return false;
-  times->Stop("read");
-  std::string why;
-  if (!CheckTransformSizes(kind, volume.sizes(), &why)) {
+  // The sizes from the header first, so that a volume the transform cannot take is
+  // refused before its data is read (standard input, read once, is checked after).
+  const auto sizesTaken = [&] {
+    std::string why;
+    if (CheckTransformSizes(kind, volume.sizes(), &why)) return true;
     *error = job.input + ": sizes the transform cannot take (" + DescribeSizes(volume.sizes()) + " voxels: " + why + ")";
     return false;
-  }
+  };
+  const bool fromStream = job.input == kStandardStream;
+  if (!fromStream && (!volume.ReadHeader(job.input, error) || !sizesTaken())) return false;
+  if (!volume.Read(job.input, error) || !sizesTaken()) return false;
+  times->Stop("read");
 
   OwnedSet restored;
   {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 #include "bmp_lattice_io.h"
 #include "bmp_variants.h"
 #include "file_bytes.h"
+#include "file_identity.h"
 #include "pnm_io.h"
 #if defined(VEXLAR_PICTURE_LIBRARIES)
 #include "png_io.h"
@@ -56,12 +58,24 @@ std::string NeedsLibraries(const char* title) {
 
 bool ReadBmp(const LibrarySession& session, const std::string& path, const std::vector<uint8_t>& bytes,
              Raster* raster, std::string* error) {
-  BitmapProbe probe = ProbeBitmapBytes(bytes);
-  if (probe.problem == BitmapProblem::None) return ReadBmpThroughLoader(session, path, bytes, raster, error);
+  const BitmapProbe probe = ProbeBitmapBytes(bytes);
+  // Short palette data is read as far as it goes, which the user is told.
+  if (probe.problem == BitmapProblem::None && probe.incomplete)
+    std::fprintf(stderr, "vexlar: %s: truncated bitmap (the pixel data ends early; the pixels it lacks are black)\n",
+                 path == kStandardStream ? "standard input" : path.c_str());
+  // The loader reads the file at `path` only when it is a regular file; standard input,
+  // pipes and FIFOs could be read only once.
+  const bool atPath = path != kStandardStream && IdentifyFile(path, true).kind == FileKind::Regular;
+  if (probe.problem == BitmapProblem::None) return ReadBmpThroughLoader(session, path, atPath, bytes, raster, error);
   if (probe.problem != BitmapProblem::Unsupported) {
     *error = DescribeProblem(probe);
     return false;
   }
+  // A newer header over what the loader reads (palettes, run-length encoding, 24 bits)
+  // goes to the loader as the classic bitmap; the rest is read here.
+  const std::vector<uint8_t> classic = WithClassicHeader(bytes);
+  if (!classic.empty() && ProbeBitmapBytes(classic).problem == BitmapProblem::None)
+    return ReadBmpThroughLoader(session, path, false, classic, raster, error);
   return ReadBmpVariant(bytes, raster, error);
 }
 

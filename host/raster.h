@@ -28,7 +28,10 @@ struct Raster {
     return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(depth);
   }
   // Sizes the planes for the fields above, all samples 0.
-  void Allocate() { planes.assign(static_cast<size_t>(PlaneCount()), std::vector<float>(PlaneSize())); }
+  void Allocate() {
+    planes.resize(static_cast<size_t>(PlaneCount()));
+    for (std::vector<float>& plane : planes) plane.assign(PlaneSize(), 0.0f);
+  }
   // The plane of file channel `c` in R, G, B, A order (or grey, alpha).
   std::vector<float>& FileChannel(int c) { return planes[static_cast<size_t>(ChannelPlane(c))]; }
   const std::vector<float>& FileChannel(int c) const { return planes[static_cast<size_t>(ChannelPlane(c))]; }

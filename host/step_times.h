@@ -19,9 +19,9 @@ class StepTimes {
     steps_.emplace_back(name, std::chrono::duration<double, std::milli>(Clock::now() - started_).count());
   }
   // Where a run stopped, for a message about a failure: "after the load step", or
-  // "before the first step".
+  // "in the first step".
   std::string Reached() const {
-    return steps_.empty() ? "before the first step" : "after the " + steps_.back().first + " step";
+    return steps_.empty() ? "in the first step" : "after the " + steps_.back().first + " step";
   }
   // "load 2.1 ms, forward 5.3 ms, ..."
   std::string Describe() const;

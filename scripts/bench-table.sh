@@ -16,24 +16,25 @@ filter="${BENCH_FILTER:-^(Module|Kernels)/}"
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j 6 >/dev/null
-json="$(mktemp)" pipeline="$(mktemp)"
-trap 'rm -f "$json" "$pipeline"' EXIT
+json="$(mktemp)" pipeline="$(mktemp)" log="$(mktemp)"
+trap 'rm -f "$json" "$pipeline" "$log"' EXIT
 export VEXLAR_BENCH_RUNS="$runs" VEXLAR_FFTW_WISDOM="${VEXLAR_FFTW_WISDOM:-$PWD/$build/fftw.wisdom}"
-taskset -c "$core" "$build/bin/vexlar_bench" --benchmark_filter="$filter" \
-  --benchmark_format=json --benchmark_out="$json" >/dev/null
-pipeline_filter="${BENCH_PIPELINE_FILTER:-^Pipeline/}"
-taskset -c "$core" "$build/bin/vexlar_host_bench" --benchmark_filter="$pipeline_filter" \
-  --benchmark_format=json --benchmark_out="$pipeline" >/dev/null
+run() {  # program, filter, JSON output: its console output only when it fails
+  taskset -c "$core" "$build/bin/$1" --benchmark_filter="$2" --benchmark_out_format=json \
+    --benchmark_out="$3" >"$log" 2>&1 || { cat "$log"; exit 1; }
+}
+run vexlar_bench "$filter" "$json"
+run vexlar_host_bench "${BENCH_PIPELINE_FILTER:-^Pipeline/}" "$pipeline"
 
 echo "core $core, fastest of $runs runs each, $(date -u '+%Y-%m-%d %H:%M UTC'), $(git rev-parse --short HEAD)"
 python3 - "$json" "$pipeline" <<'PY'
 import json, re, sys
+def benchmarks(path):  # none when the filter matched nothing
+    text = open(path).read()
+    return json.loads(text)["benchmarks"] if text.strip() else []
 rows = {}
-ends = []
-for b in json.load(open(sys.argv[2]))["benchmarks"]:
-    if "ratio" in b:
-        ends.append(b)
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
+ends = [b for b in benchmarks(sys.argv[2]) if "ratio" in b]
+for b in benchmarks(sys.argv[1]):
     m = re.match(r"(\w+)/(\w+)/(\w+)/(forward|inverse)", b["name"])
     if not m or "ratio" not in b:
         continue

@@ -64,17 +64,15 @@ VX_INLINE void InverseFlow(T x[8]) {
   x[4] = t3 - t4;
 }
 
-using Mask4 = int __attribute__((vector_size(16)));
-
-// Row r of the result holds element r of a, b, c, d.
+// Row r of the result holds element r of a, b, c, d. __builtin_shufflevector is known to
+// both gcc and clang.
 VX_INLINE void Transpose(Vec4& a, Vec4& b, Vec4& c, Vec4& d) {
-  const Mask4 low = {0, 4, 1, 5}, high = {2, 6, 3, 7}, front = {0, 1, 4, 5}, back = {2, 3, 6, 7};
-  const Vec4 ab0 = __builtin_shuffle(a, b, low), ab1 = __builtin_shuffle(a, b, high);
-  const Vec4 cd0 = __builtin_shuffle(c, d, low), cd1 = __builtin_shuffle(c, d, high);
-  a = __builtin_shuffle(ab0, cd0, front);
-  b = __builtin_shuffle(ab0, cd0, back);
-  c = __builtin_shuffle(ab1, cd1, front);
-  d = __builtin_shuffle(ab1, cd1, back);
+  const Vec4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5), ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  const Vec4 cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5), cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+  a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+  b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+  c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+  d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
 }
 
 // One block at x, x + s, ..., x + 7s.

@@ -4,6 +4,7 @@
 
 #include "kernels/axis_lines.h"
 #include "kernels/fft_blocks.h"
+#include "kernels/fft_line.h"
 #include "kernels/scratch_buffer.h"
 #include "kernels/split_rows.h"
 
@@ -60,6 +61,8 @@ void FftAxisWith(LayerArrays arrays, const int16_t logSizes[3], const float* twi
   WalkLines(arrays, lines, count, 2, [&](LayerArrays a, const AxisLines& line, int n, int, int) {
     if (line.stride > 1)
       FftStrided(a, line, twiddles, n);
+    else if (FftLineFits(line.length))
+      FftContiguousLine(a[0], line.length, twiddles);
     else
       FftLine(a[0], line.length, twiddles);
   });
@@ -67,14 +70,29 @@ void FftAxisWith(LayerArrays arrays, const int16_t logSizes[3], const float* twi
 
 }  // namespace
 
+namespace {
+
+// Scratch floats for the blocked passes along axes 1 ... dims (0: no axis takes them).
+size_t BlockScratchFloats(const int16_t logSizes[3], int firstAxis, int lastAxis) {
+  size_t floats = 0;
+  for (int axis = firstAxis; axis <= lastAxis; ++axis) {
+    const AxisLines lines = LinesOfAxis(logSizes, axis);
+    if (lines.length >= 2 && FftBlocksFit(lines) && FftBlocksScratchFloats(lines.length) > floats)
+      floats = FftBlocksScratchFloats(lines.length);
+  }
+  return floats;
+}
+
+}  // namespace
+
 void FftAxis(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int count, int axis) {
-  const ScratchBuffer scratch(FftBlocksScratchFloats(1 << logSizes[axis - 1]));
+  const ScratchBuffer scratch(BlockScratchFloats(logSizes, axis, axis));
   FftAxisWith(arrays, logSizes, twiddles, count, axis, scratch.get());
 }
 
 void FftAllAxes(LayerArrays arrays, const int16_t logSizes[3], const float* twiddles, int dims, int count) {
   if (dims < 1 || dims > 3) return;
-  const ScratchBuffer scratch(FftBlocksScratchFloats(1 << LargestLog(logSizes)));
+  const ScratchBuffer scratch(BlockScratchFloats(logSizes, 1, dims));
   for (int axis = 1; axis <= dims; ++axis) FftAxisWith(arrays, logSizes, twiddles, count, axis, scratch.get());
 }
 

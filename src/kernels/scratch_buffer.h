@@ -10,7 +10,8 @@
 
 class ScratchBuffer {
  public:
-  explicit ScratchBuffer(size_t floats) : block_(VxAlloc(floats * sizeof(float) + kAlign)) {
+  // No buffer (get() null) for zero floats.
+  explicit ScratchBuffer(size_t floats) : block_(floats == 0 ? nullptr : VxAlloc(floats * sizeof(float) + kAlign)) {
     if (block_ == nullptr) return;
     const uintptr_t at = reinterpret_cast<uintptr_t>(block_);
     floats_ = reinterpret_cast<float*>((at + kAlign - 1) & ~static_cast<uintptr_t>(kAlign - 1));

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Reference for the host's smooth frequency gains, computed with numpy alone.
 
-gain_reference.py IN.f32 OUT.f64 WIDTH HEIGHT KIND SHAPE ORDER LOWER UPPER STOP
+gain_reference.py IN.f32 OUT.f64 WIDTH HEIGHT DEPTH KIND SHAPE ORDER LOWER UPPER STOP
 
-IN holds WIDTH x HEIGHT little-endian float32 samples, x fastest. The picture is
+IN holds WIDTH x HEIGHT x DEPTH little-endian float32 samples, x fastest. The grid is
 filtered with the gain g(r) of the frequency radius r in cycles per pixel (LOWER or
 UPPER below 0: no such bound; STOP 1: one minus the band-pass) and written to OUT as
 float64. KIND fft (also the Hartley transform, which a symmetric gain filters the same
-way), dct (the whole-picture DCT: the FFT of the mirrored picture, twice as large) or
-dct8 (the same on every 8 x 8 block).
+way), dct (the whole-grid DCT: the FFT of the grid mirrored along every axis, twice as
+large) or dct8 (the same on every block of 8 along every axis).
 """
 import sys
 
@@ -31,38 +31,45 @@ def band_gain(shape, order, lower, upper, stop, radius):
     return 1.0 - band if stop else band
 
 
-def fft_filter(picture, gain_of_radius, axes=(-2, -1)):
-    fy = np.fft.fftfreq(picture.shape[axes[0]]).reshape(-1, 1)
-    fx = np.fft.fftfreq(picture.shape[axes[1]]).reshape(1, -1)
-    gain = gain_of_radius(np.hypot(fx, fy))
-    if axes != (-2, -1):
-        gain = gain[:, None, :]
-    return np.real(np.fft.ifft2(np.fft.fft2(picture, axes=axes) * gain, axes=axes))
+def fft_filter(data, gain_of_radius, axes):
+    sizes = [data.shape[axis] for axis in axes]
+    grids = np.meshgrid(*[np.fft.fftfreq(size) for size in sizes], indexing="ij")
+    gain_shape = [1] * data.ndim
+    for axis, size in zip(axes, sizes):
+        gain_shape[axis] = size
+    gain = gain_of_radius(np.sqrt(sum(grid * grid for grid in grids))).reshape(gain_shape)
+    return np.real(np.fft.ifftn(np.fft.fftn(data, axes=axes) * gain, axes=axes))
 
 
-def mirrored(picture, axes):
+def mirrored(data, axes):
     for axis in axes:
-        picture = np.concatenate([picture, np.flip(picture, axis)], axis)
-    return picture
+        data = np.concatenate([data, np.flip(data, axis)], axis)
+    return data
 
 
 def main():
-    source, target, width, height, kind, shape, order, lower, upper, stop = sys.argv[1:]
-    width, height, order = int(width), int(height), int(order)
+    source, target, width, height, depth, kind, shape, order, lower, upper, stop = sys.argv[1:]
+    width, height, depth, order = int(width), int(height), int(depth), int(order)
     lower, upper, stop = float(lower), float(upper), stop == "1"
-    picture = np.fromfile(source, dtype="<f4").astype(float).reshape(height, width)
+    data = np.fromfile(source, dtype="<f4").astype(float).reshape(depth, height, width)
+    # An axis of one sample has only zero frequency: it is left out.
+    data = data[0] if depth == 1 else data
+    axes = tuple(range(data.ndim))
 
     def gain(radius):
         return band_gain(shape, order, lower, upper, stop, radius)
 
     if kind == "fft":
-        result = fft_filter(picture, gain)
+        result = fft_filter(data, gain, axes)
     elif kind == "dct":
-        result = fft_filter(mirrored(picture, (0, 1)), gain)[:height, :width]
+        result = fft_filter(mirrored(data, axes), gain, axes)[tuple(slice(0, n) for n in data.shape)]
     else:
-        blocks = picture.reshape(height // 8, 8, width // 8, 8)
-        filtered = fft_filter(mirrored(blocks, (1, 3)), gain, axes=(1, 3))[:, :8, :, :8]
-        result = filtered.reshape(height, width)
+        block_shape = [part for n in data.shape for part in (n // 8, 8)]
+        block_axes = tuple(2 * axis + 1 for axis in axes)
+        blocks = data.reshape(block_shape)
+        filtered = fft_filter(mirrored(blocks, block_axes), gain, block_axes)
+        first_halves = tuple(slice(0, 8) if axis in block_axes else slice(None) for axis in range(blocks.ndim))
+        result = filtered[first_halves].reshape(data.shape)
     result.astype("<f8").tofile(target)
 
 

@@ -213,6 +213,27 @@ TEST(HostErrors, InputPicturesThatCannotBeReadNameTheFileAndTheReason) {
   EXPECT_EQ(run.output.find("sizes the transform cannot take"), std::string::npos) << run.output;
 }
 
+// Pixel data that ends early: a palette picture is read as far as it goes with a warning,
+// a 24-bit one is refused (the loader's rule), each in one line naming the file.
+TEST(HostErrors, TruncatedPixelDataIsToldForEveryDepth) {
+  TempFolder folder;
+  std::vector<uint8_t> palette = Bmp24Header(16, 16);
+  palette[10] = 0x36;  // pixels after the 256-entry palette: 1078
+  palette[11] = 0x04;
+  palette[28] = 8;
+  palette.resize(1078 + 100, 0x40);  // 100 of the 256 pixel bytes
+  WriteFileBytes(folder.Path("short8.bmp"), palette);
+  HostRun run = RunVexlar({"run", folder.Path("short8.bmp"), "-o", folder.Path("out8.bmp")});
+  EXPECT_EQ(run.status, 0);
+  ExpectOneLine(run, folder.Path("short8.bmp") + ": truncated bitmap (the pixel data ends early");
+  std::vector<uint8_t> colour = Bmp24Header(16, 16);
+  colour.resize(54 + 100, 0x40);
+  WriteFileBytes(folder.Path("short24.bmp"), colour);
+  run = RunVexlar({"run", folder.Path("short24.bmp"), "-o", folder.Path("out24.bmp")});
+  EXPECT_EQ(run.status, 1);
+  ExpectOneLine(run, folder.Path("short24.bmp") + ": truncated bitmap (the pixel rows need");
+}
+
 TEST(HostErrors, SeveralInputsReportEachFailureAndCountThem) {
   TempFolder folder;
   WriteFileBytes(folder.Path("bad1.bmp"), {'x'});

@@ -354,7 +354,7 @@ TEST(HostFiles, AJobThatRunsOutOfMemoryFailsAloneAndTheBatchGoesOn) {
                                       folder.Path("out"), "--input-spectrum", folder.Path("spectra"), "-j", "2"}) +
                                ")");
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find(folder.Path("huge.bmp") + ": out of memory (after the "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(folder.Path("huge.bmp") + ": out of memory ("), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("1 of 2 files failed"), std::string::npos) << run.output;
   TestPicture result;
   EXPECT_TRUE(ReadBmp24(folder.Path("out/small.bmp"), &result));

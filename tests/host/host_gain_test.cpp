@@ -24,11 +24,12 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// One float layer of w x h samples, x fastest.
+// One float layer of w x h (x depth) samples, x fastest.
 struct FloatPicture {
   int width = 0;
   int height = 0;
   std::vector<float> samples;
+  int depth = 1;
   float& At(int x, int y) { return samples[static_cast<size_t>(x + width * y)]; }
   float At(int x, int y) const { return samples[static_cast<size_t>(x + width * y)]; }
 };
@@ -47,12 +48,13 @@ class HostGain : public testing::Test {
   // The chain on one float layer, with the options' filter request for `kind`.
   FloatPicture Filter(const FloatPicture& input, int32_t kind, const cli::FilterRequest& request) {
     std::vector<float> samples = input.samples;
-    HostLattice lattice(static_cast<int16_t>(input.width), static_cast<int16_t>(input.height), 1);
+    HostLattice lattice(static_cast<int16_t>(input.width), static_cast<int16_t>(input.height),
+                        static_cast<int16_t>(input.depth));
     lattice.SetLayer(0, ELEM_F32, samples);
     const cli::HostChainSetup chain(1, kind, request);
     cli::OwnedSet result;
     cli::StepTimes times;
-    FloatPicture output{input.width, input.height, {}};
+    FloatPicture output{input.width, input.height, {}, input.depth};
     EXPECT_TRUE(cli::RunFrequencyChain(session_, &lattice.set, chain.settings, {}, "picture", &result, &times,
                                        &error_))
         << error_;
@@ -61,6 +63,7 @@ class HostGain : public testing::Test {
     std::memcpy(&record, result.FirstRecord(), sizeof record);
     EXPECT_EQ(record.sizes[0], input.width);
     EXPECT_EQ(record.sizes[1], input.height);
+    EXPECT_EQ(record.sizes[2], input.depth);
     EXPECT_EQ(record.layerTypes[0], ELEM_F32);
     const auto* values = static_cast<const float*>(record.layers[0]);
     output.samples.assign(values, values + input.samples.size());
@@ -96,8 +99,9 @@ std::vector<double> NumpyReference(const TempFolder& folder, const FloatPicture&
   std::vector<uint8_t> bytes(input.samples.size() * 4);
   std::memcpy(bytes.data(), input.samples.data(), bytes.size());
   WriteFileBytes(in, bytes);
-  char numbers[128];
-  std::snprintf(numbers, sizeof numbers, "%d %d %s %s %d %.17g %.17g %d", input.width, input.height, kind,
+  char numbers[160];
+  std::snprintf(numbers, sizeof numbers, "%d %d %d %s %s %d %.17g %.17g %d", input.width, input.height, input.depth,
+                kind,
                 shape.kind == cli::EdgeKind::Gaussian ? "gaussian" : "butterworth", shape.order, band.lower,
                 band.upper, band.stop ? 1 : 0);
   const HostRun run = RunShell(Python() + " '" + BesideTests("gain_reference.py") + "' '" + in + "' '" + out + "' " +
@@ -109,42 +113,65 @@ std::vector<double> NumpyReference(const TempFolder& folder, const FloatPicture&
   return values;
 }
 
-TEST_F(HostGain, SmoothBandsAgreeWithNumpyForEveryKindAndLayout) {
+struct ReferenceKind {
+  int32_t kind;
+  const char* referenceKind;
+  double tolerance;  // the block DCT's constants hold about three digits
+};
+constexpr ReferenceKind kReferenceKinds[] = {{TRANSFORM_FFT, "fft", 0.01},
+                                             {TRANSFORM_FFT_COMPLEX, "fft", 0.01},
+                                             {TRANSFORM_DCT, "dct", 0.01},
+                                             {TRANSFORM_DCT8, "dct8", 0.5},
+                                             {TRANSFORM_FHT, "fft", 0.01}};
+
+struct ReferenceBand {
+  cli::BandForm form;
+  const char* band;
+};
+
+FloatPicture RandomGrid(int w, int h, int d) {
   std::mt19937 random(15);
   std::uniform_real_distribution<float> level(0.0f, 255.0f);
-  FloatPicture input{64, 32, std::vector<float>(64 * 32)};
-  for (float& sample : input.samples) sample = level(random);
+  FloatPicture grid{w, h, std::vector<float>(static_cast<size_t>(w * h * d)), d};
+  for (float& sample : grid.samples) sample = level(random);
+  return grid;
+}
 
+TEST_F(HostGain, SmoothBandsAgreeWithNumpyForEveryKindAndLayout) {
   const struct {
-    int32_t kind;
-    const char* referenceKind;
-    double tolerance;  // the block DCT's constants hold about three digits
-  } kinds[] = {{TRANSFORM_FFT, "fft", 0.01},
-               {TRANSFORM_FFT_COMPLEX, "fft", 0.01},
-               {TRANSFORM_DCT, "dct", 0.01},
-               {TRANSFORM_DCT8, "dct8", 0.5},
-               {TRANSFORM_FHT, "fft", 0.01}};
-  const struct {
-    cli::BandForm form;
-    const char* band;
-  } bands[] = {{cli::BandForm::Pass, "0:0.12"},
-               {cli::BandForm::Pass, "0.08:"},
-               {cli::BandForm::Pass, "0.05:0.2"},
-               {cli::BandForm::Stop, "0.05:0.2"},
-               {cli::BandForm::Structures, "4:"}};
+    FloatPicture grid;
+    std::vector<const char*> shapes;
+    std::vector<ReferenceBand> bands;
+  } cases[] = {
+      {RandomGrid(64, 32, 1),
+       {"gaussian", "butterworth", "butterworth:5"},
+       {{cli::BandForm::Pass, "0:0.12"},
+        {cli::BandForm::Pass, "0.08:"},
+        {cli::BandForm::Pass, "0.05:0.2"},
+        {cli::BandForm::Stop, "0.05:0.2"},
+        {cli::BandForm::Structures, "4:"}}},
+      // Three dimensions: the packed form's Nyquist values run over a plane of lines.
+      {RandomGrid(16, 8, 8),
+       {"gaussian", "butterworth:3"},
+       {{cli::BandForm::Pass, "0.05:0.3"}, {cli::BandForm::Stop, "0:0.15"}}},
+  };
   TempFolder folder;
-  for (const char* shape : {"gaussian", "butterworth", "butterworth:5"}) {
-    for (const auto& band : bands) {
-      const cli::FilterRequest request = Request(shape, band.form, band.band);
-      for (const auto& kind : kinds) {
-        const FloatPicture result = Filter(input, kind.kind, request);
-        const std::vector<double> reference =
-            NumpyReference(folder, input, kind.referenceKind, request.shape, request.band.fractions);
-        ASSERT_EQ(reference.size(), input.samples.size());
-        double largest = 0.0;
-        for (size_t i = 0; i < reference.size(); ++i)
-          largest = std::max(largest, std::fabs(reference[i] - result.samples[i]));
-        EXPECT_LT(largest, kind.tolerance) << shape << " " << band.band << " on " << cli::TransformName(kind.kind);
+  for (const auto& c : cases) {
+    for (const char* shape : c.shapes) {
+      for (const ReferenceBand& band : c.bands) {
+        const cli::FilterRequest request = Request(shape, band.form, band.band);
+        for (const ReferenceKind& kind : kReferenceKinds) {
+          const FloatPicture result = Filter(c.grid, kind.kind, request);
+          const std::vector<double> reference =
+              NumpyReference(folder, c.grid, kind.referenceKind, request.shape, request.band.fractions);
+          ASSERT_EQ(reference.size(), c.grid.samples.size());
+          ASSERT_EQ(result.samples.size(), c.grid.samples.size());
+          double largest = 0.0;
+          for (size_t i = 0; i < reference.size(); ++i)
+            largest = std::max(largest, std::fabs(reference[i] - result.samples[i]));
+          EXPECT_LT(largest, kind.tolerance) << shape << " " << band.band << " on " << cli::TransformName(kind.kind)
+                                             << " of depth " << c.grid.depth;
+        }
       }
     }
   }
