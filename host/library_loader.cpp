@@ -47,6 +47,8 @@ std::string LibraryHandle::BesideExecutable() {
   return DirectoryOf(std::string(path.data(), length)) + "\\" + FileName();
 }
 
+std::string LibraryHandle::DefaultPath() { return BesideExecutable(); }
+
 #else
 
 bool LibraryHandle::Open(const std::string& path) {
@@ -64,6 +66,12 @@ std::string LibraryHandle::BesideExecutable() {
   const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
   const std::string executable = length > 0 ? std::string(path.data(), static_cast<size_t>(length)) : ".";
   return DirectoryOf(executable) + "/" + FileName();
+}
+
+std::string LibraryHandle::DefaultPath() {
+  const std::string beside = BesideExecutable();
+  if (access(beside.c_str(), F_OK) == 0) return beside;
+  return DirectoryOf(beside) + "/" VEXLAR_LIBRARY_FROM_PROGRAM;
 }
 
 #endif

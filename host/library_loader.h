@@ -21,6 +21,9 @@ class LibraryHandle {
   // File name of the library on this platform, and its path beside the running program.
   static const char* FileName();
   static std::string BesideExecutable();
+  // The library the host loads when none is named: the one beside the program (the build
+  // tree, a Windows install), else the installed one in the library folder of its prefix.
+  static std::string DefaultPath();
 
  private:
   void* handle_ = nullptr;

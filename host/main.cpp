@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     return cli::kExitOk;
   }
   cli::LibrarySession session;
-  const std::string library = options.library.empty() ? LibraryHandle::BesideExecutable() : options.library;
+  const std::string library = options.library.empty() ? LibraryHandle::DefaultPath() : options.library;
   if (!session.Open(library, &error)) {
     std::fprintf(stderr, "vexlar: %s\n", error.c_str());
     return cli::kExitFailure;

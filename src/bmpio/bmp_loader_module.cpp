@@ -101,13 +101,11 @@ DataSet* ReadOpenedBmp(FILE* file) {
   const BmpHeader header = input_rules::DecodeBmpHeader(headerBytes);
   if (input_rules::ClassifyBmpHeader(header) != input_rules::BmpVariant::Readable) return nullptr;
 
-  AllocList list;
+  ScopedAllocList list;
   uint8_t* layers[3] = {};
   DataSet* set = NewPictureSet(static_cast<int16_t>(header.width), static_cast<int16_t>(header.height), list, layers);
-  if (set == nullptr || !ReadPixels(file, header, layers, list)) {
-    AllocListReleaseAll(&list.count, list.blocks);
-    return nullptr;
-  }
+  if (set == nullptr || !ReadPixels(file, header, layers, list)) return nullptr;
+  list.Keep();
   return set;
 }
 

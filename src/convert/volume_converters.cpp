@@ -43,19 +43,13 @@ void LatticeToVolumeHeader(const LatticeRecord& lattice, VolumeRecord& volume) {
 }
 
 // A new one-item set of `typeId` with a voxel buffer of `voxels` 16-bit values, or
-// null with every block released.
+// null; every block goes on `list`.
 DataSet* NewSetWithBuffer(int32_t typeId, int64_t voxels, AllocList& list, void** buffer) {
   auto* set = static_cast<DataSet*>(AllocListAlloc(&list.count, list.blocks, sizeof(DataSet)));
-  if (set == nullptr || !AllocDataSet(set, static_cast<int16_t>(typeId), 1, &list.count, list.blocks)) {
-    AllocListReleaseAll(&list.count, list.blocks);
+  if (set == nullptr || !AllocDataSet(set, static_cast<int16_t>(typeId), 1, &list.count, list.blocks))
     return nullptr;
-  }
   *buffer = AllocListAlloc(&list.count, list.blocks, static_cast<size_t>(voxels) * sizeof(int16_t));
-  if (*buffer == nullptr) {
-    AllocListReleaseAll(&list.count, list.blocks);
-    return nullptr;
-  }
-  return set;
+  return *buffer == nullptr ? nullptr : set;
 }
 
 }  // namespace
@@ -69,7 +63,7 @@ DataSet* VX_CALL Volume2Lattice_MAIN_MODULE_FUNC(SetupBlock*, DataSet* input, vo
   const int64_t voxels = VoxelCount(sizes);
   if (voxels < 0 || (voxels > 0 && volume.voxels == nullptr)) return nullptr;
 
-  AllocList list;
+  ScopedAllocList list;
   void* buffer = nullptr;
   DataSet* output = NewSetWithBuffer(DATA_LATTICE, voxels, list, &buffer);
   if (output == nullptr) return nullptr;
@@ -78,6 +72,7 @@ DataSet* VX_CALL Volume2Lattice_MAIN_MODULE_FUNC(SetupBlock*, DataSet* input, vo
   lattice.layers[0] = buffer;
   if (voxels > 0) std::memcpy(buffer, volume.voxels, static_cast<size_t>(voxels) * sizeof(int16_t));
   item->pending = 0;
+  list.Keep();
   return output;
 }
 
@@ -93,7 +88,7 @@ DataSet* VX_CALL Lattice2Volume_MAIN_MODULE_FUNC(SetupBlock*, DataSet* input, vo
   const void* samples = lattice.layers[0];
   if (voxels < 0 || lattice.layerTypes[0] != ELEM_S16 || (voxels > 0 && samples == nullptr)) return nullptr;
 
-  AllocList list;
+  ScopedAllocList list;
   void* buffer = nullptr;
   DataSet* output = NewSetWithBuffer(DATA_VOLUME, voxels, list, &buffer);
   if (output == nullptr) return nullptr;
@@ -102,6 +97,7 @@ DataSet* VX_CALL Lattice2Volume_MAIN_MODULE_FUNC(SetupBlock*, DataSet* input, vo
   volume.voxels = static_cast<int16_t*>(buffer);
   if (voxels > 0) std::memcpy(buffer, samples, static_cast<size_t>(voxels) * sizeof(int16_t));
   item->pending = 0;
+  list.Keep();
   return output;
 }
 

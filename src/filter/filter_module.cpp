@@ -131,11 +131,6 @@ int FilterCoefficients(int16_t kind, const BandSettings& settings, const Transfo
                          members.count);
 }
 
-DataSet* Fail(AllocList& list) {
-  AllocListReleaseAll(&list.count, list.blocks);
-  return nullptr;
-}
-
 }  // namespace
 
 DataSet* VX_CALL Filter_MAIN_MODULE_FUNC(SetupBlock* setup, DataSet* input, void*) noexcept {
@@ -147,14 +142,15 @@ DataSet* VX_CALL Filter_MAIN_MODULE_FUNC(SetupBlock* setup, DataSet* input, void
   TransformGeometry geometry;
   if (!VerifiedGeometry(record, &geometry)) return nullptr;
 
-  AllocList list;
+  ScopedAllocList list;
   auto* output = static_cast<DataSet*>(AllocListAlloc(&list.count, list.blocks, sizeof(DataSet)));
-  if (output == nullptr || !AllocDataSet(output, DATA_FREQUENCY, 1, &list.count, list.blocks)) return Fail(list);
+  if (output == nullptr || !AllocDataSet(output, DATA_FREQUENCY, 1, &list.count, list.blocks)) return nullptr;
   auto& result = *static_cast<FrequencyRecord*>(output->items[0].record);
   CopyFrequencyHeader(input, static_cast<int>(item - input->items), output, 0);
   Members members;
-  if (!AllocateLayers(record, result, geometry, list, members)) return Fail(list);
-  if (!FilterCoefficients(record.transformKind, settings, geometry, members)) return Fail(list);
+  if (!AllocateLayers(record, result, geometry, list, members)) return nullptr;
+  if (!FilterCoefficients(record.transformKind, settings, geometry, members)) return nullptr;
   item->pending = 0;
+  list.Keep();
   return output;
 }

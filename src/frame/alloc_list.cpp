@@ -15,6 +15,10 @@ void* AllocListAlloc(int* allocCount, void** allocList, size_t bytes) {
   return AllocListAppend(allocCount, allocList, VxAlloc(bytes));
 }
 
+ScopedAllocList::~ScopedAllocList() {
+  if (!kept_) AllocListReleaseAll(&count, blocks);
+}
+
 void AllocListReleaseAll(int* allocCount, void** allocList) {
   for (int i = 0; i < *allocCount; ++i) {
     VxFree(allocList[i]);

@@ -14,6 +14,24 @@ struct AllocList {
   void* blocks[kAllocListCapacity] = {};
 };
 
+// The list of one module call: every listed block is released when the list goes out of
+// scope, unless Keep() was called. A main function keeps it just before it returns its
+// completed set, so every other return (a refusal, a failed allocation) releases all
+// that the call allocated.
+class ScopedAllocList : public AllocList {
+ public:
+  ScopedAllocList() = default;
+  ScopedAllocList(const ScopedAllocList&) = delete;
+  ScopedAllocList& operator=(const ScopedAllocList&) = delete;
+  ~ScopedAllocList();
+
+  // The listed blocks now belong to the returned set (or were released one by one).
+  void Keep() { kept_ = true; }
+
+ private:
+  bool kept_ = false;
+};
+
 // Appends `block` (null included). A full list cannot record it: the block is released
 // and null returned, so the caller fails as for an exhausted heap.
 void* AllocListAppend(int* allocCount, void** allocList, void* block);

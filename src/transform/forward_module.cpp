@@ -14,7 +14,7 @@
 namespace {
 
 struct ForwardRun {
-  AllocList list;
+  ScopedAllocList list;
   TransformGeometry geometry{};
   LayerSet real{};
   LayerSet complex{};
@@ -147,8 +147,9 @@ DataSet* VX_CALL ForwardTransform_MAIN_MODULE_FUNC(SetupBlock* setup, DataSet* i
   if (output == nullptr) return nullptr;
   auto& record = *static_cast<FrequencyRecord*>(output->items[0].record);
   CopyLatticeHeader(lattice, record, run.kind, padded);
-  if (!GatherLayers(run, lattice, record, settings.layerMask)) return FailRun(&run.list);
+  if (!GatherLayers(run, lattice, record, settings.layerMask)) return nullptr;
   item->pending = 0;
-  if (!RunTransform(run)) return FailRun(&run.list);
+  if (!RunTransform(run)) return nullptr;
+  run.list.Keep();
   return output;
 }

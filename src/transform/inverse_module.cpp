@@ -17,7 +17,7 @@
 namespace {
 
 struct InverseRun {
-  AllocList list;
+  ScopedAllocList list;
   TransformGeometry geometry{};
   int64_t origElementCount = 0;
   LayerSet real{};
@@ -208,7 +208,8 @@ DataSet* VX_CALL InverseTransform_MAIN_MODULE_FUNC(SetupBlock*, DataSet* input, 
   CopyFrequencyToLattice(record, lattice);
   if (!GatherLayers(run, record, lattice) || !RunTransform(run) || !FinishLayers(run, run.real, 0, lattice) ||
       !FinishLayers(run, run.complex, 1, lattice))
-    return FailRun(&run.list);
+    return nullptr;
   item->pending = 0;
+  run.list.Keep();
   return output;
 }

@@ -12,11 +12,7 @@ namespace {
 
 // A procedure's tables and temporaries, released however it leaves.
 struct Tables {
-  AllocList list;
-  Tables() = default;
-  Tables(const Tables&) = delete;
-  Tables& operator=(const Tables&) = delete;
-  ~Tables() { AllocListReleaseAll(&list.count, list.blocks); }
+  ScopedAllocList list;  // never kept
   const float* Twiddles(const int16_t logSizes[3], float sign) {
     return MakeTwiddleTable(logSizes, sign, &list.count, list.blocks);
   }

@@ -5,11 +5,6 @@
 DataSet* NewOutputSet(int32_t typeId, AllocList* list) {
   auto* set = static_cast<DataSet*>(AllocListAlloc(&list->count, list->blocks, sizeof(DataSet)));
   if (set == nullptr || !AllocDataSet(set, static_cast<int16_t>(typeId), 1, &list->count, list->blocks))
-    return FailRun(list);
+    return nullptr;
   return set;
-}
-
-DataSet* FailRun(AllocList* list) {
-  AllocListReleaseAll(&list->count, list->blocks);
-  return nullptr;
 }

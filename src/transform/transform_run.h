@@ -1,5 +1,4 @@
-// Steps shared by the forward and inverse transform modules: the output set and the
-// failure exit. The kernel sequences live in kernel_procedures.h.
+// Steps shared by the forward and inverse transform modules: the output set. The kernel sequences live in kernel_procedures.h.
 #pragma once
 
 #include "frame/alloc_list.h"
@@ -9,8 +8,5 @@
 // The set's untyped buffers viewed as float working arrays.
 inline LayerPointers<float> Floats(void* const* arrays) { return LayerPointers<float>(arrays, kMaxLayers); }
 
-// A new one-item set of `typeId` with its blocks on `list`; null (list released) on failure.
+// A new one-item set of `typeId` with its blocks on `list`; null on failure.
 DataSet* NewOutputSet(int32_t typeId, AllocList* list);
-
-// Releases every block of a failed run and answers null.
-DataSet* FailRun(AllocList* list);
