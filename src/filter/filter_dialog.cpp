@@ -25,8 +25,8 @@ class CFilterDialog : public CDialog {
   explicit CFilterDialog(CWnd* parent = nullptr) : CDialog(IDD_FILTER_SETUP, parent) {}
   ~CFilterDialog() override = default;
 
-  int m_low;
-  int m_high;
+  int m_low = 0;
+  int m_high = 0;
   CEdit m_lowEdit;
   CEdit m_highEdit;
   CSliderCtrl m_lowSlider;

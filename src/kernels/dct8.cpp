@@ -1,6 +1,7 @@
 #include "kernels/dct8.h"
 
 #include "kernels/axis_lines.h"
+#include "kernels/cpu_features.h"
 #include "kernels/simd_vectors.h"
 
 namespace {
@@ -86,11 +87,11 @@ VX_INLINE void OneBlock(float* x, int s) {
   for (int k = 0; k < 8; ++k) x[k * s] = v[k];
 }
 
-// Four blocks side by side: x + i, x + i + s, ... for i = 0 ... 3.
-template <bool Forward>
-VX_INLINE void FourAdjacentBlocks(float* x, int s) {
-  Vec4 v[8];
-  for (int k = 0; k < 8; ++k) v[k] = LoadVec<Vec4>(x + k * s);
+// One block per lane side by side: x + i, x + i + s, ... for every lane i.
+template <bool Forward, typename V>
+VX_INLINE void AdjacentBlocks(float* x, int s) {
+  V v[8];
+  for (int k = 0; k < 8; ++k) v[k] = LoadVec<V>(x + k * s);
   if constexpr (Forward)
     ForwardFlow(v);
   else
@@ -123,24 +124,43 @@ VX_INLINE void FourConsecutiveBlocks(float* x) {
 // Every block of 8 along `axis`, group by group (eight steps along the axis), and inside
 // a group one layer after the other: layers of equal size tend to share their address
 // bits, and eight rows of several layers at once would compete for the same cache sets.
-// Four blocks share each vector operation; the blocks left over go one by one.
-template <bool Forward>
-int EachBlock(LayerArrays arrays, const int16_t sizes[3], int count, int axis) {
-  if (axis < 0 || axis > 2) return 0;
-  const AxisLines lines = LinesOfAxisSizes(sizes, axis);
+// A vector's lanes take adjacent blocks; the blocks left over go one by one.
+template <bool Forward, typename V>
+VX_INLINE void StridedBlocks(LayerArrays arrays, const AxisLines& lines, int count) {
   const int s = lines.stride;
   const int group = 8 * s;
   for (int start = 0; start + group <= lines.total; start += group)
     for (int k = 0; k < count; ++k) {
       float* x = arrays[k] + start;
-      if (s == 1) {
-        OneBlock<Forward>(x, 1);
-        continue;
-      }
       int i = 0;
-      for (; i + 4 <= s; i += 4) FourAdjacentBlocks<Forward>(x + i, s);
+      for (; i + kLanes<V> <= s; i += kLanes<V>) AdjacentBlocks<Forward, V>(x + i, s);
       for (; i < s; ++i) OneBlock<Forward>(x + i, s);
     }
+}
+
+template <bool Forward>
+void StridedBlocksSse2(LayerArrays arrays, const AxisLines& lines, int count) {
+  StridedBlocks<Forward, Vec4>(arrays, lines, count);
+}
+
+#if VX_HAVE_AVX2_PATH
+template <bool Forward>
+VX_TARGET_AVX2 void StridedBlocksAvx2(LayerArrays arrays, const AxisLines& lines, int count) {
+  StridedBlocks<Forward, Vec8>(arrays, lines, count);
+}
+#endif
+
+template <bool Forward>
+int EachBlock(LayerArrays arrays, const int16_t sizes[3], int count, int axis) {
+  if (axis < 0 || axis > 2) return 0;
+  const AxisLines lines = LinesOfAxisSizes(sizes, axis);
+#if VX_HAVE_AVX2_PATH
+  if (CpuHasAvx2()) {
+    StridedBlocksAvx2<Forward>(arrays, lines, count);
+    return 1;
+  }
+#endif
+  StridedBlocksSse2<Forward>(arrays, lines, count);
   return 1;
 }
 

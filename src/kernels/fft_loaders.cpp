@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "frame/element_types.h"
 #include "vexlar/records.h"
 
 namespace {
@@ -15,18 +16,6 @@ int NextBitReversed(int j, int length) {
     k /= 2;
   }
   return j + k;
-}
-
-bool IsRealType(int16_t type) {
-  switch (type) {
-    case ELEM_U8:
-    case ELEM_S8:
-    case ELEM_S16:
-    case ELEM_S32:
-    case ELEM_F32:
-    case ELEM_F64: return true;
-    default: return false;
-  }
 }
 
 bool IsLoadableType(int16_t type) { return IsRealType(type) || type == ELEM_C64; }
@@ -71,9 +60,7 @@ struct RowOrder {
 
 template <typename Stored>
 float StoredValue(const unsigned char* bytes, int x) {
-  Stored value;
-  std::memcpy(&value, bytes + static_cast<size_t>(x) * sizeof(Stored), sizeof value);
-  return static_cast<float>(value);
+  return static_cast<float>(LoadElement<Stored>(bytes, x));
 }
 
 // One destination row of `length` elements of `width` floats from the n stored real
@@ -124,41 +111,17 @@ void PackRealRow(const unsigned char* bytes, int n, float* out, int half, const 
   }
 }
 
-// Element size in bytes of a loadable type.
-size_t StoredBytes(int16_t type) {
-  switch (type) {
-    case ELEM_U8:
-    case ELEM_S8: return 1;
-    case ELEM_S16: return 2;
-    case ELEM_S32:
-    case ELEM_F32: return 4;
-    default: return 8;
-  }
-}
-
 // A row of stored elements converted into a destination row in the given order.
 void ConvertRow(const unsigned char* bytes, int16_t type, int n, float* out, int length, int width,
                 const RowOrder& order) {
-  switch (type) {
-    case ELEM_U8: return ConvertRealRow<uint8_t>(bytes, n, out, length, width, order);
-    case ELEM_S8: return ConvertRealRow<int8_t>(bytes, n, out, length, width, order);
-    case ELEM_S16: return ConvertRealRow<int16_t>(bytes, n, out, length, width, order);
-    case ELEM_S32: return ConvertRealRow<int32_t>(bytes, n, out, length, width, order);
-    case ELEM_F32: return ConvertRealRow<float>(bytes, n, out, length, width, order);
-    case ELEM_F64: return ConvertRealRow<double>(bytes, n, out, length, width, order);
-    default: return ConvertComplexRow(bytes, n, out, length, width, order);
-  }
+  const bool real = VisitRealType(type, [&](auto zero) {
+    ConvertRealRow<decltype(zero)>(bytes, n, out, length, width, order);
+  });
+  if (!real) ConvertComplexRow(bytes, n, out, length, width, order);
 }
 
 void PackRow(const unsigned char* bytes, int16_t type, int n, float* out, int half, const RowOrder& order) {
-  switch (type) {
-    case ELEM_U8: return PackRealRow<uint8_t>(bytes, n, out, half, order);
-    case ELEM_S8: return PackRealRow<int8_t>(bytes, n, out, half, order);
-    case ELEM_S16: return PackRealRow<int16_t>(bytes, n, out, half, order);
-    case ELEM_S32: return PackRealRow<int32_t>(bytes, n, out, half, order);
-    case ELEM_F32: return PackRealRow<float>(bytes, n, out, half, order);
-    default: return PackRealRow<double>(bytes, n, out, half, order);
-  }
+  VisitRealType(type, [&](auto zero) { PackRealRow<decltype(zero)>(bytes, n, out, half, order); });
 }
 
 void SwapElements(float* a, float* b, int width) {
@@ -201,7 +164,7 @@ StoredRow StoredRowOf(const void* source, int16_t type, const int16_t origSizes[
                       int z, int rowLength) {
   if (y >= stored.y || z >= stored.z) return {nullptr, 0};
   const size_t first = static_cast<size_t>(origSizes[0]) * (y + static_cast<size_t>(origSizes[1]) * z);
-  return {static_cast<const unsigned char*>(source) + first * StoredBytes(type),
+  return {static_cast<const unsigned char*>(source) + first * static_cast<size_t>(ElementSize(type)),
           stored.x < rowLength ? stored.x : rowLength};
 }
 

@@ -16,8 +16,8 @@ class CForwardTransformDialog : public CDialog {
   explicit CForwardTransformDialog(CWnd* parent = nullptr) : CDialog(IDD_FORWARD_SETUP, parent) {}
   ~CForwardTransformDialog() override = default;
 
-  int m_layerMask;  // bit i: layer i + 1
-  int m_kind;       // TransformKind
+  int m_layerMask = 0;  // bit i: layer i + 1
+  int m_kind = TRANSFORM_FFT;  // TransformKind
   CButton m_optionBox;
   CButton m_layerBox4;
   CButton m_layerBox3;
