@@ -85,15 +85,8 @@ bool SaveLattice(const LibrarySession& session, const LatticeRecord& lattice, co
     return false;
   }
   if (target.stream && !CopyToResult(partial.path(), target, error)) return Named(path, error);
-  if (target.stream) return true;
-  std::error_code code;
-  std::filesystem::rename(partial.path(), target.real, code);
-  if (code) {
-    *error = path + ": cannot write (" + code.message() + ")";
-    return false;
-  }
-  partial.Release();
-  return true;
+  if (target.stream || partial.TakePlaceOf(target.real, error)) return true;
+  return Named(path, error);
 }
 
 bool SavePicture(const LibrarySession& session, const Picture& picture, const std::string& path,

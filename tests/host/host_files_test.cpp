@@ -185,6 +185,35 @@ TEST(HostFiles, ALinkIsWrittenThroughAndStaysALink) {
   EXPECT_TRUE(PartialFiles(folder).empty());
 }
 
+// A result over a file that other hard links share rewrites that file, so every link sees
+// the new result, cut to its length (the old file is larger than any result here).
+TEST(HostFiles, AHardLinkedResultStaysOneFile) {
+  TempFolder folder;
+  WriteBmp24(folder.Path("in.bmp"), Sample(8, 8));
+  WriteFileBytes(folder.Path("in.nrrd"), SmallNrrd());
+  const std::vector<uint8_t> old(100000, 'x');
+  const struct {
+    const char* command;
+    const char* input;
+    const char* output;
+  } cases[] = {{"run", "in.bmp", "out.bmp"}, {"run", "in.bmp", "out.ppm"}, {"volume", "in.nrrd", "out.nrrd"}};
+  for (const auto& c : cases) {
+    WriteFileBytes(folder.Path(c.output), old);
+    const std::string twin = folder.Path(std::string("twin-") + c.output);
+    fs::create_hard_link(folder.Path(c.output), twin);
+    const HostRun run = RunVexlar({c.command, folder.Path(c.input), "-o", folder.Path(c.output)});
+    ASSERT_EQ(run.status, 0) << c.output << ": " << run.output;
+    EXPECT_EQ(fs::hard_link_count(twin), 2u) << c.output << ": the link was split";
+    const std::vector<uint8_t> written = ReadFileBytes(twin);
+    EXPECT_EQ(written, ReadFileBytes(folder.Path(c.output))) << c.output;
+    EXPECT_LT(written.size(), old.size()) << c.output;
+    EXPECT_NE(written.size(), 0u) << c.output;
+  }
+  TestPicture result;
+  EXPECT_TRUE(ReadBmp24(folder.Path("twin-out.bmp"), &result));
+  EXPECT_TRUE(PartialFiles(folder).empty());
+}
+
 // Standard output, a FIFO and a character device get the bytes a file would get, and the
 // device stays a device.
 TEST(HostFiles, StreamsAndDevicesAreWrittenDirectly) {
