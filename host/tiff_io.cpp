@@ -290,6 +290,10 @@ bool WriteTiff(const Raster& raster, std::vector<uint8_t>* bytes, std::string* e
   TiffStream stream;
   stream.output = bytes;
   bytes->clear();
+  // Room for the samples and the tags at once: growing the buffer page by page would copy
+  // it over and over.
+  const size_t sampleBytes = raster.type == SampleType::U8 ? 1 : raster.type == SampleType::U16 ? 2 : 4;
+  bytes->reserve(raster.PlaneSize() * static_cast<size_t>(raster.FileChannels()) * sampleBytes + 65536);
   TiffHandle tiff = OpenTiff(&stream, "w");
   if (!tiff) {
     *error = Failure(stream, "cannot write TIFF");

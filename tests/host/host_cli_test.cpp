@@ -71,7 +71,7 @@ TEST(HostListing, HelpPrintsTheModulesTextWhateverTheCaseOfItsName) {
 TEST(HostListing, HelpDocumentsEveryOptionAndCommand) {
   const HostRun run = RunVexlar({"--help"});
   ASSERT_EQ(run.status, 0);
-  for (const char* word : {"modules", "help MODULE", "run IN.bmp", "volume IN", "demo", "setup MODULE", "--output",
+  for (const char* word : {"modules", "help MODULE", "run IN...", "volume IN", "demo", "setup MODULE", "--output",
                            "--transform", "fft-complex", "dct8", "fht", "--layers", "--pass", "--stop", "--band",
                            "--spectrum", "--input-spectrum", "--spectrum-style", "--verbose", "--jobs", "--ask",
                            "--size", "--type", "--library", "exit status"})
