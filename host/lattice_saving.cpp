@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host_sets.h"
 #include "host_setup.h"
 #include "result_file.h"
 
@@ -70,12 +71,8 @@ bool SaveLattice(const LibrarySession& session, const LatticeRecord& lattice, co
   LatticeRecord record;
   std::memcpy(&record, &lattice, sizeof record);
   DataItem item{};
-  item.typeId = DATA_LATTICE;
-  item.record = &record;
-  item.recordSize = static_cast<int32_t>(sizeof record);
   DataSet set{};
-  set.itemCount = 1;
-  set.items = &item;
+  MakeOneItemSet(DATA_LATTICE, &record, sizeof record, &item, &set);
   session.Run(ModuleId::Saver, &setup.block, &set);
 
   const int64_t expected = ExpectedFileSize(record.sizes[0], record.sizes[1]);

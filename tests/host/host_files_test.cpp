@@ -214,16 +214,24 @@ TEST(HostFiles, AHardLinkedResultStaysOneFile) {
   EXPECT_TRUE(PartialFiles(folder).empty());
 }
 
-// Standard output, a FIFO and a character device get the bytes a file would get, and the
-// device stays a device.
-TEST(HostFiles, StreamsAndDevicesAreWrittenDirectly) {
-  TempFolder folder;
+// Writes in.bmp and in.nrrd and returns what the host makes of them as regular files:
+// the bytes a stream must get too.
+void WriteInputsAndFileResults(const TempFolder& folder, std::vector<uint8_t>* picture, std::vector<uint8_t>* volume) {
   WriteBmp24(folder.Path("in.bmp"), Sample(8, 8));
   WriteFileBytes(folder.Path("in.nrrd"), SmallNrrd());
   ASSERT_EQ(RunVexlar({"run", folder.Path("in.bmp"), "-o", folder.Path("file.bmp")}).status, 0);
   ASSERT_EQ(RunVexlar({"volume", folder.Path("in.nrrd"), "-o", folder.Path("file.nrrd")}).status, 0);
-  const std::vector<uint8_t> picture = ReadFileBytes(folder.Path("file.bmp"));
-  const std::vector<uint8_t> volume = ReadFileBytes(folder.Path("file.nrrd"));
+  *picture = ReadFileBytes(folder.Path("file.bmp"));
+  *volume = ReadFileBytes(folder.Path("file.nrrd"));
+}
+
+// Standard output, a FIFO and a character device get the bytes a file would get, and the
+// device stays a device.
+TEST(HostFiles, StreamsAndDevicesAreWrittenDirectly) {
+  TempFolder folder;
+  std::vector<uint8_t> picture;
+  std::vector<uint8_t> volume;
+  ASSERT_NO_FATAL_FAILURE(WriteInputsAndFileResults(folder, &picture, &volume));
 
   HostRun run = RunShell("(" + Shell({"run", folder.Path("in.bmp"), "-o", "-", "-v"}) + " > " +
                          ShellQuoted(folder.Path("stdout.bmp")) + ")");
@@ -257,12 +265,9 @@ TEST(HostFiles, StreamsAndDevicesAreWrittenDirectly) {
 // Standard input and FIFOs are read once, as streams; a FIFO no longer hangs the host.
 TEST(HostFiles, StandardInputAndFifosAreReadAsStreams) {
   TempFolder folder;
-  WriteBmp24(folder.Path("in.bmp"), Sample(8, 8));
-  WriteFileBytes(folder.Path("in.nrrd"), SmallNrrd());
-  ASSERT_EQ(RunVexlar({"run", folder.Path("in.bmp"), "-o", folder.Path("file.bmp")}).status, 0);
-  ASSERT_EQ(RunVexlar({"volume", folder.Path("in.nrrd"), "-o", folder.Path("file.nrrd")}).status, 0);
-  const std::vector<uint8_t> picture = ReadFileBytes(folder.Path("file.bmp"));
-  const std::vector<uint8_t> volume = ReadFileBytes(folder.Path("file.nrrd"));
+  std::vector<uint8_t> picture;
+  std::vector<uint8_t> volume;
+  ASSERT_NO_FATAL_FAILURE(WriteInputsAndFileResults(folder, &picture, &volume));
   ASSERT_EQ(mkfifo(folder.Path("in.fifo").c_str(), 0600), 0);
   const std::string fifo = ShellQuoted(folder.Path("in.fifo"));
   const struct {
