@@ -4,9 +4,10 @@
 
 namespace {
 
-// The write position of the decoder: column x of lattice row y, index x + w*y. Runs
-// advance x past the end of a row into the next index of the planes, as the encoding
-// allows; every pixel outside the planes is dropped.
+// The write position of the decoder: column x of lattice row y, index x + w*y. A run
+// never reaches into the next row: encoders pad a row's last run to whole bytes or
+// words, and those padding pixels past the row's end are dropped, as is every pixel
+// outside the planes.
 class RlePainter {
  public:
   RlePainter(uint8_t* const layers[3], int16_t w, int16_t h, const uint8_t* palette)
@@ -14,7 +15,7 @@ class RlePainter {
 
   void Paint(unsigned entry) {
     const int64_t index = x_ + w_ * y_;
-    if (index >= 0 && index < count_) StorePaletteColour(layers_, index, palette_, entry);
+    if (x_ < w_ && index >= 0 && index < count_) StorePaletteColour(layers_, index, palette_, entry);
     ++x_;
   }
   void EndOfLine() {

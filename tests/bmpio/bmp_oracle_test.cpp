@@ -73,6 +73,8 @@ std::vector<Fixture> Fixtures() {
   all.push_back({"rle4odd", Rle(4, 8, 2, {0x00, 0x05, 0x12, 0x34, 0x50, 0x00, 0x03, 0x67, 0x00, 0x00,
                                           0x00, 0x03, 0x89, 0xA0, 0x05, 0xBC, 0x00, 0x01}),
                  kMagick});
+  // Runs that pad a row past its end, as encoders write them: the extra pixels go nowhere.
+  all.push_back({"rle8overrun", Rle(8, 3, 2, {0x05, 9, 0x00, 0x00, 0x04, 7, 0x00, 0x01}), kPillow | kMagick});
   return all;
 }
 
