@@ -9,7 +9,7 @@
 
 #include "padding.h"
 #include "picture_formats.h"
-#include "spectrum_data.h"
+#include "magnitude_data.h"
 #include "transform_sizes.h"
 
 namespace cli {
