@@ -9,8 +9,8 @@
 
 #include "padding.h"
 #include "picture_formats.h"
+#include "magnitude_data.h"
 #include "setup_dialogs.h"
-#include "spectrum_data.h"
 #include "transform_sizes.h"
 
 namespace cli {

@@ -378,7 +378,9 @@ std::vector<uint8_t> HugeRlePicture() {
 
 // Under a limit on its memory, the job that needs too much fails alone and the batch
 // goes on.
-TEST(HostFiles, AJobThatRunsOutOfMemoryFailsAloneAndTheBatchGoesOn) {
+// The address sanitizer's shadow memory cannot live under a memory limit: the test
+// command runs this suite in a plain release build too.
+TEST(HostMemoryLimit, AJobThatRunsOutOfMemoryFailsAloneAndTheBatchGoesOn) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer cannot run under a memory limit";
   TempFolder folder;
   WriteFileBytes(folder.Path("huge.bmp"), HugeRlePicture());
@@ -396,7 +398,7 @@ TEST(HostFiles, AJobThatRunsOutOfMemoryFailsAloneAndTheBatchGoesOn) {
 
 // A volume the transforms cannot take is refused from its header, before 1 GiB of data
 // is read (the file is sparse).
-TEST(HostFiles, AVolumeTooLargeIsRefusedBeforeItsDataIsRead) {
+TEST(HostMemoryLimit, AVolumeTooLargeIsRefusedBeforeItsDataIsRead) {
   TempFolder folder;
   const std::string header =
       "NRRD0004\ntype: short\ndimension: 3\nsizes: 1024 1024 512\nencoding: raw\nendian: little\n\n";
