@@ -6,6 +6,7 @@
 #include "file_bytes.h"
 #include "host_setup.h"
 #include "lattice_saving.h"
+#include "result_file.h"
 
 namespace cli {
 namespace {
@@ -47,8 +48,9 @@ bool TakeLoadedPicture(const OwnedSet& loaded, bool grey, Raster* raster, std::s
 
 bool ReadBmpThroughLoader(const LibrarySession& session, const std::string& path, bool atPath,
                           const std::vector<uint8_t>& bytes, Raster* raster, std::string* error) {
-  TemporaryFile copy(".bmp");
-  if (!atPath && !WriteFileBytes(copy.path(), bytes, error)) return false;
+  // The loader reads only named files: other bytes go through a temporary file.
+  PartialFile copy;
+  if (!atPath && !(copy.CreateTemporary(error) && WriteFileBytes(copy.path(), bytes, error))) return false;
   HostSetup<FilePathSetup> setup;
   if (!SetPath(setup, atPath ? path : copy.path())) {
     *error = "cannot open (the path must be 1 to " + std::to_string(VX_FILE_PATH_BYTES - 1) + " characters)";
@@ -81,9 +83,9 @@ bool WriteBmpThroughSaver(const LibrarySession& session, const Raster& raster, c
   std::memcpy(record.layerTypes, types, sizeof types);
   record.imageFlag = 1;
   if (path != kStandardStream) return SaveLattice(session, record, path, error);
-  TemporaryFile saved(".bmp");
+  PartialFile saved;
   std::vector<uint8_t> bytes;
-  if (!SaveLattice(session, record, saved.path(), error) || !ReadFileBytes(saved.path(), &bytes, error) ||
+  if (!saved.CreateTemporary(error) || !SaveLattice(session, record, saved.path(), error) || !ReadFileBytes(saved.path(), &bytes, error) ||
       !WriteFileBytes(path, bytes, error)) {
     *error = "standard output: " + *error;
     return false;

@@ -80,10 +80,6 @@ class ChainBlocks {
 
   bool Prepare(const LibrarySession& session, const Options& options, std::string* error) {
     if (!options.ask) return true;
-    if (!DialogsAvailable()) {
-      *error = "--ask shows the modules' dialogs, which only the Windows build has";
-      return false;
-    }
     if (!AskSetup(session, ModuleId::Forward, built_.settings.forward, &askedForward_, error) ||
         !AskSetup(session, ModuleId::Filter, built_.settings.filter, &askedFilter_, error))
       return false;
@@ -200,8 +196,6 @@ int RunVolume(const LibrarySession& session, const Options& options) {
 int ShowSetup(const LibrarySession& session, const std::string& name) {
   ModuleId id;
   if (!FindModule(name, &id)) return Fail("no module named '" + name + "' (see vexlar modules)", kExitUsage);
-  if (!DialogsAvailable())
-    return Fail("setup shows the module's dialog, which only the Windows build has", kExitUsage);
   std::unique_ptr<OwnedSetupBlock> block;
   std::string error;
   if (!AskSetup(session, id, nullptr, &block, &error)) return Fail(error);

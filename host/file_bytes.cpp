@@ -1,8 +1,6 @@
 #include "file_bytes.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,20 +62,6 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, 
   ResultWriter writer;
   return ResolveResult(path, &target, error) && writer.Open(target, error) &&
          writer.Write(bytes.data(), bytes.size(), error) && writer.Commit(error);
-}
-
-TemporaryFile::TemporaryFile(const std::string& suffix) {
-  static std::atomic<unsigned> counter{0};
-  std::error_code code;
-  const auto folder = std::filesystem::temp_directory_path(code);
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  const std::string name = "vexlar-" + std::to_string(stamp) + "-" + std::to_string(counter++) + suffix;
-  path_ = ((code ? std::filesystem::path(".") : folder) / name).string();
-}
-
-TemporaryFile::~TemporaryFile() {
-  std::error_code code;
-  std::filesystem::remove(path_, code);
 }
 
 }  // namespace cli

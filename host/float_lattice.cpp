@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host_sets.h"
+
 namespace cli {
 
 FloatLattice::FloatLattice(const int64_t sizes[3], const float scales[3], int32_t imageFlag,
@@ -20,11 +22,7 @@ FloatLattice::FloatLattice(const int64_t sizes[3], const float scales[3], int32_
   std::memcpy(record.layers, planes, sizeof planes);
   std::memcpy(record.layerTypes, types, sizeof types);
   record.imageFlag = imageFlag;
-  item.typeId = DATA_LATTICE;
-  item.record = &record;
-  item.recordSize = static_cast<int32_t>(sizeof record);
-  set.itemCount = 1;
-  set.items = &item;
+  MakeOneItemSet(DATA_LATTICE, &record, sizeof record, &item, &set);
 }
 
 bool TakeFloatLayer(const OwnedSet& restored, int k, const int64_t sizes[3], float* into, std::string* error) {

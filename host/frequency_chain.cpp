@@ -5,7 +5,7 @@
 
 #include "host_sets.h"
 #include "padding.h"
-#include "spectrum_data.h"
+#include "magnitude_data.h"
 #include "transform_sizes.h"
 
 namespace cli {

@@ -14,7 +14,7 @@
 #include "host_setup.h"
 #include "library_session.h"
 #include "magnitude_picture.h"
-#include "spectrum_scale.h"
+#include "magnitude_scale.h"
 #include "step_times.h"
 
 namespace cli {

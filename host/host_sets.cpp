@@ -39,12 +39,16 @@ HostSet::HostSet(int32_t typeId, const void* record, size_t recordSize)
     : record_(new unsigned char[recordSize]) {
   static_assert(std::is_standard_layout<Block>::value, "the release function casts the set to its block");
   std::memcpy(record_.get(), record, recordSize);
-  item_.typeId = typeId;
-  item_.record = record_.get();
-  item_.recordSize = static_cast<int32_t>(recordSize);
-  block_.set.itemCount = 1;
-  block_.set.items = &item_;
+  MakeOneItemSet(typeId, record_.get(), recordSize, &item_, &block_.set);
   block_.owner = this;
+}
+
+void MakeOneItemSet(int32_t typeId, void* record, size_t recordSize, DataItem* item, DataSet* set) {
+  item->typeId = typeId;
+  item->record = record;
+  item->recordSize = static_cast<int32_t>(recordSize);
+  set->itemCount = 1;
+  set->items = item;
 }
 
 void* HostSet::AddBuffer(size_t bytes) {

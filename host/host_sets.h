@@ -41,6 +41,10 @@ class HostSet {
   std::vector<std::unique_ptr<unsigned char[]>> buffers_;
 };
 
+// Makes `set` the set of the one item `item`, which stands for `record` of `typeId`: how
+// the host hands a record it holds to a module call.
+void MakeOneItemSet(int32_t typeId, void* record, size_t recordSize, DataItem* item, DataSet* set);
+
 // Bytes of one sample of a lattice layer type; 0 for an unknown type.
 size_t ElementBytes(int16_t type);
 

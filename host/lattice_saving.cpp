@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host_sets.h"
 #include "host_setup.h"
 #include "result_file.h"
 
@@ -70,12 +71,8 @@ bool SaveLattice(const LibrarySession& session, const LatticeRecord& lattice, co
   LatticeRecord record;
   std::memcpy(&record, &lattice, sizeof record);
   DataItem item{};
-  item.typeId = DATA_LATTICE;
-  item.record = &record;
-  item.recordSize = static_cast<int32_t>(sizeof record);
   DataSet set{};
-  set.itemCount = 1;
-  set.items = &item;
+  MakeOneItemSet(DATA_LATTICE, &record, sizeof record, &item, &set);
   session.Run(ModuleId::Saver, &setup.block, &set);
 
   const int64_t expected = ExpectedFileSize(record.sizes[0], record.sizes[1]);
@@ -85,15 +82,8 @@ bool SaveLattice(const LibrarySession& session, const LatticeRecord& lattice, co
     return false;
   }
   if (target.stream && !CopyToResult(partial.path(), target, error)) return Named(path, error);
-  if (target.stream) return true;
-  std::error_code code;
-  std::filesystem::rename(partial.path(), target.real, code);
-  if (code) {
-    *error = path + ": cannot write (" + code.message() + ")";
-    return false;
-  }
-  partial.Release();
-  return true;
+  if (target.stream || partial.TakePlaceOf(target.real, error)) return true;
+  return Named(path, error);
 }
 
 bool SavePicture(const LibrarySession& session, const Picture& picture, const std::string& path,

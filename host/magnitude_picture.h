@@ -11,7 +11,7 @@
 #include "vexlar/records.h"
 #include "library_session.h"
 #include "picture.h"
-#include "spectrum_scale.h"
+#include "magnitude_scale.h"
 
 namespace cli {
 

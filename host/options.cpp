@@ -9,7 +9,8 @@
 
 #include "padding.h"
 #include "picture_formats.h"
-#include "spectrum_data.h"
+#include "magnitude_data.h"
+#include "setup_dialogs.h"
 #include "transform_sizes.h"
 
 namespace cli {
@@ -97,7 +98,8 @@ constexpr char kUsage[] =
     "options of run only:\n"
     "  -j, --jobs N                process N files at a time (default 1)\n"
     "  --ask                       (Windows) take the transform and filter settings from the\n"
-    "                              modules' dialogs, pre-filled from the options\n"
+    "                              modules' dialogs, pre-filled from the options (a hard\n"
+    "                              band: not with a smooth --shape, --stripes or --notch)\n"
     "  with several inputs, --spectrum, --input-spectrum, --gain-picture and --spectrum-data\n"
     "  name folders: each result goes there as NAME-spectrum.bmp, NAME-input-spectrum.bmp,\n"
     "  NAME-gain.bmp or NAME-spectrum.nrrd\n"
@@ -447,7 +449,7 @@ class Parser {
         return true;
       case Command::Setup:
         if (count != 1) return Fail("setup takes one module name");
-        return true;
+        return RequireDialogs("setup shows the module's dialog");
       case Command::Run: case Command::Volume: return FinishChain(count);
     }
     return true;
@@ -463,7 +465,24 @@ class Parser {
       return Fail("a volume's voxels are layer 1, which --layers " + DescribeLayers(o.layerMask) + " leaves out");
     if (std::count(o.operands.begin(), o.operands.end(), std::string("-")) > 1)
       return Fail("standard input (-) can be read only once");
-    return FinishFrequencyOptions() && CheckFormat();
+    return FinishFrequencyOptions() && CheckFormat() && CheckAsk();
+  }
+
+  // The dialogs exist only in the Windows build; asking for them elsewhere is a mistake
+  // on the command line, whichever command asks.
+  bool RequireDialogs(const std::string& what) {
+    if (DialogsAvailable()) return true;
+    return Fail(what + ", which only the Windows build has");
+  }
+
+  // The Filter dialog answers a hard band, which the Filter module applies on top of any
+  // gain the host multiplies in: a smooth shape, stripes or notches would be filtered twice.
+  bool CheckAsk() {
+    const FilterRequest& filtering = options_->filtering;
+    if (!options_->ask) return true;
+    if (filtering.shape.smooth() || !filtering.stripes.empty() || !filtering.notches.empty())
+      return Fail("--ask takes the Filter dialog's hard band: give no smooth --shape, --stripes or --notch with it");
+    return RequireDialogs("--ask shows the modules' dialogs");
   }
 
   // The output formats each command writes; the default is the output's extension (run)

@@ -9,7 +9,7 @@
 #include "filter_request.h"
 #include "magnitude_picture.h"
 #include "sample_types.h"
-#include "spectrum_scale.h"
+#include "magnitude_scale.h"
 #include "volume_io.h"
 
 namespace cli {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,7 @@ long WriteSome(int descriptor, const char* data, size_t size) {
   return _write(descriptor, data, static_cast<unsigned>(size > (1u << 30) ? (1u << 30) : size));
 }
 int CloseDescriptor(int descriptor) { return _close(descriptor); }
+int CutTo(int descriptor, uint64_t length) { return _chsize_s(descriptor, static_cast<__int64>(length)); }
 long ProcessNumber() { return _getpid(); }
 #else
 int OpenExclusive(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
@@ -46,6 +48,7 @@ long WriteSome(int descriptor, const char* data, size_t size) {
   return static_cast<long>(write(descriptor, data, size > (size_t{1} << 30) ? (size_t{1} << 30) : size));
 }
 int CloseDescriptor(int descriptor) { return close(descriptor); }
+int CutTo(int descriptor, uint64_t length) { return ftruncate(descriptor, static_cast<off_t>(length)); }
 long ProcessNumber() { return static_cast<long>(getpid()); }
 #endif
 
@@ -78,6 +81,34 @@ bool WriteAll(int descriptor, const char* data, size_t size, int* errorNumber) {
   return true;
 }
 
+bool SharedByLinks(const std::string& path) {
+  std::error_code code;
+  const std::uintmax_t links = fs::hard_link_count(path, code);
+  return !code && links > 1;
+}
+
+// Copies the whole of `from` over the content of `to`, which stays the same file, and
+// cuts `to` to the length copied. The system's reason for a failure in `errorNumber`.
+bool CopyInPlace(const std::string& from, const std::string& to, int* errorNumber) {
+  std::FILE* source = std::fopen(from.c_str(), "rb");
+  if (source == nullptr) {
+    *errorNumber = errno;
+    return false;
+  }
+  const int target = OpenStream(to);
+  *errorNumber = target < 0 ? errno : 0;
+  std::vector<char> buffer(1 << 16);
+  uint64_t copied = 0;
+  size_t got = 0;
+  while (*errorNumber == 0 && (got = std::fread(buffer.data(), 1, buffer.size(), source)) > 0)
+    if (WriteAll(target, buffer.data(), got, errorNumber)) copied += got;
+  if (*errorNumber == 0 && std::ferror(source) != 0) *errorNumber = EIO;
+  std::fclose(source);
+  if (*errorNumber == 0 && CutTo(target, copied) != 0) *errorNumber = errno;
+  if (target >= 0 && CloseDescriptor(target) != 0 && *errorNumber == 0) *errorNumber = errno;
+  return *errorNumber == 0;
+}
+
 }  // namespace
 
 std::string CannotWrite(int errorNumber) { return std::string("cannot write (") + std::strerror(errorNumber) + ")"; }
@@ -104,6 +135,27 @@ bool PartialFile::Create(const std::string& file, std::string* error) {
       return false;
     }
   }
+}
+
+bool PartialFile::TakePlaceOf(const std::string& file, std::string* error) {
+  if (SharedByLinks(file)) {
+    int errorNumber = 0;
+    if (!CopyInPlace(path_, file, &errorNumber)) {
+      *error = CannotWrite(errorNumber);
+      return false;
+    }
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  } else {
+    std::error_code code;
+    fs::rename(path_, file, code);
+    if (code) {
+      *error = "cannot write (" + code.message() + ")";
+      return false;
+    }
+  }
+  Release();
+  return true;
 }
 
 bool PartialFile::CreateTemporary(std::string* error) {
@@ -167,15 +219,7 @@ bool ResultWriter::Close(std::string* error) {
 
 bool ResultWriter::Commit(std::string* error) {
   if (!Close(error)) return false;
-  if (target_.stream) return true;
-  std::error_code code;
-  fs::rename(partial_.path(), target_.real, code);
-  if (code) {
-    *error = "cannot write (" + code.message() + ")";
-    return false;
-  }
-  partial_.Release();
-  return true;
+  return target_.stream || partial_.TakePlaceOf(target_.real, error);
 }
 
 bool WriteResultThrough(const std::string& path, const std::function<bool(std::FILE*, std::string*)>& write,
@@ -204,15 +248,7 @@ bool WriteResultThrough(const std::string& path, const std::function<bool(std::F
   if (!written && writeReason != 0) *error = CannotWrite(writeReason);
   if (written && !closed) *error = CannotWrite(errno);
   if (!written || !closed) return false;
-  if (target.stream) return true;
-  std::error_code code;
-  fs::rename(partial.path(), target.real, code);
-  if (code) {
-    *error = "cannot write (" + code.message() + ")";
-    return false;
-  }
-  partial.Release();
-  return true;
+  return target.stream || partial.TakePlaceOf(target.real, error);
 }
 
 bool CopyToResult(const std::string& source, const ResultTarget& target, std::string* error) {

@@ -2,7 +2,8 @@
 // of a name unique to this process and attempt, created exclusively beside the real file
 // (links followed, so a link keeps pointing at the new data), which takes the real file's
 // place only when complete: a failure leaves an old file whole and never touches another
-// process's partial file. Standard output ("-"), character devices and pipes are written
+// process's partial file. A file that other hard links share is rewritten in place from
+// the complete partial file instead, so that the links stay one file. Standard output ("-"), character devices and pipes are written
 // directly, as they cannot be replaced.
 #pragma once
 
@@ -28,6 +29,10 @@ class PartialFile {
   bool CreateTemporary(std::string* error);
   const std::string& path() const { return path_; }
   void Release() { path_.clear(); }
+  // Puts the complete partial file in the place of `file`. A file that other hard links
+  // share is rewritten in place from it, so that every link sees the new data; any other
+  // name is renamed over, which leaves an old file whole until the new one is complete.
+  bool TakePlaceOf(const std::string& file, std::string* error);
 
  private:
   std::string path_;

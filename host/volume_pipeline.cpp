@@ -7,6 +7,7 @@
 
 #include "file_bytes.h"
 #include "float_lattice.h"
+#include "host_sets.h"
 #include "input_staging.h"
 #include "nrrd_volume_pipeline.h"
 #include "rounding.h"
@@ -56,11 +57,7 @@ struct HostVolume {
     const std::string text = ContentForRecord(volume.content);
     std::memcpy(record.text1, text.data(), text.size());
     record.voxels = samples;
-    item.typeId = DATA_VOLUME;
-    item.record = &record;
-    item.recordSize = static_cast<int32_t>(sizeof record);
-    set.itemCount = 1;
-    set.items = &item;
+    MakeOneItemSet(DATA_VOLUME, &record, sizeof record, &item, &set);
   }
   HostVolume(const HostVolume&) = delete;
   HostVolume& operator=(const HostVolume&) = delete;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds both builds and runs every test:
-#   1. the native suite with address and undefined-behaviour sanitizers,
+#   1. the native suite with address and undefined-behaviour sanitizers, and in a plain
+#      release build the host tests under a memory limit, which the sanitizers rule out,
 #   2. the Windows suite (the real 32-bit DLL) under wine, inside Xvfb for the dialogs,
 #   3. a short run of every fuzz target on its seed corpus,
 #   4. a smoke run of the benchmarks.
@@ -61,6 +62,13 @@ if configure_build build/native-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLAR_
     ctest --test-dir build/native-asan -j "$jobs" --output-on-failure
 else
   failed=$((failed + 1)); failures+=("native build")
+fi
+
+echo "== native release build: the tests under a memory limit"
+if configure_build build/native-plain -DCMAKE_BUILD_TYPE=Release -DVEXLAR_TESTS=ON; then
+  count_ctest native-plain ctest --test-dir build/native-plain -R '^HostMemoryLimit[.]' --output-on-failure
+else
+  failed=$((failed + 1)); failures+=("native release build")
 fi
 
 echo "== Windows build"

@@ -3,6 +3,7 @@
 #include "kernels/axis_lines.h"
 #include "kernels/fht_blocks.h"
 #include "kernels/scratch_buffer.h"
+#include "kernels/simd_vectors.h"
 
 namespace {
 
@@ -82,23 +83,71 @@ PlaneAxes AxesOfPlane(const int16_t sizes[3], int plane) {
   }
 }
 
+// The 2-D fix-up of the four mirrored values (u, v), (u, -v), (-u, v), (-u, -v); V is
+// float or a vector whose lanes hold neighbouring u.
+template <typename V>
+VX_INLINE void FixFour(V& a, V& b, V& c, V& d) {
+  const V nextA = ((c - d) + (a + b)) / 2.0f, nextC = ((c + d) + (a - b)) / 2.0f;
+  const V nextB = ((a + b) - (c - d)) / 2.0f, nextD = ((c + d) - (a - b)) / 2.0f;
+  a = nextA;
+  b = nextB;
+  c = nextC;
+  d = nextD;
+}
+
+// The 3-D fix-up of the eight mirrored values: A (u, v, w), B (-u, v, w), C (u, -v, w),
+// D (-u, -v, w), and E ... K the same at -w.
+template <typename V>
+VX_INLINE void FixEight(V& A, V& B, V& C, V& D, V& E, V& F, V& G, V& K) {
+  const V a = A, b = B, c = C, d = D, e = E, f = F, g = G, k = K;
+  A = (b + c + e - k) / 2.0f;
+  B = (a + d + f - g) / 2.0f;
+  C = (a + d - f + g) / 2.0f;
+  D = (b + c - e + k) / 2.0f;
+  E = (a - d + f + g) / 2.0f;
+  F = (b - c + e + k) / 2.0f;
+  G = (c + e + k - b) / 2.0f;
+  K = (d + f + g - a) / 2.0f;
+}
+
+// The mirrors -u ... -u - 3 of four neighbouring u, the first of them at `mirror`: held
+// reversed so that lane i pairs with lane i of the vector at u.
+struct Mirrored {
+  static Vec4 Load(const float* mirror) {
+    const Vec4 v = LoadVec<Vec4>(mirror - 3);
+    return __builtin_shufflevector(v, v, 3, 2, 1, 0);
+  }
+  static void Store(float* mirror, Vec4 v) { StoreVec(mirror - 3, __builtin_shufflevector(v, v, 3, 2, 1, 0)); }
+};
+
+constexpr int kGroup = kLanes<Vec4>;
+
 }  // namespace
 
 void HartleyFix2D(LayerArrays arrays, const int16_t sizes[3], int count, int plane) {
   const PlaneAxes p = AxesOfPlane(sizes, plane);
+  const int halfU = p.lengthU / 2;
   for (int v = 1; v < p.lengthV / 2; ++v) {
     const int rowV = v * p.strideV;
     const int rowV2 = (p.lengthV - v) * p.strideV;
-    for (int u = 1; u < p.lengthU / 2; ++u) {
-      const int colU = u * p.strideU;
-      const int colU2 = (p.lengthU - u) * p.strideU;
-      for (int k = 0; k < count; ++k) {
-        float* t = arrays[k];
-        const float a = t[colU + rowV], b = t[colU + rowV2], c = t[colU2 + rowV], d = t[colU2 + rowV2];
-        t[colU + rowV] = ((c - d) + (a + b)) / 2;
-        t[colU2 + rowV] = ((c + d) + (a - b)) / 2;
-        t[colU + rowV2] = ((a + b) - (c - d)) / 2;
-        t[colU2 + rowV2] = ((c + d) - (a - b)) / 2;
+    for (int k = 0; k < count; ++k) {
+      float* t = arrays[k];
+      int u = 1;
+      // Neighbouring u are adjacent only along x; their mirrors then run backwards.
+      for (; p.strideU == 1 && u + kGroup <= halfU; u += kGroup) {
+        float *a = t + u + rowV, *b = t + u + rowV2;
+        float *c = t + (p.lengthU - u) + rowV, *d = t + (p.lengthU - u) + rowV2;
+        Vec4 va = LoadVec<Vec4>(a), vb = LoadVec<Vec4>(b), vc = Mirrored::Load(c), vd = Mirrored::Load(d);
+        FixFour(va, vb, vc, vd);
+        StoreVec(a, va);
+        StoreVec(b, vb);
+        Mirrored::Store(c, vc);
+        Mirrored::Store(d, vd);
+      }
+      for (; u < halfU; ++u) {
+        const int colU = u * p.strideU;
+        const int colU2 = (p.lengthU - u) * p.strideU;
+        FixFour(t[colU + rowV], t[colU + rowV2], t[colU2 + rowV], t[colU2 + rowV2]);
       }
     }
   }
@@ -111,20 +160,25 @@ void HartleyFix3D(LayerArrays arrays, const int16_t sizes[3], int count) {
     const int z = w * plane, z2 = (n2 - w) * plane;
     for (int v = 1; v < n1 / 2; ++v) {
       const int y = v * n0, y2 = (n1 - v) * n0;
-      for (int u = 1; u < n0 / 2; ++u) {
-        const int x = u, x2 = n0 - u;
-        for (int k = 0; k < count; ++k) {
-          float* t = arrays[k];
-          const float A = t[x + y + z], B = t[x2 + y + z], C = t[x + y2 + z], D = t[x2 + y2 + z];
-          const float E = t[x + y + z2], F = t[x2 + y + z2], G = t[x + y2 + z2], K = t[x2 + y2 + z2];
-          t[x + y + z] = (B + C + E - K) / 2;
-          t[x2 + y + z] = (A + D + F - G) / 2;
-          t[x + y2 + z] = (A + D - F + G) / 2;
-          t[x2 + y2 + z] = (B + C - E + K) / 2;
-          t[x + y + z2] = (A - D + F + G) / 2;
-          t[x2 + y + z2] = (B - C + E + K) / 2;
-          t[x + y2 + z2] = (C + E + K - B) / 2;
-          t[x2 + y2 + z2] = (D + F + G - A) / 2;
+      for (int k = 0; k < count; ++k) {
+        float* t = arrays[k];
+        int x = 1;
+        for (; x + kGroup <= n0 / 2; x += kGroup) {
+          // Even entries at x, odd ones at the mirror -x.
+          float* const at[8] = {t + x + y + z,   t + (n0 - x) + y + z,   t + x + y2 + z,   t + (n0 - x) + y2 + z,
+                                t + x + y + z2,  t + (n0 - x) + y + z2,  t + x + y2 + z2,  t + (n0 - x) + y2 + z2};
+          Vec4 q[8];
+          for (int i = 0; i < 8; ++i) q[i] = i % 2 == 0 ? LoadVec<Vec4>(at[i]) : Mirrored::Load(at[i]);
+          FixEight(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
+          for (int i = 0; i < 8; ++i) {
+            if (i % 2 == 0) StoreVec(at[i], q[i]);
+            else Mirrored::Store(at[i], q[i]);
+          }
+        }
+        for (; x < n0 / 2; ++x) {
+          const int x2 = n0 - x;
+          FixEight(t[x + y + z], t[x2 + y + z], t[x + y2 + z], t[x2 + y2 + z], t[x + y + z2], t[x2 + y + z2],
+                   t[x + y2 + z2], t[x2 + y2 + z2]);
         }
       }
     }

@@ -13,5 +13,6 @@ size_t FhtBlocksScratchFloats(int length);
 bool FhtBlocksFit(const AxisLines& lines);
 
 // The radix-2 Hartley stages along every line of every layer, data bit-reversed along
-// the axis, each butterfly with the arithmetic of the stage-by-stage loop nest.
+// the axis, two stages per sweep of the scratch, each butterfly with the arithmetic of
+// the stage-by-stage loop nest.
 void FhtBlocks(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count, float* scratch);

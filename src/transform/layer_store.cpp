@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "frame/element_types.h"
 #include "vexlar/records.h"
@@ -20,12 +25,34 @@ void CopyStoredSpectrum(float* const work[], float* const scratch[], float* cons
 
 namespace {
 
-// Integer conversion: saturate on the quotient, else truncate toward zero. `high` is the
-// largest float that truncates into the type. NaN has no integer value and stores as 0.
+// The float range that truncates into integer type T: `high` is the largest float whose
+// truncation fits, so everything above it saturates.
 template <typename T>
-T Saturate(float q, float low, float high) {
-  if (q > high) return std::numeric_limits<T>::max();
-  if (q < low) return std::numeric_limits<T>::min();
+struct IntegerRange;
+template <>
+struct IntegerRange<uint8_t> {
+  static constexpr float low = 0.0f, high = 255.0f;
+};
+template <>
+struct IntegerRange<int8_t> {
+  static constexpr float low = -128.0f, high = 127.0f;
+};
+template <>
+struct IntegerRange<int16_t> {
+  static constexpr float low = -32768.0f, high = 32767.0f;
+};
+// 2147483520 is the largest float below 2^31, so 2^31 itself saturates.
+template <>
+struct IntegerRange<int32_t> {
+  static constexpr float low = -2147483648.0f, high = 2147483520.0f;
+};
+
+// Integer conversion: saturate on the quotient, else truncate toward zero. NaN has no
+// integer value and stores as 0.
+template <typename T>
+T Saturate(float q) {
+  if (q > IntegerRange<T>::high) return std::numeric_limits<T>::max();
+  if (q < IntegerRange<T>::low) return std::numeric_limits<T>::min();
   if (std::isnan(q)) return 0;
   return static_cast<T>(q);
 }
@@ -37,49 +64,111 @@ T LimitFinite(T q) {
   return q > most ? most : (q < -most ? -most : q);
 }
 
-// Writes one element (re, im already divided by the scale) as `type`.
-void StoreConverted(void* target, int64_t index, int16_t type, float re, float im) {
+// One row of a layer: `length` working values, `stride` floats apart from `in` on, the
+// real part of a complex working array when stride is 2.
+struct Row {
+  const float* in;
+  int stride;
+  float scale;
+  void* out;
+  int64_t length;
+  float At(int64_t i) const { return in[i * stride] / scale; }
+};
+
+#if defined(__SSE2__)
+// Eight quotients at `first` in two vectors of 32-bit integers: NaN zeroed and the rest
+// clamped into the type's range first, so truncation gives exactly what Saturate gives
+// for a type narrower than 32 bits.
+template <typename T>
+void TruncateEight(const Row& row, int64_t first, __m128i& lowHalf, __m128i& highHalf) {
+  const __m128 scale = _mm_set1_ps(row.scale);
+  const __m128 low = _mm_set1_ps(IntegerRange<T>::low), high = _mm_set1_ps(IntegerRange<T>::high);
+  __m128 q[2];
+  for (int h = 0; h < 2; ++h) {
+    const float* at = row.in + (first + 4 * h) * row.stride;
+    const __m128 a = _mm_loadu_ps(at);
+    q[h] = row.stride == 1 ? a : _mm_shuffle_ps(a, _mm_loadu_ps(at + 4), _MM_SHUFFLE(2, 0, 2, 0));
+    q[h] = _mm_div_ps(q[h], scale);
+    q[h] = _mm_and_ps(q[h], _mm_cmpord_ps(q[h], q[h]));
+    q[h] = _mm_min_ps(_mm_max_ps(q[h], low), high);
+  }
+  lowHalf = _mm_cvttps_epi32(q[0]);
+  highHalf = _mm_cvttps_epi32(q[1]);
+}
+
+// Stores the row's leading multiple of eight elements and returns how many it stored.
+// Each group is read whole before it is written, and the output never runs ahead of the
+// input, so a working array that is its own output stays intact.
+template <typename T>
+int64_t StoreEights(const Row& row) {
+  auto* out = static_cast<unsigned char*>(row.out);
+  int64_t i = 0;
+  for (; i + 8 <= row.length; i += 8) {
+    __m128i lowHalf, highHalf;
+    TruncateEight<T>(row, i, lowHalf, highHalf);
+    const __m128i shorts = _mm_packs_epi32(lowHalf, highHalf);
+    if constexpr (sizeof(T) == 2) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), shorts);
+    } else {
+      const __m128i bytes = std::is_signed_v<T> ? _mm_packs_epi16(shorts, shorts) : _mm_packus_epi16(shorts, shorts);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), bytes);
+    }
+  }
+  return i;
+}
+#endif
+
+template <typename T>
+void StoreIntegerRow(const Row& row) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (sizeof(T) <= 2) i = StoreEights<T>(row);
+#endif
+  for (; i < row.length; ++i) StoreElement(row.out, i, Saturate<T>(row.At(i)));
+}
+
+template <typename T>
+void StoreFloatRow(const Row& row) {
+  for (int64_t i = 0; i < row.length; ++i) StoreElement(row.out, i, LimitFinite(static_cast<T>(row.At(i))));
+}
+
+// Complex output keeps both parts of a complex working array, the imaginary part 0 of a
+// real one.
+void StoreComplexRow(const Row& row) {
+  for (int64_t i = 0; i < row.length; ++i) {
+    StoreElement(row.out, 2 * i, row.At(i));
+    StoreElement(row.out, 2 * i + 1, row.stride == 2 ? row.in[2 * i + 1] / row.scale : 0.0f);
+  }
+}
+
+void StoreRow(const Row& row, int16_t type) {
   switch (type) {
-    case ELEM_U8: StoreElement(target, index, Saturate<uint8_t>(re, 0.0f, 255.0f)); break;
-    case ELEM_S8: StoreElement(target, index, Saturate<int8_t>(re, -128.0f, 127.0f)); break;
-    case ELEM_S16: StoreElement(target, index, Saturate<int16_t>(re, -32768.0f, 32767.0f)); break;
-    // 2147483520 is the largest float below 2^31, so 2^31 itself saturates.
-    case ELEM_S32: StoreElement(target, index, Saturate<int32_t>(re, -2147483648.0f, 2147483520.0f)); break;
-    case ELEM_F32: StoreElement(target, index, LimitFinite(re)); break;
-    case ELEM_F64: StoreElement(target, index, LimitFinite(static_cast<double>(re))); break;
-    case ELEM_C64:
-      StoreElement(target, 2 * index, re);
-      StoreElement(target, 2 * index + 1, im);
-      break;
+    case ELEM_U8: StoreIntegerRow<uint8_t>(row); break;
+    case ELEM_S8: StoreIntegerRow<int8_t>(row); break;
+    case ELEM_S16: StoreIntegerRow<int16_t>(row); break;
+    case ELEM_S32: StoreIntegerRow<int32_t>(row); break;
+    case ELEM_F32: StoreFloatRow<float>(row); break;
+    case ELEM_F64: StoreFloatRow<double>(row); break;
+    case ELEM_C64: StoreComplexRow(row); break;
     default: break;
   }
 }
 
-// Visits the unpadded extent in increasing order, so a working array that is also the
-// output is read at each element before anything overwrites it.
-template <typename Visit>
-void ForEachKept(const int16_t sizes[3], const int16_t origSizes[3], Visit visit) {
-  const int64_t n0 = sizes[0], n1 = sizes[1];
-  const int64_t o0 = origSizes[0], o1 = origSizes[1], o2 = origSizes[2];
-  int64_t out = 0;
-  for (int64_t z = 0; z < o2; ++z)
-    for (int64_t y = 0; y < o1; ++y)
-      for (int64_t x = 0; x < o0; ++x) visit(x + n0 * (y + n1 * z), out++);
-}
-
+// Visits the rows of the unpadded extent in increasing order, so a working array that is
+// also the output is read at each element before anything overwrites it.
 void StoreLayers(float* const work[], void* const targets[], const int16_t sizes[3], const int16_t origSizes[3],
                  const int16_t targetTypes[], int count, float scale, bool complexWork) {
+  const int64_t n0 = sizes[0], n1 = sizes[1];
+  const int64_t o0 = origSizes[0], o1 = origSizes[1], o2 = origSizes[2];
+  const int stride = complexWork ? 2 : 1;
   for (int k = 0; k < count; ++k) {
-    const float* in = work[k];
-    void* target = targets[k];
     const int16_t type = targetTypes[k];
-    if (ElementSize(type) < 0) continue;
-    const bool bothParts = complexWork && type == ELEM_C64;
-    ForEachKept(sizes, origSizes, [&](int64_t from, int64_t to) {
-      const float re = (complexWork ? in[2 * from] : in[from]) / scale;
-      const float im = bothParts ? in[2 * from + 1] / scale : 0.0f;
-      StoreConverted(target, to, type, re, im);
-    });
+    const int elementSize = ElementSize(type);
+    if (elementSize < 0) continue;
+    auto* out = static_cast<unsigned char*>(targets[k]);
+    for (int64_t z = 0; z < o2; ++z)
+      for (int64_t y = 0; y < o1; ++y, out += o0 * elementSize)
+        StoreRow({work[k] + stride * n0 * (y + n1 * z), stride, scale, out, o0}, type);
   }
 }
 

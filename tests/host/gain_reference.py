@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Reference for the host's smooth frequency gains, computed with numpy alone.
 
-gain_reference.py IN.f32 OUT.f64 WIDTH HEIGHT DEPTH KIND SHAPE ORDER LOWER UPPER STOP
+gain_reference.py JOBS
 
-IN holds WIDTH x HEIGHT x DEPTH little-endian float32 samples, x fastest. The grid is
+Each line of the file JOBS is one case: IN.f32 OUT.f64 WIDTH HEIGHT DEPTH KIND SHAPE ORDER
+LOWER UPPER STOP, separated by spaces (the file names hold none). All cases run in one
+process, as starting python costs more than any case. IN holds WIDTH x HEIGHT x DEPTH little-endian float32 samples, x fastest. The grid is
 filtered with the gain g(r) of the frequency radius r in cycles per pixel (LOWER or
 UPPER below 0: no such bound; STOP 1: one minus the band-pass) and written to OUT as
 float64. KIND fft (also the Hartley transform, which a symmetric gain filters the same
@@ -47,8 +49,7 @@ def mirrored(data, axes):
     return data
 
 
-def main():
-    source, target, width, height, depth, kind, shape, order, lower, upper, stop = sys.argv[1:]
+def run_case(source, target, width, height, depth, kind, shape, order, lower, upper, stop):
     width, height, depth, order = int(width), int(height), int(depth), int(order)
     lower, upper, stop = float(lower), float(upper), stop == "1"
     data = np.fromfile(source, dtype="<f4").astype(float).reshape(depth, height, width)
@@ -71,6 +72,13 @@ def main():
         first_halves = tuple(slice(0, 8) if axis in block_axes else slice(None) for axis in range(blocks.ndim))
         result = filtered[first_halves].reshape(data.shape)
     result.astype("<f8").tofile(target)
+
+
+def main():
+    with open(sys.argv[1]) as jobs:
+        for line in jobs:
+            if line.strip():
+                run_case(*line.split())
 
 
 if __name__ == "__main__":

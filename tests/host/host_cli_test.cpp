@@ -134,6 +134,13 @@ TEST(HostErrors, CommandLineMistakesAreOneLineWithStatusTwo) {
       {{"help", "Filter", "Saver"}, "help takes one module name"},
       {{"demo", "extra"}, "demo takes no file or name"},
       {{"setup"}, "setup takes one module name"},
+      // The Filter dialog answers a hard band, which would apply on top of the host's gain.
+      {{"run", "a.bmp", "-o", "b.bmp", "--ask", "--pass", "0:0.1", "--shape", "gaussian"},
+       "--ask takes the Filter dialog's hard band: give no smooth --shape, --stripes or --notch with it"},
+      {{"run", "a.bmp", "-o", "b.bmp", "--ask", "--stripes", "horizontal"},
+       "--ask takes the Filter dialog's hard band: give no smooth --shape, --stripes or --notch with it"},
+      {{"run", "a.bmp", "-o", "b.bmp", "--notch", "0.1,0:0.02", "--ask"},
+       "--ask takes the Filter dialog's hard band: give no smooth --shape, --stripes or --notch with it"},
   };
   for (const auto& c : cases) {
     const HostRun run = RunVexlar(c.arguments);
@@ -269,7 +276,7 @@ TEST(HostErrors, DialogCommandsOutsideWindowsSayWhy) {
   EXPECT_EQ(run.status, 2);
   ExpectOneLine(run, "only the Windows build has");
   run = RunVexlar({"run", "a.bmp", "-o", "b.bmp", "--ask"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 2);
   ExpectOneLine(run, "--ask shows the modules' dialogs, which only the Windows build has");
 #endif
 }

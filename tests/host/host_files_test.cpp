@@ -185,16 +185,53 @@ TEST(HostFiles, ALinkIsWrittenThroughAndStaysALink) {
   EXPECT_TRUE(PartialFiles(folder).empty());
 }
 
-// Standard output, a FIFO and a character device get the bytes a file would get, and the
-// device stays a device.
-TEST(HostFiles, StreamsAndDevicesAreWrittenDirectly) {
+// A result over a file that other hard links share rewrites that file, so every link sees
+// the new result, cut to its length (the old file is larger than any result here).
+TEST(HostFiles, AHardLinkedResultStaysOneFile) {
   TempFolder folder;
+  WriteBmp24(folder.Path("in.bmp"), Sample(8, 8));
+  WriteFileBytes(folder.Path("in.nrrd"), SmallNrrd());
+  const std::vector<uint8_t> old(100000, 'x');
+  const struct {
+    const char* command;
+    const char* input;
+    const char* output;
+  } cases[] = {{"run", "in.bmp", "out.bmp"}, {"run", "in.bmp", "out.ppm"}, {"volume", "in.nrrd", "out.nrrd"}};
+  for (const auto& c : cases) {
+    WriteFileBytes(folder.Path(c.output), old);
+    const std::string twin = folder.Path(std::string("twin-") + c.output);
+    fs::create_hard_link(folder.Path(c.output), twin);
+    const HostRun run = RunVexlar({c.command, folder.Path(c.input), "-o", folder.Path(c.output)});
+    ASSERT_EQ(run.status, 0) << c.output << ": " << run.output;
+    EXPECT_EQ(fs::hard_link_count(twin), 2u) << c.output << ": the link was split";
+    const std::vector<uint8_t> written = ReadFileBytes(twin);
+    EXPECT_EQ(written, ReadFileBytes(folder.Path(c.output))) << c.output;
+    EXPECT_LT(written.size(), old.size()) << c.output;
+    EXPECT_NE(written.size(), 0u) << c.output;
+  }
+  TestPicture result;
+  EXPECT_TRUE(ReadBmp24(folder.Path("twin-out.bmp"), &result));
+  EXPECT_TRUE(PartialFiles(folder).empty());
+}
+
+// Writes in.bmp and in.nrrd and returns what the host makes of them as regular files:
+// the bytes a stream must get too.
+void WriteInputsAndFileResults(const TempFolder& folder, std::vector<uint8_t>* picture, std::vector<uint8_t>* volume) {
   WriteBmp24(folder.Path("in.bmp"), Sample(8, 8));
   WriteFileBytes(folder.Path("in.nrrd"), SmallNrrd());
   ASSERT_EQ(RunVexlar({"run", folder.Path("in.bmp"), "-o", folder.Path("file.bmp")}).status, 0);
   ASSERT_EQ(RunVexlar({"volume", folder.Path("in.nrrd"), "-o", folder.Path("file.nrrd")}).status, 0);
-  const std::vector<uint8_t> picture = ReadFileBytes(folder.Path("file.bmp"));
-  const std::vector<uint8_t> volume = ReadFileBytes(folder.Path("file.nrrd"));
+  *picture = ReadFileBytes(folder.Path("file.bmp"));
+  *volume = ReadFileBytes(folder.Path("file.nrrd"));
+}
+
+// Standard output, a FIFO and a character device get the bytes a file would get, and the
+// device stays a device.
+TEST(HostFiles, StreamsAndDevicesAreWrittenDirectly) {
+  TempFolder folder;
+  std::vector<uint8_t> picture;
+  std::vector<uint8_t> volume;
+  ASSERT_NO_FATAL_FAILURE(WriteInputsAndFileResults(folder, &picture, &volume));
 
   HostRun run = RunShell("(" + Shell({"run", folder.Path("in.bmp"), "-o", "-", "-v"}) + " > " +
                          ShellQuoted(folder.Path("stdout.bmp")) + ")");
@@ -228,12 +265,9 @@ TEST(HostFiles, StreamsAndDevicesAreWrittenDirectly) {
 // Standard input and FIFOs are read once, as streams; a FIFO no longer hangs the host.
 TEST(HostFiles, StandardInputAndFifosAreReadAsStreams) {
   TempFolder folder;
-  WriteBmp24(folder.Path("in.bmp"), Sample(8, 8));
-  WriteFileBytes(folder.Path("in.nrrd"), SmallNrrd());
-  ASSERT_EQ(RunVexlar({"run", folder.Path("in.bmp"), "-o", folder.Path("file.bmp")}).status, 0);
-  ASSERT_EQ(RunVexlar({"volume", folder.Path("in.nrrd"), "-o", folder.Path("file.nrrd")}).status, 0);
-  const std::vector<uint8_t> picture = ReadFileBytes(folder.Path("file.bmp"));
-  const std::vector<uint8_t> volume = ReadFileBytes(folder.Path("file.nrrd"));
+  std::vector<uint8_t> picture;
+  std::vector<uint8_t> volume;
+  ASSERT_NO_FATAL_FAILURE(WriteInputsAndFileResults(folder, &picture, &volume));
   ASSERT_EQ(mkfifo(folder.Path("in.fifo").c_str(), 0600), 0);
   const std::string fifo = ShellQuoted(folder.Path("in.fifo"));
   const struct {
@@ -344,7 +378,9 @@ std::vector<uint8_t> HugeRlePicture() {
 
 // Under a limit on its memory, the job that needs too much fails alone and the batch
 // goes on.
-TEST(HostFiles, AJobThatRunsOutOfMemoryFailsAloneAndTheBatchGoesOn) {
+// The address sanitizer's shadow memory cannot live under a memory limit: the test
+// command runs this suite in a plain release build too.
+TEST(HostMemoryLimit, AJobThatRunsOutOfMemoryFailsAloneAndTheBatchGoesOn) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer cannot run under a memory limit";
   TempFolder folder;
   WriteFileBytes(folder.Path("huge.bmp"), HugeRlePicture());
@@ -362,7 +398,7 @@ TEST(HostFiles, AJobThatRunsOutOfMemoryFailsAloneAndTheBatchGoesOn) {
 
 // A volume the transforms cannot take is refused from its header, before 1 GiB of data
 // is read (the file is sparse).
-TEST(HostFiles, AVolumeTooLargeIsRefusedBeforeItsDataIsRead) {
+TEST(HostMemoryLimit, AVolumeTooLargeIsRefusedBeforeItsDataIsRead) {
   TempFolder folder;
   const std::string header =
       "NRRD0004\ntype: short\ndimension: 3\nsizes: 1024 1024 512\nencoding: raw\nendian: little\n\n";

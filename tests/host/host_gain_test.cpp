@@ -91,27 +91,55 @@ class HostGain : public testing::Test {
 // Debian's own interpreter, which has Debian's numpy, before any other on the path.
 std::string Python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
-// Runs the numpy reference on `input`; empty when the script fails.
-std::vector<double> NumpyReference(const TempFolder& folder, const FloatPicture& input, const char* kind,
-                                   const cli::BandShape& shape, const cli::RadiusBand& band) {
-  const std::string in = folder.Path("in.f32");
-  const std::string out = folder.Path("out.f64");
-  std::vector<uint8_t> bytes(input.samples.size() * 4);
-  std::memcpy(bytes.data(), input.samples.data(), bytes.size());
-  WriteFileBytes(in, bytes);
-  char numbers[160];
-  std::snprintf(numbers, sizeof numbers, "%d %d %d %s %s %d %.17g %.17g %d", input.width, input.height, input.depth,
-                kind,
-                shape.kind == cli::EdgeKind::Gaussian ? "gaussian" : "butterworth", shape.order, band.lower,
-                band.upper, band.stop ? 1 : 0);
-  const HostRun run = RunShell(Python() + " '" + BesideTests("gain_reference.py") + "' '" + in + "' '" + out + "' " +
-                               numbers);
-  EXPECT_EQ(run.status, 0) << run.output;
-  const std::vector<uint8_t> result = ReadFileBytes(out);
-  std::vector<double> values(result.size() / 8);
-  std::memcpy(values.data(), result.data(), values.size() * 8);
-  return values;
-}
+// The numpy reference's cases, run by one python process: each case's input grid file,
+// its settings and the file its result goes to.
+class NumpyBatch {
+ public:
+  explicit NumpyBatch(const TempFolder& folder) : folder_(folder) {}
+
+  // Writes `grid` to a file of its own (once per grid) for the cases that filter it.
+  void AddGrid(const FloatPicture& grid) {
+    const std::string path = folder_.Path("grid" + std::to_string(gridFiles_.size()) + ".f32");
+    std::vector<uint8_t> bytes(grid.samples.size() * 4);
+    std::memcpy(bytes.data(), grid.samples.data(), bytes.size());
+    WriteFileBytes(path, bytes);
+    gridFiles_.push_back(path);
+  }
+
+  // A case on the grid added last; its number for Result().
+  size_t Add(const FloatPicture& grid, const char* kind, const cli::BandShape& shape, const cli::RadiusBand& band) {
+    const size_t number = outputs_.size();
+    outputs_.push_back(folder_.Path("out" + std::to_string(number) + ".f64"));
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, "%d %d %d %s %s %d %.17g %.17g %d", grid.width, grid.height, grid.depth,
+                  kind, shape.kind == cli::EdgeKind::Gaussian ? "gaussian" : "butterworth", shape.order, band.lower,
+                  band.upper, band.stop ? 1 : 0);
+    jobs_ += gridFiles_.back() + " " + outputs_.back() + " " + numbers + "\n";
+    return number;
+  }
+
+  // Runs every case; false (with the script's words as a test failure) when it fails.
+  bool Run() {
+    const std::string list = folder_.Path("jobs.txt");
+    WriteFileBytes(list, std::vector<uint8_t>(jobs_.begin(), jobs_.end()));
+    const HostRun run = RunShell(Python() + " '" + BesideTests("gain_reference.py") + "' '" + list + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    return run.status == 0;
+  }
+
+  std::vector<double> Result(size_t number) const {
+    const std::vector<uint8_t> result = ReadFileBytes(outputs_[number]);
+    std::vector<double> values(result.size() / 8);
+    std::memcpy(values.data(), result.data(), values.size() * 8);
+    return values;
+  }
+
+ private:
+  const TempFolder& folder_;
+  std::vector<std::string> gridFiles_;
+  std::vector<std::string> outputs_;
+  std::string jobs_;
+};
 
 struct ReferenceKind {
   int32_t kind;
@@ -155,25 +183,40 @@ TEST_F(HostGain, SmoothBandsAgreeWithNumpyForEveryKindAndLayout) {
        {"gaussian", "butterworth:3"},
        {{cli::BandForm::Pass, "0.05:0.3"}, {cli::BandForm::Stop, "0:0.15"}}},
   };
+  // The host's results first, then every numpy reference in one run of the script.
+  struct Comparison {
+    const FloatPicture* grid;
+    FloatPicture result;
+    size_t reference;
+    double tolerance;
+    std::string label;
+  };
   TempFolder folder;
+  NumpyBatch numpy(folder);
+  std::vector<Comparison> comparisons;
   for (const auto& c : cases) {
+    numpy.AddGrid(c.grid);
     for (const char* shape : c.shapes) {
       for (const ReferenceBand& band : c.bands) {
         const cli::FilterRequest request = Request(shape, band.form, band.band);
         for (const ReferenceKind& kind : kReferenceKinds) {
-          const FloatPicture result = Filter(c.grid, kind.kind, request);
-          const std::vector<double> reference =
-              NumpyReference(folder, c.grid, kind.referenceKind, request.shape, request.band.fractions);
-          ASSERT_EQ(reference.size(), c.grid.samples.size());
-          ASSERT_EQ(result.samples.size(), c.grid.samples.size());
-          double largest = 0.0;
-          for (size_t i = 0; i < reference.size(); ++i)
-            largest = std::max(largest, std::fabs(reference[i] - result.samples[i]));
-          EXPECT_LT(largest, kind.tolerance) << shape << " " << band.band << " on " << cli::TransformName(kind.kind)
-                                             << " of depth " << c.grid.depth;
+          const size_t reference = numpy.Add(c.grid, kind.referenceKind, request.shape, request.band.fractions);
+          comparisons.push_back({&c.grid, Filter(c.grid, kind.kind, request), reference, kind.tolerance,
+                                 std::string(shape) + " " + band.band + " on " + cli::TransformName(kind.kind) +
+                                     " of depth " + std::to_string(c.grid.depth)});
         }
       }
     }
+  }
+  ASSERT_TRUE(numpy.Run());
+  for (const Comparison& c : comparisons) {
+    const std::vector<double> reference = numpy.Result(c.reference);
+    ASSERT_EQ(reference.size(), c.grid->samples.size()) << c.label;
+    ASSERT_EQ(c.result.samples.size(), c.grid->samples.size()) << c.label;
+    double largest = 0.0;
+    for (size_t i = 0; i < reference.size(); ++i)
+      largest = std::max(largest, std::fabs(reference[i] - c.result.samples[i]));
+    EXPECT_LT(largest, c.tolerance) << c.label;
   }
 }
 

@@ -23,6 +23,61 @@ std::vector<unsigned char> StoreOne(float value, int16_t type) {
   return out;
 }
 
+// The conversion rule on its own: NaN is 0, everything else truncates toward zero and
+// saturates at T's limits.
+template <typename T>
+T Expected(float q) {
+  if (std::isnan(q)) return 0;
+  const double t = std::trunc(static_cast<double>(q));
+  const double lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+  return static_cast<T>(t < lo ? lo : (t > hi ? hi : t));
+}
+
+// Working values that hit every case of the rule, repeated at shifting offsets so that each
+// lands in every lane of a vector group and in the row's tail.
+std::vector<float> EdgeValues() {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float base[] = {std::nanf(""), inf, -inf, -0.5f, 0.5f, -1.0f, -0.0f, 0.99999994f,
+                        127.0f, 127.5f, 128.0f, -128.0f, -128.5f, -129.0f, 255.0f, 255.99998f, 256.0f,
+                        32767.0f, 32767.5f, 32768.0f, -32768.0f, -32768.5f, -32769.0f, 2147483520.0f,
+                        2147483648.0f, -2147483648.0f, -2147483904.0f, 3.0e38f, -3.0e38f, 1.0e-40f, 1.5f};
+  std::vector<float> values;
+  for (int shift = 0; shift < 9; ++shift)
+    for (const float v : base) values.push_back(v * static_cast<float>(1 + shift % 2));
+  return values;
+}
+
+// Stores `values` scaled by `scale` as real or complex working rows (two rows, the second
+// cropped by one) into T, once into a fresh array and once over the working array itself,
+// and checks every element against Expected.
+template <typename T>
+void CheckIntegerRows(int16_t type, bool complexWork, float scale) {
+  const std::vector<float> values = EdgeValues();
+  const int16_t width = static_cast<int16_t>(values.size()), kept = static_cast<int16_t>(width - 1);
+  const int stride = complexWork ? 2 : 1;
+  std::vector<float> work(static_cast<size_t>(2 * width * stride), 7.0f);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < width; ++x) work[static_cast<size_t>((y * width + x) * stride)] = values[static_cast<size_t>(x)] * scale;
+  const int16_t sizes[3] = {width, 2, 1}, origSizes[3] = {kept, 2, 1};
+  const int16_t types[1] = {type};
+  std::vector<T> fresh(static_cast<size_t>(2 * kept));
+  for (const bool inPlace : {false, true}) {
+    std::vector<float> copy = work;
+    float* workArrays[1] = {copy.data()};
+    void* targets[1] = {inPlace ? static_cast<void*>(copy.data()) : static_cast<void*>(fresh.data())};
+    if (complexWork) StoreComplexLayers(workArrays, targets, sizes, origSizes, types, 1, scale);
+    else StoreFloatLayers(workArrays, targets, sizes, origSizes, types, 1, scale);
+    std::vector<T> stored(fresh.size());
+    std::memcpy(stored.data(), targets[0], stored.size() * sizeof(T));
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < kept; ++x) {
+        const float q = values[static_cast<size_t>(x)];
+        EXPECT_EQ(stored[static_cast<size_t>(y * kept + x)], Expected<T>(q))
+            << q << " at " << x << " as type " << type << (complexWork ? " complex" : "") << (inPlace ? " in place" : "");
+      }
+  }
+}
+
 template <typename T>
 T As(const std::vector<unsigned char>& bytes) {
   T value;
@@ -51,6 +106,16 @@ TEST(LayerStore, TruncatesTowardZeroAndSaturates) {
     }
     EXPECT_EQ(got, c.expected) << c.q << " as type " << c.type;
   }
+}
+
+TEST(LayerStore, RowsOfEveryIntegerTypeFollowTheRuleOnEveryEdge) {
+  for (const bool complexWork : {false, true})
+    for (const float scale : {1.0f, 4.0f}) {
+      CheckIntegerRows<uint8_t>(ELEM_U8, complexWork, scale);
+      CheckIntegerRows<int8_t>(ELEM_S8, complexWork, scale);
+      CheckIntegerRows<int16_t>(ELEM_S16, complexWork, scale);
+      CheckIntegerRows<int32_t>(ELEM_S32, complexWork, scale);
+    }
 }
 
 TEST(LayerStore, FloatsKeepTheirValueWithinTheFiniteRange) {

@@ -1,4 +1,4 @@
-#include "spectrum_data.h"
+#include "magnitude_data.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "spectrum_scale.h"
+#include "magnitude_scale.h"
 
 #include <algorithm>
 #include <cmath>
