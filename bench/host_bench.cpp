@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -124,12 +125,14 @@ void HostBatch(benchmark::State& state) {
 // The same job written directly against FFTW: per colour plane a real 2-D FFT, the half
 // spectrum cleared outside the filter's radius, the inverse, scaling, rounding to the
 // nearest byte and saturation, with a plain bitmap reader and writer. Plans are made once
-// with FFTW_MEASURE, outside the timing, and the arrays are reused: in FFTW's favour.
+// with FFTW_MEASURE, outside the timing. As in the host's chain, every step writes into
+// fresh arrays (the float plane, the spectrum, the inverse's result) and the inverse works
+// on a copy of its input, which c2r destroys.
 class FftwPipeline {
  public:
   FftwPipeline()
       : real_(fftwf_alloc_real(kPlane)),
-        spectrum_(fftwf_alloc_complex(kHalfRow * kSide)),
+        spectrum_(fftwf_alloc_complex(kSpectrum)),
         forward_(fftwf_plan_dft_r2c_2d(kSide, kSide, real_, spectrum_, FFTW_MEASURE | FFTW_DESTROY_INPUT)),
         inverse_(fftwf_plan_dft_c2r_2d(kSide, kSide, spectrum_, real_, FFTW_MEASURE | FFTW_DESTROY_INPUT)) {}
   FftwPipeline(const FftwPipeline&) = delete;
@@ -150,25 +153,35 @@ class FftwPipeline {
  private:
   static constexpr size_t kPlane = size_t{kSide} * kSide;
   static constexpr long kHalfRow = kSide / 2 + 1;
+  static constexpr size_t kSpectrum = size_t{kHalfRow} * kSide;
 
   void LowPass(std::vector<uint8_t>& plane) {
-    for (size_t i = 0; i < kPlane; ++i) real_[i] = plane[i];
-    fftwf_execute(forward_);
+    float* real = fftwf_alloc_real(kPlane);
+    for (size_t i = 0; i < kPlane; ++i) real[i] = plane[i];
+    fftwf_complex* spectrum = fftwf_alloc_complex(kSpectrum);
+    fftwf_execute_dft_r2c(forward_, real, spectrum);
+    fftwf_free(real);
     const long radius = static_cast<long>(cli::FilterUnits(BenchRequest().band, TRANSFORM_FFT).high - 1) * kSide / 1024;
     for (long y = 0; y < kSide; ++y) {
       const long dy = y <= kSide / 2 ? y : kSide - y;
       for (long x = 0; x < kHalfRow; ++x) {
         if (x * x + dy * dy <= radius * radius) continue;
-        spectrum_[y * kHalfRow + x][0] = 0.0f;
-        spectrum_[y * kHalfRow + x][1] = 0.0f;
+        spectrum[y * kHalfRow + x][0] = 0.0f;
+        spectrum[y * kHalfRow + x][1] = 0.0f;
       }
     }
-    fftwf_execute(inverse_);
+    fftwf_complex* copy = fftwf_alloc_complex(kSpectrum);
+    std::memcpy(copy, spectrum, kSpectrum * sizeof(fftwf_complex));
+    float* restored = fftwf_alloc_real(kPlane);
+    fftwf_execute_dft_c2r(inverse_, copy, restored);
+    fftwf_free(copy);
+    fftwf_free(spectrum);
     const float scale = 1.0f / static_cast<float>(kPlane);
     for (size_t i = 0; i < kPlane; ++i) {
-      const float value = real_[i] * scale;
+      const float value = restored[i] * scale;
       plane[i] = value >= 255.0f ? 255 : value <= 0.0f ? 0 : static_cast<uint8_t>(value + 0.5f);
     }
+    fftwf_free(restored);
   }
 
   float* real_;

@@ -1,6 +1,7 @@
 #include "bmp_lattice_io.h"
 
 #include <cstring>
+#include <memory>
 
 #include "bmp_variants.h"
 #include "file_bytes.h"
@@ -35,11 +36,12 @@ bool TakeLoadedPicture(const OwnedSet& loaded, bool grey, Raster* raster, std::s
       *error = "LatticeLoader returned a lattice without three byte layers";
       return false;
     }
-  raster->Allocate();
+  // Each plane is built from the loader's bytes at once, never zero-filled first.
+  const size_t count = raster->PlaneSize();
+  raster->planes.clear();
   for (int plane = 0; plane < raster->ColourPlanes(); ++plane) {
     const auto* samples = static_cast<const uint8_t*>(record.layers[grey ? 1 : plane]);
-    std::vector<float>& out = raster->planes[static_cast<size_t>(plane)];
-    for (size_t i = 0; i < out.size(); ++i) out[i] = samples[i];
+    raster->planes.emplace_back(samples, samples + count);
   }
   return true;
 }
@@ -66,18 +68,20 @@ bool ReadBmpThroughLoader(const LibrarySession& session, const std::string& path
 
 bool WriteBmpThroughSaver(const LibrarySession& session, const Raster& raster, const std::string& path,
                           std::string* error) {
-  std::vector<uint8_t> planes[3];
+  // Uninitialised byte planes: every byte is written from the float plane.
+  const size_t count = raster.PlaneSize();
+  std::unique_ptr<uint8_t[]> planes[3];
   for (int k = 0; k < 3; ++k) {
-    const std::vector<float>& in = raster.planes[static_cast<size_t>(raster.colour ? k : 0)];
-    planes[k].resize(in.size());
-    for (size_t i = 0; i < in.size(); ++i) planes[k][i] = static_cast<uint8_t>(in[i]);
+    const float* in = raster.planes[static_cast<size_t>(raster.colour ? k : 0)].data();
+    planes[k].reset(new uint8_t[count]);
+    for (size_t i = 0; i < count; ++i) planes[k][i] = static_cast<uint8_t>(in[i]);
   }
   LatticeRecord record{};
   const int16_t sizes[3] = {static_cast<int16_t>(raster.width), static_cast<int16_t>(raster.height), 1};
   std::memcpy(record.sizes, sizes, sizeof sizes);
   const float scales[3] = {1.0f, 1.0f, 1.0f};
   std::memcpy(record.scales, scales, sizeof scales);
-  void* layers[VX_LAYER_SLOTS] = {planes[0].data(), planes[1].data(), planes[2].data(), nullptr};
+  void* layers[VX_LAYER_SLOTS] = {planes[0].get(), planes[1].get(), planes[2].get(), nullptr};
   std::memcpy(record.layers, layers, sizeof layers);
   const int16_t types[VX_LAYER_SLOTS] = {ELEM_U8, ELEM_U8, ELEM_U8, ELEM_NONE};
   std::memcpy(record.layerTypes, types, sizeof types);

@@ -25,21 +25,27 @@ FloatLattice::FloatLattice(const int64_t sizes[3], const float scales[3], int32_
   MakeOneItemSet(DATA_LATTICE, &record, sizeof record, &item, &set);
 }
 
-bool TakeFloatLayer(const OwnedSet& restored, int k, const int64_t sizes[3], float* into, std::string* error) {
+const float* FloatLayerOf(const OwnedSet& restored, int k, const int64_t sizes[3], std::string* error) {
   LatticeRecord record;
   std::memcpy(&record, restored.FirstRecord(), sizeof record);
   for (int axis = 0; axis < 3; ++axis) {
     if (record.sizes[axis] == sizes[axis]) continue;
     *error = "InverseTransform returned a lattice of other sizes";
-    return false;
+    return nullptr;
   }
   if (record.layerTypes[k] != ELEM_F32 || record.layers[k] == nullptr) {
     *error = "InverseTransform returned layer " + std::to_string(k + 1) + " in another type";
-    return false;
+    return nullptr;
   }
+  return static_cast<const float*>(record.layers[k]);
+}
+
+bool TakeFloatLayer(const OwnedSet& restored, int k, const int64_t sizes[3], float* into, std::string* error) {
+  const float* layer = FloatLayerOf(restored, k, sizes, error);
+  if (layer == nullptr) return false;
   const size_t count =
       static_cast<size_t>(sizes[0]) * static_cast<size_t>(sizes[1]) * static_cast<size_t>(sizes[2]);
-  std::memcpy(into, record.layers[k], count * sizeof(float));
+  std::memcpy(into, layer, count * sizeof(float));
   return true;
 }
 

@@ -20,6 +20,10 @@ struct FloatLattice {
   FloatLattice& operator=(const FloatLattice&) = delete;
 };
 
+// Layer `k` of InverseTransform's lattice, owned by `restored`; null with a message when
+// the layer is missing, is not float or has other sizes.
+const float* FloatLayerOf(const OwnedSet& restored, int k, const int64_t sizes[3], std::string* error);
+
 // Copies layer `k` of InverseTransform's lattice into `into` (`count` samples); false
 // with a message when the layer is missing, is not float or has other sizes.
 bool TakeFloatLayer(const OwnedSet& restored, int k, const int64_t sizes[3], float* into, std::string* error);

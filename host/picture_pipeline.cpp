@@ -37,28 +37,29 @@ bool CheckSizes(const Raster& picture, int32_t kind, const std::string& input, s
   return false;
 }
 
-// Puts the inverse transform's float layers into the picture's planes, fitted into
-// `type`, and turns the other planes into `type` as they are.
+// Fits the inverse transform's float layers into `type`, straight into the picture's
+// planes, and turns the other planes into `type` as they are.
 bool TakeResults(const OwnedSet& restored, uint32_t layers, SampleType type, const ResultScaling& scaling,
                  Raster* picture, std::string* error) {
   const int64_t sizes[3] = {picture->width, picture->height, picture->depth};
   const size_t count = picture->PlaneSize();
+  const float* results[VX_LAYER_SLOTS] = {};
   float low = 0.0f, high = 0.0f;
   bool first = true;
   for (int k = 0; k < picture->ColourPlanes(); ++k) {
     if ((layers & (1u << k)) == 0) continue;
-    std::vector<float>& plane = picture->planes[static_cast<size_t>(k)];
-    if (!TakeFloatLayer(restored, k, sizes, plane.data(), error)) return false;
+    results[k] = FloatLayerOf(restored, k, sizes, error);
+    if (results[k] == nullptr) return false;
     float l, h;
-    SampleRange(plane.data(), count, &l, &h);
+    SampleRange(results[k], count, &l, &h);
     low = first || l < low ? l : low;
     high = first || h > high ? h : high;
     first = false;
   }
   for (int k = 0; k < picture->PlaneCount(); ++k) {
     float* plane = picture->planes[static_cast<size_t>(k)].data();
-    const bool transformed = k < picture->ColourPlanes() && (layers & (1u << k)) != 0;
-    if (transformed) FitResults(plane, count, picture->type, type, scaling, low, high);
+    const bool transformed = k < picture->ColourPlanes() && results[k] != nullptr;
+    if (transformed) FitResults(results[k], plane, count, picture->type, type, scaling, low, high);
     else ConvertSamples(plane, count, picture->type, type);
   }
   picture->type = type;

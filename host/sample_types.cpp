@@ -8,14 +8,15 @@
 namespace cli {
 namespace {
 
-// Rounds to nearest and clamps into the integer range of `type`; floats pass as they are.
-float Store(double value, SampleType type) {
-  if (type == SampleType::F32) return static_cast<float>(value);
-  return static_cast<float>(RoundIntoRange(value, 0.0, FullScale(type)));
-}
-
-void Transform(float* samples, size_t count, SampleType to, double factor, double shift) {
-  for (size_t i = 0; i < count; ++i) samples[i] = Store(samples[i] * factor + shift, to);
+// Scales and shifts; for integer types also rounds to nearest and clamps into the range
+// of `to`. The type is chosen once, outside the loop over the samples.
+void Transform(const float* from, float* into, size_t count, SampleType to, double factor, double shift) {
+  if (to == SampleType::F32) {
+    for (size_t i = 0; i < count; ++i) into[i] = static_cast<float>(from[i] * factor + shift);
+    return;
+  }
+  const double high = FullScale(to);
+  for (size_t i = 0; i < count; ++i) into[i] = static_cast<float>(RoundIntoRange(from[i] * factor + shift, 0.0, high));
 }
 
 }  // namespace
@@ -62,20 +63,20 @@ void SampleRange(const float* samples, size_t count, float* low, float* high) {
 }
 
 void ConvertSamples(float* samples, size_t count, SampleType from, SampleType to) {
-  Transform(samples, count, to, FullScale(to) / FullScale(from), 0.0);
+  Transform(samples, samples, count, to, FullScale(to) / FullScale(from), 0.0);
 }
 
-void FitResults(float* samples, size_t count, SampleType from, SampleType to, const ResultScaling& scaling,
-                float low, float high) {
+void FitResults(const float* results, float* into, size_t count, SampleType from, SampleType to,
+                const ResultScaling& scaling, float low, float high) {
   if (!scaling.autoscale) {
-    Transform(samples, count, to, FullScale(to) / FullScale(from), scaling.offset);
+    Transform(results, into, count, to, FullScale(to) / FullScale(from), scaling.offset);
     return;
   }
   // A flat result has no range to stretch: it goes to the middle of the type's range.
   const double span = static_cast<double>(high) - low;
   const double factor = span > 0.0 ? FullScale(to) / span : 0.0;
   const double shift = span > 0.0 ? -low * factor : FullScale(to) / 2.0;
-  Transform(samples, count, to, factor, shift);
+  Transform(results, into, count, to, factor, shift);
 }
 
 }  // namespace cli

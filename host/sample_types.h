@@ -39,10 +39,11 @@ void SampleRange(const float* samples, size_t count, float* low, float* high);
 // not-a-number becoming 0.
 void ConvertSamples(float* samples, size_t count, SampleType from, SampleType to);
 
-// Turns transformed results into values of type `to` in place: either the range
-// [low, high] stretched to the type's range, or the offset added; then rounded and
-// clamped as ConvertSamples does (results are in the units of `from`).
-void FitResults(float* samples, size_t count, SampleType from, SampleType to, const ResultScaling& scaling,
-                float low, float high);
+// Turns transformed results into values of type `to`, written to `into` (which may be
+// `results`): either the range [low, high] stretched to the type's range, or the offset
+// added; then rounded and clamped as ConvertSamples does (results are in the units of
+// `from`).
+void FitResults(const float* results, float* into, size_t count, SampleType from, SampleType to,
+                const ResultScaling& scaling, float low, float high);
 
 }  // namespace cli
