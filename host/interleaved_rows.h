@@ -41,4 +41,15 @@ void LoadRow(const Raster& raster, int64_t page, int64_t y, T* row) {
   }
 }
 
+// Loads one row of 16-bit samples as big-endian bytes, the order PNG and PNM files keep;
+// `wide` is scratch for the row's samples.
+inline void LoadBigEndianRow(const Raster& raster, int64_t page, int64_t y, uint16_t* wide, uint8_t* bytes) {
+  LoadRow(raster, page, y, wide);
+  const size_t samples = static_cast<size_t>(raster.width) * static_cast<size_t>(raster.FileChannels());
+  for (size_t i = 0; i < samples; ++i) {
+    bytes[2 * i] = static_cast<uint8_t>(wide[i] >> 8);
+    bytes[2 * i + 1] = static_cast<uint8_t>(wide[i]);
+  }
+}
+
 }  // namespace cli

@@ -162,15 +162,10 @@ bool WritePng(const Raster& raster, std::vector<uint8_t>* bytes, std::string* er
   for (int64_t y = 0; y < raster.height; ++y) {
     uint8_t* row = pixels.data() + rowBytes * static_cast<size_t>(y);
     rows[static_cast<size_t>(y)] = row;
-    if (raster.type != SampleType::U16) {
+    if (raster.type == SampleType::U16)
+      LoadBigEndianRow(raster, 0, y, wide.data(), row);
+    else
       LoadRow(raster, 0, y, row);
-      continue;
-    }
-    LoadRow(raster, 0, y, wide.data());
-    for (size_t i = 0; i < samples; ++i) {
-      row[2 * i] = static_cast<uint8_t>(wide[i] >> 8);
-      row[2 * i + 1] = static_cast<uint8_t>(wide[i]);
-    }
   }
   PngContext context;
   context.output = bytes;

@@ -108,15 +108,10 @@ bool WritePnm(const Raster& raster, std::vector<uint8_t>* bytes, std::string* er
   uint8_t* out = bytes->data() + header.size();
   std::vector<uint16_t> samples(wide ? rowSamples : 0);
   for (int64_t y = 0; y < raster.height; ++y, out += rowBytes) {
-    if (!wide) {
+    if (wide)
+      LoadBigEndianRow(raster, 0, y, samples.data(), out);
+    else
       LoadRow(raster, 0, y, out);
-      continue;
-    }
-    LoadRow(raster, 0, y, samples.data());
-    for (size_t i = 0; i < rowSamples; ++i) {
-      out[2 * i] = static_cast<uint8_t>(samples[i] >> 8);
-      out[2 * i + 1] = static_cast<uint8_t>(samples[i]);
-    }
   }
   return true;
 }
