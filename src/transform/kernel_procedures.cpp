@@ -92,33 +92,35 @@ bool InverseRealFft(LayerArrays main, LayerArrays plane, const TransformGeometry
   return true;
 }
 
-bool ForwardComplexFft(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays spectrum,
-                       const TransformGeometry& g, int count) {
+namespace {
+
+// Sources of `sourceSizes` and `sourceTypes`, copied into `out` bit-reversed and padded,
+// then the complex FFT of `sign` along every axis.
+bool LoadedComplexFft(SourceLayerArrays sources, const int16_t sourceTypes[], const int16_t sourceSizes[3],
+                      LayerArrays out, const TransformGeometry& g, float sign, int count) {
   if (count == 0) return true;
   Tables tables;
-  const float* twiddles = tables.Twiddles(g.logSizes, -1.0f);
+  const float* twiddles = tables.Twiddles(g.logSizes, sign);
   if (twiddles == nullptr) return false;
   const int dims = KernelDims(g);
   const Types complexCodes(ELEM_C64);
-  if (!LoadBitReversed(sources, spectrum, g.origSizes, g.sizes, g.logSizes, sourceTypes, complexCodes.codes, dims,
-                       count, kReverseAllAxes, kLoadCopy))
+  if (!LoadBitReversed(sources, out, sourceSizes, g.sizes, g.logSizes, sourceTypes, complexCodes.codes, dims, count,
+                       kReverseAllAxes, kLoadCopy))
     return false;
-  FftAllAxes(spectrum, g.logSizes, twiddles, dims, count);
+  FftAllAxes(out, g.logSizes, twiddles, dims, count);
   return true;
 }
 
+}  // namespace
+
+bool ForwardComplexFft(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays spectrum,
+                       const TransformGeometry& g, int count) {
+  return LoadedComplexFft(sources, sourceTypes, g.origSizes, spectrum, g, -1.0f, count);
+}
+
 bool InverseComplexFft(SourceLayerArrays spectra, LayerArrays work, const TransformGeometry& g, int count) {
-  if (count == 0) return true;
-  Tables tables;
-  const float* twiddles = tables.Twiddles(g.logSizes, 1.0f);
-  if (twiddles == nullptr) return false;
-  const int dims = KernelDims(g);
   const Types complexCodes(ELEM_C64);
-  if (!LoadBitReversed(spectra, work, g.sizes, g.sizes, g.logSizes, complexCodes.codes, complexCodes.codes, dims,
-                       count, kReverseAllAxes, kLoadCopy))
-    return false;
-  FftAllAxes(work, g.logSizes, twiddles, dims, count);
-  return true;
+  return LoadedComplexFft(spectra, complexCodes.codes, g.sizes, work, g, 1.0f, count);
 }
 
 bool ForwardDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,
