@@ -50,6 +50,7 @@ bool TakeResults(const OwnedSet& restored, uint32_t layers, SampleType type, con
     if ((layers & (1u << k)) == 0) continue;
     results[k] = FloatLayerOf(restored, k, sizes, error);
     if (results[k] == nullptr) return false;
+    if (!scaling.autoscale) continue;  // only the stretch needs the results' range
     float l, h;
     SampleRange(results[k], count, &l, &h);
     low = first || l < low ? l : low;

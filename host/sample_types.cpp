@@ -3,10 +3,37 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "rounding.h"
 
 namespace cli {
 namespace {
+
+#if defined(__SSE2__)
+// RoundIntoRange on four samples at a time, for a range from 0 to `high` (below 2^52):
+// the maximum with 0 turns not-a-number into 0 as well, and adding and taking away 2^52
+// rounds a value that is not negative to nearest, ties to even. Returns how many samples
+// it did: the leading multiple of four, each group read before it is written, so that
+// `into` may be `from`.
+size_t RoundFours(const float* from, float* into, size_t count, double factor, double shift, double high) {
+  const __m128d scale = _mm_set1_pd(factor), offset = _mm_set1_pd(shift), top = _mm_set1_pd(high);
+  const __m128d zero = _mm_setzero_pd(), integral = _mm_set1_pd(4503599627370496.0);
+  const auto round = [&](__m128d v) {
+    v = _mm_min_pd(_mm_max_pd(_mm_add_pd(_mm_mul_pd(v, scale), offset), zero), top);
+    return _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(v, integral), integral));
+  };
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128 four = _mm_loadu_ps(from + i);
+    const __m128 lower = round(_mm_cvtps_pd(four)), upper = round(_mm_cvtps_pd(_mm_movehl_ps(four, four)));
+    _mm_storeu_ps(into + i, _mm_movelh_ps(lower, upper));
+  }
+  return i;
+}
+#endif
 
 // Scales and shifts; for integer types also rounds to nearest and clamps into the range
 // of `to`. The type is chosen once, outside the loop over the samples.
@@ -16,7 +43,11 @@ void Transform(const float* from, float* into, size_t count, SampleType to, doub
     return;
   }
   const double high = FullScale(to);
-  for (size_t i = 0; i < count; ++i) into[i] = static_cast<float>(RoundIntoRange(from[i] * factor + shift, 0.0, high));
+  size_t i = 0;
+#if defined(__SSE2__)
+  i = RoundFours(from, into, count, factor, shift, high);
+#endif
+  for (; i < count; ++i) into[i] = static_cast<float>(RoundIntoRange(from[i] * factor + shift, 0.0, high));
 }
 
 }  // namespace
