@@ -1,9 +1,11 @@
 // The host's fitting of float results into integer sample types, in process: every
 // edge value in every position of a group of four and in the tail after the last group,
-// in place and into another array, against a reference written with the C library.
+// in place, into another array and into bytes, against a reference written with the C
+// library.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -49,12 +51,18 @@ TEST(HostSampleFitting, EveryEdgeValueInEveryLaneAndTheTailRoundsLikeTheReferenc
       std::vector<float> into(input.size()), inPlace = input;
       cli::FitResults(input.data(), into.data(), input.size(), cli::SampleType::U8, c.to, c.scaling, 0.0f, 0.0f);
       cli::FitResults(inPlace.data(), inPlace.data(), inPlace.size(), cli::SampleType::U8, c.to, c.scaling, 0.0f, 0.0f);
+      std::vector<uint8_t> bytes(input.size());
+      if (c.to == cli::SampleType::U8)
+        cli::FitResultsToBytes(input.data(), bytes.data(), input.size(), cli::SampleType::U8, c.scaling, 0.0f, 0.0f);
       for (size_t i = 0; i < input.size(); ++i) {
         const float expected = Reference(input[i], c.factor, c.shift, high);
         ASSERT_EQ(into[i], expected)
             << "value " << input[i] << " at " << i << " into " << cli::SampleTypeName(c.to) << " gives " << into[i]
             << ", not " << expected;
         ASSERT_EQ(inPlace[i], expected) << "in place, value " << input[i] << " at " << i;
+        if (c.to == cli::SampleType::U8) {
+          ASSERT_EQ(bytes[i], expected) << "as bytes, value " << input[i] << " at " << i;
+        }
       }
     }
   }
