@@ -12,6 +12,10 @@
 #include <limits>
 #include <string>
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 #include "library_loader.h"
 #include "module_lattice.h"
 #include "transform_entry_points.h"
@@ -52,9 +56,18 @@ void TimeLattice(const Modules& m, ModuleLattice& lattice, const char* data, int
   }
 }
 
+// With VEXLAR_BENCH_SMALL_PAGES set, the native run gets no transparent huge pages, so
+// that its fresh outputs fault in 4 KB pages as the DLL's do under wine.
+void ApplyPageSizeChoice() {
+#if defined(__linux__)
+  if (std::getenv("VEXLAR_BENCH_SMALL_PAGES") != nullptr) prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  ApplyPageSizeChoice();
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string filter = argc > 2 ? argv[2] : "";
   LibraryHandle library;

@@ -18,6 +18,8 @@
 //                      the halved logs. Result: total/2 times the packed samples.
 //   complex FFT:       MakeTwiddleTable(-1 or +1); LoadBitReversed copy mode, all axes,
 //                      destination code 65; FftAllAxes. The inverse gives total times x.
+// Grids of a block of rows or more run the real FFT in the fused passes of
+// real_fft_passes.h instead, the same transform to within rounding.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "frame/element_types.h"
+#include "kernels/bit_reversal.h"
 #include "vexlar/records.h"
 
 namespace {
@@ -21,35 +22,6 @@ int NextBitReversed(int j, int length) {
 bool IsLoadableType(int16_t type) { return IsRealType(type) || type == ELEM_C64; }
 bool IsWorkingType(int16_t type) { return type == ELEM_F32 || type == ELEM_C64; }
 int WorkingWidth(int16_t type) { return type == ELEM_C64 ? 2 : 1; }
-
-// Every byte's bits in reverse order.
-struct ReversedBytes {
-  unsigned char values[256];
-  constexpr ReversedBytes() : values() {
-    for (int b = 0; b < 256; ++b)
-      for (int bit = 0; bit < 8; ++bit)
-        if (b & (1 << bit)) values[b] = static_cast<unsigned char>(values[b] | (128 >> bit));
-  }
-};
-constexpr ReversedBytes kReversedBytes{};
-
-// Bit reversal of indices within log2(length) bits (lengths up to 2^16), from the byte
-// table: one lookup per byte instead of the counter's data-dependent loop.
-class BitReversal {
- public:
-  explicit BitReversal(int length) {
-    while ((1 << bits_) < length) ++bits_;
-  }
-  int operator()(int n) const {
-    const unsigned u = static_cast<unsigned>(n);
-    const unsigned reversed =
-        (static_cast<unsigned>(kReversedBytes.values[u & 255]) << 8) | kReversedBytes.values[(u >> 8) & 255];
-    return static_cast<int>(reversed >> (16 - bits_));
-  }
-
- private:
-  int bits_ = 0;
-};
 
 // Index k of a row written at position map(k): the identity or a bit reversal.
 struct RowOrder {

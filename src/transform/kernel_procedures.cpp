@@ -1,11 +1,14 @@
 #include "transform/kernel_procedures.h"
 
 #include "frame/alloc_list.h"
+#include "frame/element_types.h"
 #include "vexlar/records.h"
 #include "kernels/dct.h"
 #include "kernels/dct8.h"
 #include "kernels/fft.h"
 #include "kernels/fht.h"
+#include "kernels/real_fft_passes.h"
+#include "kernels/scratch_buffer.h"
 #include "kernels/transform_tables.h"
 
 namespace {
@@ -62,12 +65,68 @@ bool DctAxes(LayerArrays arrays, const TransformGeometry& g, const float* twiddl
 
 }  // namespace
 
+namespace {
+
+// The plane of a half grid as a lattice of its own: N1 x N2 complex values.
+struct PlaneGrid {
+  int16_t sizes[3];
+  int16_t logSizes[3];
+  int dims;
+  explicit PlaneGrid(const TransformGeometry& g)
+      : sizes{g.sizes[1], g.sizes[2], 1}, logSizes{g.logSizes[1], g.logSizes[2], 0}, dims(KernelDims(g) - 1) {}
+};
+
+bool AllRealTypes(const int16_t types[], int count) {
+  for (int k = 0; k < count; ++k)
+    if (!IsRealType(types[k])) return false;
+  return true;
+}
+
+// The forward real FFT in three passes (real_fft_passes.h); false, with nothing
+// written, when its scratch cannot be had.
+bool ForwardRealFftInPasses(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays main,
+                            LayerArrays plane, const TransformGeometry& g, const float* twiddles, int count) {
+  {
+    const ScratchBuffer scratch(RealFftPassScratchFloats(g.sizes, false));
+    if (scratch.get() == nullptr) return false;
+    ForwardRealRows(sources, sourceTypes, main, plane, g.origSizes, g.sizes, twiddles, count, scratch.get());
+  }
+  const HalvedAxis packed(g, 0);
+  for (int axis = 2; axis <= g.dims; ++axis) FftAxis(main, packed.logSizes, twiddles, count, axis);
+  const PlaneGrid planeGrid(g);
+  FftAllAxes(plane, planeGrid.logSizes, twiddles, planeGrid.dims, count);
+  return true;
+}
+
+// The inverse real FFT in three passes; false, with nothing changed, when its scratch
+// cannot be had.
+bool InverseRealFftInPasses(LayerArrays main, LayerArrays plane, const TransformGeometry& g, const float* twiddles,
+                            int count) {
+  const ScratchBuffer scratch(RealFftPassScratchFloats(g.sizes, true));
+  if (scratch.get() == nullptr) return false;
+  const PlaneGrid planeGrid(g);
+  const Types complexCodes(ELEM_C64);
+  LoadBitReversed(AsSources(plane, count), plane, planeGrid.sizes, planeGrid.sizes, planeGrid.logSizes,
+                  complexCodes.codes, complexCodes.codes, planeGrid.dims, count, kReverseAllAxes, kLoadInPlace);
+  FftAllAxes(plane, planeGrid.logSizes, twiddles, planeGrid.dims, count);
+  FftAxis2Reordering(main, g.sizes, twiddles, count, scratch.get());
+  const HalvedAxis packed(g, 0);
+  if (g.dims == 3) FftAxis(main, packed.logSizes, twiddles, count, 3);
+  InverseRealRows(main, plane, g.sizes, twiddles, count, scratch.get());
+  return true;
+}
+
+}  // namespace
+
 bool ForwardRealFft(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays main, LayerArrays plane,
                     const TransformGeometry& g, int count) {
   if (count == 0) return true;
   Tables tables;
   const float* twiddles = tables.Twiddles(g.logSizes, -1.0f);
   if (twiddles == nullptr) return false;
+  if (RealFftPassesFit(g.sizes, false) && AllRealTypes(sourceTypes, count) &&
+      ForwardRealFftInPasses(sources, sourceTypes, main, plane, g, twiddles, count))
+    return true;
   const int dims = KernelDims(g);
   if (!LoadRealPacked(sources, main, g.origSizes, g.sizes, g.logSizes, sourceTypes, dims, count)) return false;
   const HalvedAxis packed(g, 0);
@@ -81,6 +140,7 @@ bool InverseRealFft(LayerArrays main, LayerArrays plane, const TransformGeometry
   Tables tables;
   const float* twiddles = tables.Twiddles(g.logSizes, 1.0f);
   if (twiddles == nullptr) return false;
+  if (RealFftPassesFit(g.sizes, true) && InverseRealFftInPasses(main, plane, g, twiddles, count)) return true;
   const int dims = KernelDims(g);
   SplitRealSpectrum(main, plane, g.sizes, g.logSizes, twiddles, count, kSplitInverse);
   const HalvedAxis packed(g, 0);

@@ -184,53 +184,66 @@ INSTANTIATE_TEST_SUITE_P(Axes, FftAxisOrderTest, ::testing::ValuesIn(plain_kerne
 class RealFftTest : public ::testing::TestWithParam<StoredSizes> {};
 
 // Every packed value, NyquistPlane included, against the DFT of the zero-padded lattice,
-// for three layers of different element types; then the inverse returns the samples.
+// for four layers of different element types; then the inverse returns the samples.
+// Grids of a block of rows or more run in fused passes; the same grids run again with
+// the passes' scratch refused, which takes the stage-by-stage sequence.
 TEST_P(RealFftTest, PackedHalfSpectrumAndPlaneMatchTheDft) {
   const StoredSizes c = GetParam();
   const TransformGeometry g = GeometryOf(c);
   const int stored = c.Count();
-  const std::vector<StoredLayer> layers = {RandomStoredLayer(ELEM_U8, stored, 1),
-                                           RandomStoredLayer(ELEM_S16, stored, 2),
-                                           RandomStoredLayer(ELEM_F64, stored, 3)};
+  const std::vector<StoredLayer> layers = {RandomStoredLayer(ELEM_U8, stored, 1), RandomStoredLayer(ELEM_S16, stored, 2),
+                                           RandomStoredLayer(ELEM_F32, stored, 4), RandomStoredLayer(ELEM_F64, stored, 3)};
+  const int count = static_cast<int>(layers.size());
   const Sources sources(layers);
-  Buffers main(3, g.elementCount), plane(3, 2 * g.planeCount);
-  ASSERT_TRUE(ForwardRealFft(sources, sources.types, main, plane, g, 3));
-
   const int n0 = g.sizes[0], n1 = g.sizes[1], n2 = g.sizes[2], half = n0 / 2;
   const double tolerance = FloatTolerance(g.elementCount);
-  for (int k = 0; k < 3; ++k) {
-    const std::vector<double> x = PaddedValues(layers[k], g);
-    const std::vector<Complex> spectrum = reference::Dft(AsComplex(x), ShapeOf(g), -1);
-    double norm = 0;
-    for (const Complex& v : spectrum) norm += std::norm(v);
-    const double bound = tolerance * std::sqrt(norm / spectrum.size());
-    const std::vector<Complex> packed = ComplexOf(main.data[k]);
-    const std::vector<Complex> nyquist = ComplexOf(plane.data[k]);
-    for (int k3 = 0; k3 < n2; ++k3)
-      for (int k2 = 0; k2 < n1; ++k2) {
-        for (int k1 = 0; k1 < half; ++k1) {
-          const Complex expected = spectrum[k1 + n0 * (k2 + n1 * k3)];
-          EXPECT_LT(std::abs(packed[k1 + half * (k2 + n1 * k3)] - expected), bound) << k1 << " " << k2 << " " << k3;
+  for (const bool refuseScratch : {false, true}) {
+    SCOPED_TRACE(refuseScratch ? "scratch refused" : "with scratch");
+    Buffers main(count, g.elementCount), plane(count, 2 * g.planeCount);
+    // Request 1 is the twiddle table, request 2 the first scratch.
+    fault_heap::Reset(refuseScratch ? 2 : 0);
+    ASSERT_TRUE(ForwardRealFft(sources, sources.types, main, plane, g, count));
+    fault_heap::Reset();
+    for (int k = 0; k < count; ++k) {
+      const std::vector<double> x = PaddedValues(layers[k], g);
+      const std::vector<Complex> spectrum = reference::Dft(AsComplex(x), ShapeOf(g), -1);
+      double norm = 0;
+      for (const Complex& v : spectrum) norm += std::norm(v);
+      const double bound = tolerance * std::sqrt(norm / spectrum.size());
+      const std::vector<Complex> packed = ComplexOf(main.data[k]);
+      const std::vector<Complex> nyquist = ComplexOf(plane.data[k]);
+      for (int k3 = 0; k3 < n2; ++k3)
+        for (int k2 = 0; k2 < n1; ++k2) {
+          for (int k1 = 0; k1 < half; ++k1) {
+            const Complex expected = spectrum[k1 + n0 * (k2 + n1 * k3)];
+            ASSERT_LT(std::abs(packed[k1 + half * (k2 + n1 * k3)] - expected), bound)
+                << k << ": " << k1 << " " << k2 << " " << k3;
+          }
+          const Complex expected = spectrum[half + n0 * (k2 + n1 * k3)];
+          ASSERT_LT(std::abs(nyquist[k2 + n1 * k3] - expected), bound) << k << ": plane " << k2 << " " << k3;
         }
-        const Complex expected = spectrum[half + n0 * (k2 + n1 * k3)];
-        EXPECT_LT(std::abs(nyquist[k2 + n1 * k3] - expected), bound) << "plane " << k2 << " " << k3;
-      }
-  }
+    }
 
-  ASSERT_TRUE(InverseRealFft(main, plane, g, 3));
-  for (int k = 0; k < 3; ++k) {
-    std::vector<double> restored = DoublesOf(main.data[k]);
-    for (double& v : restored) v /= g.elementCount / 2;
-    EXPECT_LT(reference::RelativeRms(restored, PaddedValues(layers[k], g)), tolerance) << k;
+    fault_heap::Reset(refuseScratch ? 2 : 0);
+    ASSERT_TRUE(InverseRealFft(main, plane, g, count));
+    fault_heap::Reset();
+    for (int k = 0; k < count; ++k) {
+      std::vector<double> restored = DoublesOf(main.data[k]);
+      for (double& v : restored) v /= g.elementCount / 2;
+      EXPECT_LT(reference::RelativeRms(restored, PaddedValues(layers[k], g)), tolerance) << k;
+    }
   }
 }
 
+// Small grids run stage by stage; from 16 rows on (and, inverse, 32 columns) in passes:
+// odd stored lengths, padded rows and planes, one plane, two-sample rows.
 INSTANTIATE_TEST_SUITE_P(Shapes, RealFftTest,
                          ::testing::Values(StoredSizes{{16, 1, 1}}, StoredSizes{{2, 1, 1}}, StoredSizes{{2, 4, 1}},
                                            StoredSizes{{2, 2, 4}}, StoredSizes{{4, 1, 1}}, StoredSizes{{4, 4, 2}},
                                            StoredSizes{{4, 8, 2}}, StoredSizes{{16, 8, 4}}, StoredSizes{{8, 16, 1}},
                                            StoredSizes{{5, 3, 2}}, StoredSizes{{1, 8, 4}}, StoredSizes{{3, 1, 7}},
-                                           StoredSizes{{64, 2, 1}}));
+                                           StoredSizes{{64, 2, 1}}, StoredSizes{{37, 20, 3}}, StoredSizes{{40, 32, 1}},
+                                           StoredSizes{{32, 8, 8}}, StoredSizes{{2, 16, 2}}, StoredSizes{{4, 4, 8}}));
 
 class ComplexFftTest : public ::testing::TestWithParam<StoredSizes> {};
 
