@@ -5,6 +5,7 @@
 // program, as `vexlar run` does; the process figure adds the program's start and the
 // library's loading.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,26 +124,47 @@ void HostBatch(benchmark::State& state) {
   state.counters["files/s"] = benchmark::Counter(kBatchFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// An array of `count` T on 2 MB pages where the kernel has them, as the library's and
+// the host's large blocks are.
+template <typename T>
+class HugePageArray {
+ public:
+  explicit HugePageArray(size_t count) {
+    constexpr size_t kHugePage = size_t{2} << 20;
+    const size_t bytes = (count * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
+    data_ = static_cast<T*>(std::aligned_alloc(kHugePage, bytes));
+    if (data_ == nullptr) throw std::bad_alloc();
+    madvise(data_, bytes, MADV_HUGEPAGE);
+  }
+  HugePageArray(const HugePageArray&) = delete;
+  HugePageArray& operator=(const HugePageArray&) = delete;
+  ~HugePageArray() { std::free(data_); }
+  T* get() const { return data_; }
+
+ private:
+  T* data_;
+};
+
 // The same job written directly against FFTW: per colour plane a real 2-D FFT, the half
 // spectrum cleared outside the filter's radius, the inverse, scaling, rounding to the
 // nearest byte and saturation, with a plain bitmap reader and writer. Plans are made once
-// with FFTW_MEASURE, outside the timing. As in the host's chain, every step writes into
-// fresh arrays (the float plane, the spectrum, the inverse's result) and the inverse works
-// on a copy of its input, which c2r destroys.
+// with FFTW_MEASURE, outside the timing, and so are the arrays, as a user of FFTW keeps
+// them: on huge pages, and warm for every plane and run after the first. The inverse works
+// on a copy of the spectrum, which c2r destroys.
 class FftwPipeline {
  public:
   FftwPipeline()
-      : real_(fftwf_alloc_real(kPlane)),
-        spectrum_(fftwf_alloc_complex(kSpectrum)),
-        forward_(fftwf_plan_dft_r2c_2d(kSide, kSide, real_, spectrum_, FFTW_MEASURE | FFTW_DESTROY_INPUT)),
-        inverse_(fftwf_plan_dft_c2r_2d(kSide, kSide, spectrum_, real_, FFTW_MEASURE | FFTW_DESTROY_INPUT)) {}
+      : real_(kPlane),
+        spectrum_(kSpectrum),
+        copy_(kSpectrum),
+        restored_(kPlane),
+        forward_(fftwf_plan_dft_r2c_2d(kSide, kSide, real_.get(), spectrum_.get(), FFTW_MEASURE | FFTW_DESTROY_INPUT)),
+        inverse_(fftwf_plan_dft_c2r_2d(kSide, kSide, copy_.get(), restored_.get(), FFTW_MEASURE | FFTW_DESTROY_INPUT)) {}
   FftwPipeline(const FftwPipeline&) = delete;
   FftwPipeline& operator=(const FftwPipeline&) = delete;
   ~FftwPipeline() {
     fftwf_destroy_plan(forward_);
     fftwf_destroy_plan(inverse_);
-    fftwf_free(real_);
-    fftwf_free(spectrum_);
   }
 
   bool Run(const std::string& input, const std::string& output) {
@@ -156,11 +179,10 @@ class FftwPipeline {
   static constexpr size_t kSpectrum = size_t{kHalfRow} * kSide;
 
   void LowPass(std::vector<uint8_t>& plane) {
-    float* real = fftwf_alloc_real(kPlane);
+    float* real = real_.get();
     for (size_t i = 0; i < kPlane; ++i) real[i] = plane[i];
-    fftwf_complex* spectrum = fftwf_alloc_complex(kSpectrum);
-    fftwf_execute_dft_r2c(forward_, real, spectrum);
-    fftwf_free(real);
+    fftwf_execute(forward_);
+    fftwf_complex* spectrum = spectrum_.get();
     const long radius = static_cast<long>(cli::FilterUnits(BenchRequest().band, TRANSFORM_FFT).high - 1) * kSide / 1024;
     for (long y = 0; y < kSide; ++y) {
       const long dy = y <= kSide / 2 ? y : kSide - y;
@@ -170,22 +192,20 @@ class FftwPipeline {
         spectrum[y * kHalfRow + x][1] = 0.0f;
       }
     }
-    fftwf_complex* copy = fftwf_alloc_complex(kSpectrum);
-    std::memcpy(copy, spectrum, kSpectrum * sizeof(fftwf_complex));
-    float* restored = fftwf_alloc_real(kPlane);
-    fftwf_execute_dft_c2r(inverse_, copy, restored);
-    fftwf_free(copy);
-    fftwf_free(spectrum);
+    std::memcpy(copy_.get(), spectrum, kSpectrum * sizeof(fftwf_complex));
+    fftwf_execute(inverse_);
+    const float* restored = restored_.get();
     const float scale = 1.0f / static_cast<float>(kPlane);
     for (size_t i = 0; i < kPlane; ++i) {
       const float value = restored[i] * scale;
       plane[i] = value >= 255.0f ? 255 : value <= 0.0f ? 0 : static_cast<uint8_t>(value + 0.5f);
     }
-    fftwf_free(restored);
   }
 
-  float* real_;
-  fftwf_complex* spectrum_;
+  HugePageArray<float> real_;
+  HugePageArray<fftwf_complex> spectrum_;
+  HugePageArray<fftwf_complex> copy_;
+  HugePageArray<float> restored_;
   fftwf_plan forward_;
   fftwf_plan inverse_;
   std::vector<std::vector<uint8_t>> planes_;
@@ -202,6 +222,21 @@ double DifferingPercent(const std::string& a, const std::string& b) {
   return 100.0 * double(differing) / double(total);
 }
 
+// One FFTW pipeline for every row, so that all of them time the same plans; FFTW's
+// wisdom comes from and goes to VEXLAR_FFTW_WISDOM when it is set, as for the module
+// calls' peers, so that a later run times the plans an earlier run measured.
+FftwPipeline& Peer() {
+  static FftwPipeline* const peer = [] {
+    const char* wisdom = std::getenv("VEXLAR_FFTW_WISDOM");
+    const bool keep = wisdom != nullptr && *wisdom != '\0';
+    if (keep) fftwf_import_wisdom_from_filename(wisdom);
+    auto* made = new FftwPipeline;
+    if (keep) fftwf_export_wisdom_to_filename(wisdom);
+    return made;
+  }();
+  return *peer;
+}
+
 // The host's pipeline (in this process through the library, or the `vexlar run`
 // process: start, library loading, the pipeline, exit) side by side with FFTW's.
 void PipelineAgainstFftw(benchmark::State& state, bool process) {
@@ -211,7 +246,7 @@ void PipelineAgainstFftw(benchmark::State& state, bool process) {
   const fs::path program = fs::path(LibraryHandle::BesideExecutable()).parent_path() / "vexlar";
   const std::string command =
       "'" + program.string() + "' run '" + input + "' -o '" + ours + "' --pass " + kBand + " >/dev/null";
-  FftwPipeline peer;
+  FftwPipeline& peer = Peer();
   bool failed = false;
   std::string error;
   const Side host{[&] {

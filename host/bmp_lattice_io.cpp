@@ -22,34 +22,32 @@ bool HasGreyPalette(const std::vector<uint8_t>& bytes) {
   return bytes.size() >= kHeaders + 4 * entries && PaletteIsGrey(bytes.data() + kHeaders, entries);
 }
 
-bool TakeLoadedPicture(const OwnedSet& loaded, bool grey, Raster* raster, std::string* error) {
+bool TakeLoadedPicture(OwnedSet loaded, bool grey, LoadedPicture* picture, std::string* error) {
   LatticeRecord record;
   std::memcpy(&record, loaded.FirstRecord(), sizeof record);
-  raster->width = record.sizes[0];
-  raster->height = record.sizes[1];
-  raster->depth = 1;
-  raster->type = SampleType::U8;
-  raster->colour = !grey;
-  raster->alpha = false;
+  Raster& raster = picture->raster;
+  raster.width = record.sizes[0];
+  raster.height = record.sizes[1];
+  raster.depth = 1;
+  raster.type = SampleType::U8;
+  raster.colour = !grey;
+  raster.alpha = false;
+  raster.planes.clear();
   for (int k = 0; k < 3; ++k)
     if (record.layerTypes[k] != ELEM_U8 || record.layers[k] == nullptr) {
       *error = "LatticeLoader returned a lattice without three byte layers";
       return false;
     }
-  // Each plane is built from the loader's bytes at once, never zero-filled first.
-  const size_t count = raster->PlaneSize();
-  raster->planes.clear();
-  for (int plane = 0; plane < raster->ColourPlanes(); ++plane) {
-    const auto* samples = static_cast<const uint8_t*>(record.layers[grey ? 1 : plane]);
-    raster->planes.emplace_back(samples, samples + count);
-  }
+  for (int plane = 0; plane < raster.ColourPlanes(); ++plane)
+    picture->bytes[plane] = static_cast<const uint8_t*>(record.layers[grey ? 1 : plane]);
+  picture->loader = std::move(loaded);
   return true;
 }
 
 }  // namespace
 
 bool ReadBmpThroughLoader(const LibrarySession& session, const std::string& path, bool atPath,
-                          const std::vector<uint8_t>& bytes, Raster* raster, std::string* error) {
+                          const std::vector<uint8_t>& bytes, LoadedPicture* picture, std::string* error) {
   // The loader reads only named files: other bytes go through a temporary file.
   PartialFile copy;
   if (!atPath && !(copy.CreateTemporary(error) && WriteFileBytes(copy.path(), bytes, error))) return false;
@@ -58,12 +56,12 @@ bool ReadBmpThroughLoader(const LibrarySession& session, const std::string& path
     *error = "cannot open (the path must be 1 to " + std::to_string(VX_FILE_PATH_BYTES - 1) + " characters)";
     return false;
   }
-  const OwnedSet loaded = session.Run(ModuleId::Loader, &setup.block, nullptr);
+  OwnedSet loaded = session.Run(ModuleId::Loader, &setup.block, nullptr);
   if (!loaded || loaded.FirstTypeId() != DATA_LATTICE) {
     *error = "LatticeLoader refused its input";
     return false;
   }
-  return TakeLoadedPicture(loaded, HasGreyPalette(bytes), raster, error);
+  return TakeLoadedPicture(std::move(loaded), HasGreyPalette(bytes), picture, error);
 }
 
 bool WriteBmpThroughSaver(const LibrarySession& session, const Raster& raster, const std::string& path,
@@ -71,17 +69,26 @@ bool WriteBmpThroughSaver(const LibrarySession& session, const Raster& raster, c
   // Uninitialised byte planes: every byte is written from the float plane.
   const size_t count = raster.PlaneSize();
   std::unique_ptr<uint8_t[]> planes[3];
-  for (int k = 0; k < 3; ++k) {
-    const float* in = raster.planes[static_cast<size_t>(raster.colour ? k : 0)].data();
+  const uint8_t* layers[3];
+  for (int k = 0; k < raster.ColourPlanes(); ++k) {
+    const float* in = raster.planes[static_cast<size_t>(k)].data();
     planes[k].reset(new uint8_t[count]);
     for (size_t i = 0; i < count; ++i) planes[k][i] = static_cast<uint8_t>(in[i]);
   }
+  for (int k = 0; k < 3; ++k) layers[k] = planes[raster.colour ? k : 0].get();
+  return WriteBmpBytes(session, raster.width, raster.height, layers, path, error);
+}
+
+bool WriteBmpBytes(const LibrarySession& session, int64_t width, int64_t height, const uint8_t* const planes[3],
+                   const std::string& path, std::string* error) {
   LatticeRecord record{};
-  const int16_t sizes[3] = {static_cast<int16_t>(raster.width), static_cast<int16_t>(raster.height), 1};
+  const int16_t sizes[3] = {static_cast<int16_t>(width), static_cast<int16_t>(height), 1};
   std::memcpy(record.sizes, sizes, sizeof sizes);
   const float scales[3] = {1.0f, 1.0f, 1.0f};
   std::memcpy(record.scales, scales, sizeof scales);
-  void* layers[VX_LAYER_SLOTS] = {planes[0].get(), planes[1].get(), planes[2].get(), nullptr};
+  // The saver only reads its input.
+  void* layers[VX_LAYER_SLOTS] = {const_cast<uint8_t*>(planes[0]), const_cast<uint8_t*>(planes[1]),
+                                  const_cast<uint8_t*>(planes[2]), nullptr};
   std::memcpy(record.layers, layers, sizeof layers);
   const int16_t types[VX_LAYER_SLOTS] = {ELEM_U8, ELEM_U8, ELEM_U8, ELEM_NONE};
   std::memcpy(record.layerTypes, types, sizeof types);

@@ -20,6 +20,12 @@ bool ReadStream(std::FILE* file, size_t expected, std::vector<uint8_t>* bytes) {
     bytes->resize(used);
     return std::ferror(file) == 0;
   }
+  // A file that ends at its known size stays in a buffer of that size: growing it would
+  // copy the whole file into a buffer twice as large.
+  const int next = std::fgetc(file);
+  if (next == EOF) return std::ferror(file) == 0;
+  bytes->push_back(static_cast<uint8_t>(next));
+  ++used;
   // A file that grew since its size was taken, or a stream: read on, doubling the buffer
   // (in small steps past a known size, where little more is expected).
   for (;;) {

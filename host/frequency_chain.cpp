@@ -25,6 +25,15 @@ FrequencyRecord RecordOf(const OwnedSet& frequency) {
   return record;
 }
 
+// The host fits the results into their types itself, so InverseTransform is asked for
+// float layers whatever the type of the layers that went in (the bytes of a bitmap).
+void AskForFloatResults(const OwnedSet& frequency) {
+  FrequencyRecord record = RecordOf(frequency);
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k)
+    if (record.origLayerTypes[k] != ELEM_NONE) record.origLayerTypes[k] = ELEM_F32;
+  std::memcpy(frequency.FirstRecord(), &record, sizeof record);
+}
+
 // The spectrum pictures and data of one run, drawn on one scale when it is shared.
 class SpectrumWriter {
  public:
@@ -198,6 +207,7 @@ bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const Ch
     return false;
   times->Stop("forward");
   padded.Reset();
+  AskForFloatResults(frequency);
   SpectrumWriter spectrumWriter(session, settings, spectra, times);
   if (!spectrumWriter.Transformed(RecordOf(frequency), error)) return false;
 

@@ -1,7 +1,7 @@
 #include "nrrd_volume_pipeline.h"
 
 #include "file_identity.h"
-#include "float_lattice.h"
+#include "host_lattice.h"
 #include "nrrd_teem_io.h"
 #include "transform_sizes.h"
 
@@ -31,7 +31,7 @@ bool RunNrrdVolumePipeline(const LibrarySession& session, const VolumeJob& job, 
   OwnedSet restored;
   {
     float* layers[VX_LAYER_SLOTS] = {volume.samples().data(), nullptr, nullptr, nullptr};
-    FloatLattice lattice(volume.sizes(), volume.scales(), 0, layers);
+    HostLattice lattice(volume.sizes(), volume.scales(), 0, layers);
     if (!RunFrequencyChain(session, &lattice.set, settings, job.spectra, job.input, &restored, times, error))
       return false;
   }

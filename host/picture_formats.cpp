@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 #include "bitmap_probe.h"
 #include "bmp_lattice_io.h"
@@ -57,7 +58,7 @@ std::string NeedsLibraries(const char* title) {
 }
 
 bool ReadBmp(const LibrarySession& session, const std::string& path, const std::vector<uint8_t>& bytes,
-             Raster* raster, std::string* error) {
+             LoadedPicture* picture, std::string* error) {
   const BitmapProbe probe = ProbeBitmapBytes(bytes);
   // Short palette data is read as far as it goes, which the user is told.
   if (probe.problem == BitmapProblem::None && probe.incomplete)
@@ -66,7 +67,7 @@ bool ReadBmp(const LibrarySession& session, const std::string& path, const std::
   // The loader reads the file at `path` only when it is a regular file; standard input,
   // pipes and FIFOs could be read only once.
   const bool atPath = path != kStandardStream && IdentifyFile(path, true).kind == FileKind::Regular;
-  if (probe.problem == BitmapProblem::None) return ReadBmpThroughLoader(session, path, atPath, bytes, raster, error);
+  if (probe.problem == BitmapProblem::None) return ReadBmpThroughLoader(session, path, atPath, bytes, picture, error);
   if (probe.problem != BitmapProblem::Unsupported) {
     *error = DescribeProblem(probe);
     return false;
@@ -75,16 +76,17 @@ bool ReadBmp(const LibrarySession& session, const std::string& path, const std::
   // goes to the loader as the classic bitmap; the rest is read here.
   const std::vector<uint8_t> classic = WithClassicHeader(bytes);
   if (!classic.empty() && ProbeBitmapBytes(classic).problem == BitmapProblem::None)
-    return ReadBmpThroughLoader(session, path, false, classic, raster, error);
-  return ReadBmpVariant(bytes, raster, error);
+    return ReadBmpThroughLoader(session, path, false, classic, picture, error);
+  return ReadBmpVariant(bytes, &picture->raster, error);
 }
 
 bool DecodePicture(const LibrarySession& session, const std::string& path, const std::vector<uint8_t>& bytes,
-                   Raster* raster, std::string* error) {
+                   LoadedPicture* picture, std::string* error) {
+  Raster* raster = &picture->raster;
   const bool png = StartsWith(bytes, "\x89PNG\r\n\x1a\n", 8);
   const bool tiff = StartsWith(bytes, "II*\0", 4) || StartsWith(bytes, "MM\0*", 4) || StartsWith(bytes, "II+\0", 4) ||
                     StartsWith(bytes, "MM\0+", 4);
-  if (StartsWith(bytes, "BM", 2)) return ReadBmp(session, path, bytes, raster, error);
+  if (StartsWith(bytes, "BM", 2)) return ReadBmp(session, path, bytes, picture, error);
   if (StartsWith(bytes, "P5", 2) || StartsWith(bytes, "P6", 2)) return ReadPnm(bytes, raster, error);
   if ((png || tiff) && !LibrariesLinked()) {
     *error = NeedsLibraries(png ? "PNG" : "TIFF");
@@ -177,10 +179,22 @@ bool FormatHoldsShape(PictureFormat format, const Raster& raster, std::string* w
   return false;
 }
 
-bool ReadPicture(const LibrarySession& session, const std::string& path, Raster* raster, std::string* error) {
+void LoadedPicture::ToFloatPlanes() {
+  if (!InBytes()) return;
+  const size_t count = raster.PlaneSize();
+  raster.planes.clear();
+  for (int plane = 0; plane < raster.PlaneCount(); ++plane) {
+    const uint8_t* samples = bytes[plane];
+    raster.planes.emplace_back(samples, samples + count);
+  }
+  loader.Reset();
+  std::fill(std::begin(bytes), std::end(bytes), nullptr);
+}
+
+bool ReadPicture(const LibrarySession& session, const std::string& path, LoadedPicture* picture, std::string* error) {
   std::vector<uint8_t> bytes;
   std::string why;
-  const bool read = ReadFileBytes(path, &bytes, &why) && DecodePicture(session, path, bytes, raster, &why);
+  const bool read = ReadFileBytes(path, &bytes, &why) && DecodePicture(session, path, bytes, picture, &why);
   if (!read) *error = (path == kStandardStream ? std::string("standard input") : path) + ": " + why;
   return read;
 }

@@ -4,6 +4,7 @@
 // picture libraries, which only the native build links.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "library_session.h"
@@ -28,9 +29,23 @@ bool FormatHoldsType(PictureFormat format, SampleType type, std::string* why);
 // Whether `format` holds a picture of the raster's kind (alpha, grey or colour, stack).
 bool FormatHoldsShape(PictureFormat format, const Raster& raster, std::string* why);
 
+// A picture as read. A classic bitmap that LatticeLoader read keeps the loader's byte
+// layers, and the raster's planes stay empty: the chain takes the bytes as they are and a
+// bitmap result is fitted straight into bytes, so that such a picture never needs float
+// planes (48 MB for 2048 x 2048 in colour, each page of them fresh memory).
+struct LoadedPicture {
+  Raster raster;
+  OwnedSet loader;                            // LatticeLoader's lattice, or none
+  const uint8_t* bytes[VX_LAYER_SLOTS] = {};  // each plane of the raster, in `loader`
+
+  bool InBytes() const { return static_cast<bool>(loader); }
+  // Fills the raster's planes from the bytes, and lets the loader's lattice go.
+  void ToFloatPlanes();
+};
+
 // Reads a picture file ("-" for standard input); false with a one-line message that
 // names the file and says what is wrong.
-bool ReadPicture(const LibrarySession& session, const std::string& path, Raster* raster, std::string* error);
+bool ReadPicture(const LibrarySession& session, const std::string& path, LoadedPicture* picture, std::string* error);
 // Writes a raster whose samples are already values of its type ("-": standard output).
 bool WritePicture(const LibrarySession& session, const Raster& raster, PictureFormat format, const std::string& path,
                   std::string* error);

@@ -1,8 +1,10 @@
 #include "picture_pipeline.h"
 
 #include <cstring>
+#include <memory>
 
-#include "float_lattice.h"
+#include "bmp_lattice_io.h"
+#include "host_lattice.h"
 #include "options.h"
 #include "picture_formats.h"
 #include "transform_sizes.h"
@@ -37,44 +39,78 @@ bool CheckSizes(const Raster& picture, int32_t kind, const std::string& input, s
   return false;
 }
 
-// Fits the inverse transform's float layers into `type`, straight into the picture's
-// planes, and turns the other planes into `type` as they are.
-bool TakeResults(const OwnedSet& restored, uint32_t layers, SampleType type, const ResultScaling& scaling,
-                 Raster* picture, std::string* error) {
-  const int64_t sizes[3] = {picture->width, picture->height, picture->depth};
-  const size_t count = picture->PlaneSize();
-  const float* results[VX_LAYER_SLOTS] = {};
+// The transformed layers' float results, owned by InverseTransform's lattice, and for
+// --autoscale their common range.
+struct Results {
+  const float* layers[VX_LAYER_SLOTS] = {};
   float low = 0.0f, high = 0.0f;
+};
+
+bool GatherResults(const OwnedSet& restored, uint32_t layers, const Raster& picture, const ResultScaling& scaling,
+                   Results* results, std::string* error) {
+  const int64_t sizes[3] = {picture.width, picture.height, picture.depth};
   bool first = true;
-  for (int k = 0; k < picture->ColourPlanes(); ++k) {
+  for (int k = 0; k < picture.ColourPlanes(); ++k) {
     if ((layers & (1u << k)) == 0) continue;
-    results[k] = FloatLayerOf(restored, k, sizes, error);
-    if (results[k] == nullptr) return false;
+    results->layers[k] = FloatLayerOf(restored, k, sizes, error);
+    if (results->layers[k] == nullptr) return false;
+    if (!scaling.autoscale) continue;  // only the stretch needs the results' range
     float l, h;
-    SampleRange(results[k], count, &l, &h);
-    low = first || l < low ? l : low;
-    high = first || h > high ? h : high;
+    SampleRange(results->layers[k], picture.PlaneSize(), &l, &h);
+    results->low = first || l < results->low ? l : results->low;
+    results->high = first || h > results->high ? h : results->high;
     first = false;
   }
-  for (int k = 0; k < picture->PlaneCount(); ++k) {
-    float* plane = picture->planes[static_cast<size_t>(k)].data();
-    const bool transformed = k < picture->ColourPlanes() && results[k] != nullptr;
-    if (transformed) FitResults(results[k], plane, count, picture->type, type, scaling, low, high);
-    else ConvertSamples(plane, count, picture->type, type);
-  }
-  picture->type = type;
   return true;
 }
 
-// Runs the chain on the chosen planes, handed in as float layers that stay the picture's.
+// Fits the results into `type`, straight into the picture's planes, and turns the other
+// planes into `type` as they are.
+void FitIntoPlanes(const Results& results, SampleType type, const ResultScaling& scaling, Raster* picture) {
+  const size_t count = picture->PlaneSize();
+  for (int k = 0; k < picture->PlaneCount(); ++k) {
+    float* plane = picture->planes[static_cast<size_t>(k)].data();
+    const float* result = k < picture->ColourPlanes() ? results.layers[k] : nullptr;
+    if (result != nullptr) FitResults(result, plane, count, picture->type, type, scaling, results.low, results.high);
+    else ConvertSamples(plane, count, picture->type, type);
+  }
+  picture->type = type;
+}
+
+// The byte planes of a bitmap result from a picture that stayed in bytes: the results
+// fitted into new planes (in `fitted`), the other planes as they were read; a grey
+// picture's plane three times.
+void FitIntoBytes(const Results& results, const ResultScaling& scaling, const LoadedPicture& picture,
+                  std::unique_ptr<uint8_t[]> fitted[3], const uint8_t* planes[3]) {
+  const size_t count = picture.raster.PlaneSize();
+  for (int k = 0; k < picture.raster.ColourPlanes(); ++k) {
+    planes[k] = picture.bytes[k];
+    if (results.layers[k] == nullptr) continue;
+    fitted[k].reset(new uint8_t[count]);
+    FitResultsToBytes(results.layers[k], fitted[k].get(), count, SampleType::U8, scaling, results.low, results.high);
+    planes[k] = fitted[k].get();
+  }
+  if (!picture.raster.colour) planes[1] = planes[2] = planes[0];
+}
+
+// Runs the chain on the chosen planes, handed in as layers that stay the picture's: its
+// bytes when it kept them, else its float planes.
 bool TransformPlanes(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
-                     uint32_t layers, Raster* picture, OwnedSet* restored, StepTimes* times, std::string* error) {
-  const int64_t sizes[3] = {picture->width, picture->height, picture->depth};
+                     uint32_t layers, LoadedPicture* loaded, OwnedSet* restored, StepTimes* times,
+                     std::string* error) {
+  Raster& picture = loaded->raster;
+  const int64_t sizes[3] = {picture.width, picture.height, picture.depth};
   const float scales[3] = {1.0f, 1.0f, 1.0f};
+  const int32_t imageFlag = picture.depth == 1 ? 1 : 0;
   float* planes[VX_LAYER_SLOTS] = {};
-  for (int k = 0; k < picture->ColourPlanes(); ++k)
-    if ((layers & (1u << k)) != 0) planes[k] = picture->planes[static_cast<size_t>(k)].data();
-  FloatLattice lattice(sizes, scales, picture->depth == 1 ? 1 : 0, planes);
+  const uint8_t* bytes[VX_LAYER_SLOTS] = {};
+  for (int k = 0; k < picture.ColourPlanes(); ++k) {
+    if ((layers & (1u << k)) == 0) continue;
+    if (loaded->InBytes()) bytes[k] = loaded->bytes[k];
+    else planes[k] = picture.planes[static_cast<size_t>(k)].data();
+  }
+  HostLattice lattice = loaded->InBytes() ? HostLattice(sizes, scales, imageFlag, bytes)
+                                          : HostLattice(sizes, scales, imageFlag, planes);
   return RunFrequencyChain(session, &lattice.set, settings, job.spectra, job.input, restored, times, error);
 }
 
@@ -88,10 +124,11 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
     return false;
   }
   const PictureFormat format = job.format;
-  Raster picture;
+  LoadedPicture loaded;
   times->Start();
-  if (!ReadPicture(session, job.input, &picture, error)) return false;
+  if (!ReadPicture(session, job.input, &loaded, error)) return false;
   times->Stop("load");
+  Raster& picture = loaded.raster;  // its planes are empty while the picture is in bytes
 
   uint32_t layers = 0;
   const SampleType type = job.result.typeGiven ? job.result.type : picture.type;
@@ -109,15 +146,28 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
     return false;
 
   OwnedSet restored;
-  if (!TransformPlanes(session, job, settings, layers, &picture, &restored, times, error)) return false;
-  if (!TakeResults(restored, layers, type, job.result.scaling, &picture, error)) {
+  Results results;
+  if (!TransformPlanes(session, job, settings, layers, &loaded, &restored, times, error)) return false;
+  if (!GatherResults(restored, layers, picture, job.result.scaling, &results, error)) {
     *error = job.input + ": " + *error;
     return false;
+  }
+  // A bitmap (which holds only u8) from a picture in bytes never needs float planes.
+  const bool inBytes = loaded.InBytes() && format == PictureFormat::Bmp;
+  std::unique_ptr<uint8_t[]> fitted[3];
+  const uint8_t* bytePlanes[3] = {};
+  if (inBytes) {
+    FitIntoBytes(results, job.result.scaling, loaded, fitted, bytePlanes);
+  } else {
+    loaded.ToFloatPlanes();
+    FitIntoPlanes(results, type, job.result.scaling, &picture);
   }
   restored.Reset();
 
   times->Start();
-  if (!WritePicture(session, picture, format, job.output, error)) return false;
+  if (inBytes ? !WriteBmpBytes(session, picture.width, picture.height, bytePlanes, job.output, error)
+              : !WritePicture(session, picture, format, job.output, error))
+    return false;
   times->Stop("save");
   return true;
 }

@@ -1,7 +1,8 @@
 // A picture through the whole road: read (the classic bitmap through LatticeLoader),
-// handed to the frequency chain as floating-point layers, fitted into the output type
-// and written in the output's format (BMP through LatticeSaver). Layers that were not
-// transformed, and alpha, are written as they were read.
+// handed to the frequency chain as floating-point layers (the loader's byte layers as
+// they are), fitted into the output type and written in the output's format (BMP through
+// LatticeSaver). Layers that were not transformed, and alpha, are written as they were
+// read.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace cli {
@@ -45,5 +46,8 @@ void ConvertSamples(float* samples, size_t count, SampleType from, SampleType to
 // `from`).
 void FitResults(const float* results, float* into, size_t count, SampleType from, SampleType to,
                 const ResultScaling& scaling, float low, float high);
+// FitResults into u8 samples stored as bytes.
+void FitResultsToBytes(const float* results, uint8_t* into, size_t count, SampleType from,
+                       const ResultScaling& scaling, float low, float high);
 
 }  // namespace cli

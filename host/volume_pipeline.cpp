@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "file_bytes.h"
-#include "float_lattice.h"
+#include "host_lattice.h"
 #include "host_sets.h"
 #include "input_staging.h"
 #include "nrrd_volume_pipeline.h"
@@ -145,7 +145,7 @@ bool RunChainInFloat(const LibrarySession& session, const OwnedSet& lattice, con
   float scales[3];
   std::memcpy(scales, record.scales, sizeof scales);
   float* layers[VX_LAYER_SLOTS] = {floats.data(), nullptr, nullptr, nullptr};
-  FloatLattice input(sizes, scales, record.imageFlag, layers);
+  HostLattice input(sizes, scales, record.imageFlag, layers);
   std::memcpy(input.record.text1, record.text1, sizeof record.text1);
   std::memcpy(input.record.text2, record.text2, sizeof record.text2);
 

@@ -1,25 +1,36 @@
-#include "float_lattice.h"
+#include "host_lattice.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host_sets.h"
 
 namespace cli {
 
-FloatLattice::FloatLattice(const int64_t sizes[3], const float scales[3], int32_t imageFlag,
-                           float* const layers[VX_LAYER_SLOTS]) {
+HostLattice::HostLattice(const int64_t sizes[3], const float scales[3], int32_t imageFlag,
+                         float* const layers[VX_LAYER_SLOTS]) {
+  void* planes[VX_LAYER_SLOTS];
+  std::copy(layers, layers + VX_LAYER_SLOTS, planes);
+  Build(sizes, scales, imageFlag, planes, ELEM_F32);
+}
+
+HostLattice::HostLattice(const int64_t sizes[3], const float scales[3], int32_t imageFlag,
+                         const uint8_t* const layers[VX_LAYER_SLOTS]) {
+  void* planes[VX_LAYER_SLOTS];
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k) planes[k] = const_cast<uint8_t*>(layers[k]);
+  Build(sizes, scales, imageFlag, planes, ELEM_U8);
+}
+
+void HostLattice::Build(const int64_t sizes[3], const float scales[3], int32_t imageFlag,
+                        void* const layers[VX_LAYER_SLOTS], int16_t type) {
   const int16_t shortSizes[3] = {static_cast<int16_t>(sizes[0]), static_cast<int16_t>(sizes[1]),
                                  static_cast<int16_t>(sizes[2])};
   std::memcpy(record.sizes, shortSizes, sizeof shortSizes);
   std::memcpy(record.scales, scales, sizeof record.scales);
-  void* planes[VX_LAYER_SLOTS] = {};
   int16_t types[VX_LAYER_SLOTS] = {};
-  for (int k = 0; k < VX_LAYER_SLOTS; ++k) {
-    if (layers[k] == nullptr) continue;
-    planes[k] = layers[k];
-    types[k] = ELEM_F32;
-  }
-  std::memcpy(record.layers, planes, sizeof planes);
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k)
+    if (layers[k] != nullptr) types[k] = type;
+  std::memcpy(record.layers, layers, sizeof record.layers);
   std::memcpy(record.layerTypes, types, sizeof types);
   record.imageFlag = imageFlag;
   MakeOneItemSet(DATA_LATTICE, &record, sizeof record, &item, &set);

@@ -1,5 +1,6 @@
-// The lattices the host builds itself: up to four float layers that stay the host's,
-// handed to ForwardTransform, and the float layers InverseTransform hands back.
+// The lattices the host builds itself: up to four layers that stay the host's (its float
+// planes, or the byte layers LatticeLoader read), handed to ForwardTransform, and the
+// float layers InverseTransform hands back.
 #pragma once
 
 #include <cstddef>
@@ -10,14 +11,21 @@
 
 namespace cli {
 
-struct FloatLattice {
+struct HostLattice {
   LatticeRecord record{};
   DataItem item{};
   DataSet set{};
   // `layers[k]` null leaves layer k out. Sizes must already be checked to fit 16 bits.
-  FloatLattice(const int64_t sizes[3], const float scales[3], int32_t imageFlag, float* const layers[VX_LAYER_SLOTS]);
-  FloatLattice(const FloatLattice&) = delete;
-  FloatLattice& operator=(const FloatLattice&) = delete;
+  HostLattice(const int64_t sizes[3], const float scales[3], int32_t imageFlag, float* const layers[VX_LAYER_SLOTS]);
+  // Byte layers, which the transform only reads.
+  HostLattice(const int64_t sizes[3], const float scales[3], int32_t imageFlag,
+              const uint8_t* const layers[VX_LAYER_SLOTS]);
+  HostLattice(const HostLattice&) = delete;
+  HostLattice& operator=(const HostLattice&) = delete;
+
+ private:
+  void Build(const int64_t sizes[3], const float scales[3], int32_t imageFlag, void* const layers[VX_LAYER_SLOTS],
+             int16_t type);
 };
 
 // Layer `k` of InverseTransform's lattice, owned by `restored`; null with a message when
