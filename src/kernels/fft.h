@@ -19,7 +19,8 @@
 //   complex FFT:       MakeTwiddleTable(-1 or +1); LoadBitReversed copy mode, all axes,
 //                      destination code 65; FftAllAxes. The inverse gives total times x.
 // Grids of a block of rows or more run the real FFT in the fused passes of
-// real_fft_passes.h instead, the same transform to within rounding.
+// real_fft_passes.h instead, the same transform to within rounding, and the complex
+// FFT's load and transform along axis 1 in one pass (complex_fft_rows.h).
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "frame/alloc_list.h"
 #include "frame/element_types.h"
 #include "vexlar/records.h"
+#include "kernels/complex_fft_rows.h"
 #include "kernels/dct.h"
 #include "kernels/dct8.h"
 #include "kernels/fft.h"
@@ -80,6 +81,12 @@ struct PlaneGrid {
 bool AllRealTypes(const int16_t types[], int count) {
   for (int k = 0; k < count; ++k)
     if (!IsRealType(types[k])) return false;
+  return true;
+}
+
+bool AllLoadableTypes(const int16_t types[], int count) {
+  for (int k = 0; k < count; ++k)
+    if (!IsRealType(types[k]) && types[k] != ELEM_C64) return false;
   return true;
 }
 
@@ -164,6 +171,14 @@ bool LoadedComplexFft(SourceLayerArrays sources, const int16_t sourceTypes[], co
   const float* twiddles = tables.Twiddles(g.logSizes, sign);
   if (twiddles == nullptr) return false;
   const int dims = KernelDims(g);
+  if (ComplexFftRowsFit(g.sizes) && AllLoadableTypes(sourceTypes, count)) {
+    const ScratchBuffer scratch(ComplexFftRowsScratchFloats(g.sizes));
+    if (scratch.get() != nullptr) {
+      LoadedComplexFftRows(sources, sourceTypes, out, sourceSizes, g.sizes, twiddles, count, scratch.get());
+      for (int axis = 2; axis <= dims; ++axis) FftAxis(out, g.logSizes, twiddles, count, axis);
+      return true;
+    }
+  }
   const Types complexCodes(ELEM_C64);
   if (!LoadBitReversed(sources, out, sourceSizes, g.sizes, g.logSizes, sourceTypes, complexCodes.codes, dims, count,
                        kReverseAllAxes, kLoadCopy))

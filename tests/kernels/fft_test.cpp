@@ -247,18 +247,20 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RealFftTest,
 
 class ComplexFftTest : public ::testing::TestWithParam<StoredSizes> {};
 
-// A complex layer and a real layer through the full complex spectrum and back.
+// A complex layer and real layers through the full complex spectrum and back. Grids of
+// a block of rows or more load and transform their rows in one pass.
 TEST_P(ComplexFftTest, FullSpectrumMatchesTheDftAndReturns) {
   const StoredSizes c = GetParam();
   const TransformGeometry g = GeometryOf(c);
   const int stored = c.Count();
-  const std::vector<StoredLayer> layers = {RandomStoredLayer(ELEM_C64, stored, 11),
-                                           RandomStoredLayer(ELEM_S8, stored, 12)};
+  const std::vector<StoredLayer> layers = {RandomStoredLayer(ELEM_C64, stored, 11), RandomStoredLayer(ELEM_S8, stored, 12),
+                                           RandomStoredLayer(ELEM_S16, stored, 13), RandomStoredLayer(ELEM_F32, stored, 14)};
+  const int count = static_cast<int>(layers.size());
   const Sources sources(layers);
-  Buffers spectrum(2, 2 * g.elementCount);
-  ASSERT_TRUE(ForwardComplexFft(sources, sources.types, spectrum, g, 2));
+  Buffers spectrum(count, 2 * g.elementCount);
+  ASSERT_TRUE(ForwardComplexFft(sources, sources.types, spectrum, g, count));
 
-  std::vector<std::vector<Complex>> inputs(2, std::vector<Complex>(g.elementCount));
+  std::vector<std::vector<Complex>> inputs(count, std::vector<Complex>(g.elementCount));
   const int o0 = g.origSizes[0], o1 = g.origSizes[1];
   for (int z = 0; z < g.origSizes[2]; ++z)
     for (int y = 0; y < o1; ++y)
@@ -266,24 +268,26 @@ TEST_P(ComplexFftTest, FullSpectrumMatchesTheDftAndReturns) {
         const int from = x + o0 * (y + o1 * z);
         const int at = x + g.sizes[0] * (y + g.sizes[1] * z);
         inputs[0][at] = {layers[0].values[2 * from], layers[0].values[2 * from + 1]};
-        inputs[1][at] = layers[1].values[from];
+        for (int k = 1; k < count; ++k) inputs[k][at] = layers[k].values[from];
       }
   const double tolerance = FloatTolerance(g.elementCount);
-  for (int k = 0; k < 2; ++k)
+  for (int k = 0; k < count; ++k)
     EXPECT_LT(reference::RelativeRms(ComplexOf(spectrum.data[k]), reference::Dft(inputs[k], ShapeOf(g), -1)),
-              tolerance);
+              tolerance)
+        << k;
 
-  Buffers restored(2, 2 * g.elementCount);
-  ASSERT_TRUE(InverseComplexFft(Sources(spectrum, ELEM_C64), restored, g, 2));
-  for (int k = 0; k < 2; ++k) {
+  Buffers restored(count, 2 * g.elementCount);
+  ASSERT_TRUE(InverseComplexFft(Sources(spectrum, ELEM_C64), restored, g, count));
+  for (int k = 0; k < count; ++k) {
     std::vector<Complex> values = ComplexOf(restored.data[k]);
     for (Complex& v : values) v /= g.elementCount;
-    EXPECT_LT(reference::RelativeRms(values, inputs[k]), tolerance);
+    EXPECT_LT(reference::RelativeRms(values, inputs[k]), tolerance) << k;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ComplexFftTest,
                          ::testing::Values(StoredSizes{{16, 1, 1}}, StoredSizes{{2, 1, 1}}, StoredSizes{{4, 8, 2}},
-                                           StoredSizes{{16, 8, 4}}, StoredSizes{{5, 3, 2}}, StoredSizes{{1, 1, 8}}));
+                                           StoredSizes{{16, 8, 4}}, StoredSizes{{5, 3, 2}}, StoredSizes{{1, 1, 8}},
+                                           StoredSizes{{13, 16, 3}}, StoredSizes{{8, 8, 2}}, StoredSizes{{2, 16, 1}}));
 
 }  // namespace
