@@ -99,7 +99,13 @@ void FhtBlocksSse2(LayerArrays arrays, const AxisLines& lines, const float* twid
   FhtAllBlocks<Vec4>(arrays, lines, twiddles, count, scratch);
 }
 
+void FhtScratchSse2(float* rows, int length, const float* twiddles) { FhtScratch<Vec4>(rows, length, twiddles); }
+
 #if VX_HAVE_AVX2_PATH
+VX_TARGET_AVX2 void FhtScratchAvx2(float* rows, int length, const float* twiddles) {
+  FhtScratch<Vec8>(rows, length, twiddles);
+}
+
 VX_TARGET_AVX2 void FhtBlocksAvx2(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count,
                                   float* scratch) {
   FhtAllBlocks<Vec8>(arrays, lines, twiddles, count, scratch);
@@ -117,4 +123,11 @@ void FhtBlocks(LayerArrays arrays, const AxisLines& lines, const float* twiddles
   if (CpuHasAvx2()) return FhtBlocksAvx2(arrays, lines, twiddles, count, scratch);
 #endif
   FhtBlocksSse2(arrays, lines, twiddles, count, scratch);
+}
+
+void FhtGatheredBlock(float* rows, int length, const float* twiddles) {
+#if VX_HAVE_AVX2_PATH
+  if (CpuHasAvx2()) return FhtScratchAvx2(rows, length, twiddles);
+#endif
+  FhtScratchSse2(rows, length, twiddles);
 }

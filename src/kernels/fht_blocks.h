@@ -16,3 +16,7 @@ bool FhtBlocksFit(const AxisLines& lines);
 // the axis, two stages per sweep of the scratch, each butterfly with the arithmetic of
 // the stage-by-stage loop nest.
 void FhtBlocks(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count, float* scratch);
+
+// The stages of one block already gathered into LineBlocks<1> rows (kBlockLines lines of
+// `length` elements, bit-reversed), in place, as FhtBlocks computes them.
+void FhtGatheredBlock(float* rows, int length, const float* twiddles);

@@ -2,14 +2,13 @@
 
 #include <emmintrin.h>
 
-#include <type_traits>
-
 #include "frame/element_types.h"
 #include "kernels/axis_lines.h"
 #include "kernels/bit_reversal.h"
 #include "kernels/fft_blocks.h"
 #include "kernels/line_blocks.h"
 #include "kernels/simd_vectors.h"
+#include "kernels/stored_rows.h"
 
 namespace {
 
@@ -125,100 +124,20 @@ void SplitInverse(float* rows, int half, const float* w, const float* planeValue
   SplitPartners(rows, half, w, 0.5f);
 }
 
-// The stored rows that feed a block of destination rows: first byte and sample count of
-// each line (0 for a row of padding).
-struct StoredRows {
-  const unsigned char* bytes[kLines];
-  int count[kLines];
-};
-
-// Source row of destination row r = ry + N1 * rz: (rev ry, rev rz), clipped to the
-// stored extent.
-class StoredRowMap {
- public:
-  StoredRowMap(const void* source, int elementSize, const int16_t origSizes[3], const int16_t sizes[3])
-      : source_(static_cast<const unsigned char*>(source)),
-        elementSize_(static_cast<size_t>(elementSize)),
-        rowLength_(origSizes[0]),
-        planeRows_(origSizes[1]),
-        storedX_(origSizes[0] < sizes[0] ? origSizes[0] : sizes[0]),
-        storedY_(origSizes[1] < sizes[1] ? origSizes[1] : sizes[1]),
-        storedZ_(origSizes[2] < sizes[2] ? origSizes[2] : sizes[2]),
-        n1_(sizes[1]),
-        reverseY_(sizes[1]),
-        reverseZ_(sizes[2]) {}
-
-  StoredRows Block(int first) const {
-    StoredRows rows{};
-    for (int c = 0; c < kLines; ++c) {
-      const int y = reverseY_((first + c) % n1_), z = reverseZ_((first + c) / n1_);
-      if (y >= storedY_ || z >= storedZ_) continue;
-      const size_t element = static_cast<size_t>(rowLength_) * (y + static_cast<size_t>(planeRows_) * z);
-      rows.bytes[c] = source_ + element * elementSize_;
-      rows.count[c] = storedX_;
-    }
-    return rows;
-  }
-
- private:
-  const unsigned char* source_;
-  size_t elementSize_;
-  int rowLength_, planeRows_;
-  int storedX_, storedY_, storedZ_;
-  int n1_;
-  BitReversal reverseY_, reverseZ_;
-};
-
-// The cache lines of a block's stored rows, fetched while the block before is worked on:
-// the rows of a bit-reversed walk lie far apart, beyond the processor's own prefetching.
-void PrefetchRows(const StoredRows& rows, size_t elementSize) {
-  for (int c = 0; c < kLines; ++c) {
-    const size_t bytes = static_cast<size_t>(rows.count[c]) * elementSize;
-    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(rows.bytes[c] + at, 0);
-  }
-}
-
-// Samples x ... x+7 of a stored row as floats, converted as static_cast<float> does.
-template <typename Stored>
-VX_INLINE void LoadEight(const unsigned char* bytes, int x, __m128& lo, __m128& hi) {
-  if constexpr (std::is_same_v<Stored, int16_t>) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * static_cast<size_t>(x)));
-    lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
-    hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));
-  } else if constexpr (std::is_same_v<Stored, uint8_t>) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + x)), zero);
-    lo = _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero));
-    hi = _mm_cvtepi32_ps(_mm_unpackhi_epi16(v, zero));
-  } else if constexpr (std::is_same_v<Stored, float>) {
-    lo = _mm_loadu_ps(reinterpret_cast<const float*>(bytes) + x);
-    hi = _mm_loadu_ps(reinterpret_cast<const float*>(bytes) + x + 4);
-  } else {
-    float values[8];
-    for (int i = 0; i < 8; ++i) values[i] = static_cast<float>(LoadElement<Stored>(bytes, x + i));
-    lo = _mm_loadu_ps(values);
-    hi = _mm_loadu_ps(values + 4);
-  }
-}
-
-// Sample x of line c, zero beyond the stored ones.
-template <typename Stored>
-float SampleOf(const StoredRows& rows, int c, int x) {
-  return x < rows.count[c] ? static_cast<float>(LoadElement<Stored>(rows.bytes[c], x)) : 0.0f;
-}
+using BlockRows = StoredRows<kLines>;
 
 // Pair m = (x[2m], x[2m+1]) of every line into scratch row rev(m), one element at a time.
 template <typename Stored>
-void PackPair(const StoredRows& rows, int m, int c, const BitReversal& reversal, float* scratch) {
+void PackPair(const BlockRows& rows, int m, int c, const BitReversal& reversal, float* scratch) {
   float* row = scratch + static_cast<size_t>(reversal(m)) * kRow;
-  row[c] = SampleOf<Stored>(rows, c, 2 * m);
-  row[kIm + c] = SampleOf<Stored>(rows, c, 2 * m + 1);
+  row[c] = SampleOf<Stored, kLines>(rows, c, 2 * m);
+  row[kIm + c] = SampleOf<Stored, kLines>(rows, c, 2 * m + 1);
 }
 
 // Pairs m ... m+3 of lines c ... c+3, when all eight samples of each are stored: loaded
 // along the lines and turned with 4 x 4 transposes.
 template <typename Stored>
-VX_INLINE void PackFourByFour(const StoredRows& rows, int m, int c, const BitReversal& reversal, float* scratch) {
+VX_INLINE void PackFourByFour(const BlockRows& rows, int m, int c, const BitReversal& reversal, float* scratch) {
   __m128 re[4], im[4];
   for (int q = 0; q < 4; ++q) {
     __m128 lo, hi;
@@ -238,7 +157,7 @@ VX_INLINE void PackFourByFour(const StoredRows& rows, int m, int c, const BitRev
 // A block's stored rows packed two samples per complex value into the scratch,
 // bit-reversed along the lines (LoadRealPacked's mapping within each row).
 template <typename Stored>
-void PackBlock(const StoredRows& rows, int half, float* scratch) {
+void PackBlock(const BlockRows& rows, int half, float* scratch) {
   const BitReversal reversal(half);
   for (int m = 0; m < half; m += 4)
     for (int c = 0; c < kLines; c += 4) {
@@ -258,13 +177,13 @@ void ForwardLayer(const void* source, float* main, float* plane, const int16_t o
                   const float* twiddles, float* scratch) {
   const AxisLines rows = RowsOf(sizes);
   const int half = rows.length;
-  const StoredRowMap map(source, static_cast<int>(sizeof(Stored)), origSizes, sizes);
-  StoredRows next = map.Block(0);
+  const StoredRowMap<kLines> map(source, static_cast<int>(sizeof(Stored)), origSizes, sizes);
+  BlockRows next = map.Block(0);
   for (int first = 0; first < RowCount(sizes); first += kLines) {
-    const StoredRows current = next;
+    const BlockRows current = next;
     if (first + kLines < RowCount(sizes)) {
       next = map.Block(first + kLines);
-      PrefetchRows(next, sizeof(Stored));
+      map.Prefetch(next);
     }
     PackBlock<Stored>(current, half, scratch);
     FftGatheredBlock(scratch, half, twiddles);

@@ -7,6 +7,7 @@
 #include "kernels/dct8.h"
 #include "kernels/fft.h"
 #include "kernels/fht.h"
+#include "kernels/hartley_rows.h"
 #include "kernels/real_fft_passes.h"
 #include "kernels/scratch_buffer.h"
 #include "kernels/transform_tables.h"
@@ -229,11 +230,19 @@ bool HartleyTransform(SourceLayerArrays sources, const int16_t sourceTypes[], La
   Tables tables;
   const float* twiddles = tables.Twiddles(g.logSizes, 1.0f);
   if (twiddles == nullptr) return false;
+  int firstAxis = 1;  // the first axis still to transform after loading
+  if (HartleyRowsFit(g.sizes) && AllRealTypes(sourceTypes, count)) {
+    const ScratchBuffer scratch(HartleyRowsScratchFloats(g.sizes));
+    if (scratch.get() != nullptr) {
+      LoadedHartleyRows(sources, sourceTypes, out, g.origSizes, g.sizes, twiddles, count, scratch.get());
+      firstAxis = 2;
+    }
+  }
   const Types floatCodes(ELEM_F32);
-  if (!LoadBitReversed(sources, out, g.origSizes, g.sizes, g.logSizes, sourceTypes, floatCodes.codes, KernelDims(g),
-                       count, kReverseAllAxes, kLoadCopy))
+  if (firstAxis == 1 && !LoadBitReversed(sources, out, g.origSizes, g.sizes, g.logSizes, sourceTypes,
+                                         floatCodes.codes, KernelDims(g), count, kReverseAllAxes, kLoadCopy))
     return false;
-  for (int k = 1; k <= g.dims; ++k) FhtAxis(out, g.logSizes, twiddles, count, k);
+  for (int k = firstAxis; k <= g.dims; ++k) FhtAxis(out, g.logSizes, twiddles, count, k);
   if (g.dims == 2) HartleyFix2D(out, g.sizes, count, 0);
   if (g.dims == 3) HartleyFix3D(out, g.sizes, count);
   return true;

@@ -15,26 +15,29 @@ namespace {
 
 class HartleyTest : public ::testing::TestWithParam<StoredSizes> {};
 
-// Two layers against the true multi-dimensional Hartley transform of the zero-padded
-// lattice; the transform applied twice gives total times the samples.
+// Four layers of different element types against the true multi-dimensional Hartley
+// transform of the zero-padded lattice; the transform applied twice gives total times
+// the samples. Grids of a block of rows or more load and transform their rows in one
+// pass.
 TEST_P(HartleyTest, MatchesTheTrueTransformAndIsItsOwnInverse) {
   const StoredSizes c = GetParam();
   const TransformGeometry g = GeometryOf(c);
   const int stored = c.Count();
-  const std::vector<StoredLayer> layers = {RandomStoredLayer(ELEM_S16, stored, 41),
-                                           RandomStoredLayer(ELEM_F64, stored, 42)};
+  const std::vector<StoredLayer> layers = {RandomStoredLayer(ELEM_S16, stored, 41), RandomStoredLayer(ELEM_F64, stored, 42),
+                                           RandomStoredLayer(ELEM_U8, stored, 43), RandomStoredLayer(ELEM_F32, stored, 44)};
+  const int count = static_cast<int>(layers.size());
   const Sources sources(layers);
-  Buffers coefficients(2, g.elementCount);
-  ASSERT_TRUE(HartleyTransform(sources, sources.types, coefficients, g, 2));
+  Buffers coefficients(count, g.elementCount);
+  ASSERT_TRUE(HartleyTransform(sources, sources.types, coefficients, g, count));
   const double tolerance = FloatTolerance(g.elementCount);
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < count; ++k) {
     const std::vector<double> expected = reference::Dht(PaddedValues(layers[k], g), ShapeOf(g));
     EXPECT_LT(reference::RelativeRms(DoublesOf(coefficients.data[k]), expected), tolerance) << k;
   }
-  Buffers restored(2, g.elementCount);
+  Buffers restored(count, g.elementCount);
   const Sources storedCoefficients(coefficients, ELEM_F32);
-  ASSERT_TRUE(HartleyTransform(storedCoefficients, storedCoefficients.types, restored, StoredAsPadded(g), 2));
-  for (int k = 0; k < 2; ++k) {
+  ASSERT_TRUE(HartleyTransform(storedCoefficients, storedCoefficients.types, restored, StoredAsPadded(g), count));
+  for (int k = 0; k < count; ++k) {
     std::vector<double> values = DoublesOf(restored.data[k]);
     for (double& v : values) v /= g.elementCount;
     EXPECT_LT(reference::RelativeRms(values, PaddedValues(layers[k], g)), tolerance) << k;
@@ -47,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, HartleyTest,
                                            StoredSizes{{8, 2, 1}}, StoredSizes{{4, 8, 1}},
                                            StoredSizes{{16, 8, 4}}, StoredSizes{{4, 4, 4}}, StoredSizes{{32, 4, 1}}, StoredSizes{{32, 4, 4}},
                                            StoredSizes{{2, 4, 8}}, StoredSizes{{8, 2, 2}},
-                                           StoredSizes{{5, 3, 2}}, StoredSizes{{1, 8, 4}}));
+                                           StoredSizes{{5, 3, 2}}, StoredSizes{{1, 8, 4}}, StoredSizes{{13, 32, 2}},
+                                           StoredSizes{{11, 6, 6}}));
 
 class FhtAxisOrderTest : public ::testing::TestWithParam<plain_kernels::AxisCase> {};
 
