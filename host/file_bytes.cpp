@@ -63,6 +63,20 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::st
   return read;
 }
 
+bool ReadFileLead(const std::string& path, size_t count, std::vector<uint8_t>* bytes, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = std::string("cannot open (") + std::strerror(errno) + ")";
+    return false;
+  }
+  bytes->resize(count);
+  bytes->resize(std::fread(bytes->data(), 1, count, file));
+  const bool read = std::ferror(file) == 0;
+  std::fclose(file);
+  if (!read) *error = "cannot read (an error while reading)";
+  return read;
+}
+
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
   ResultTarget target;
   ResultWriter writer;

@@ -57,17 +57,32 @@ std::string NeedsLibraries(const char* title) {
   return std::string(title) + " is read and written by the Linux build only; this build takes BMP, PGM and PPM";
 }
 
+// The bytes of a bitmap's headers and largest palette: all that the host looks at in a
+// file that the loader reads.
+constexpr size_t kBitmapLeadBytes = 54 + 4 * 256;
+
+// A bitmap that passed the probe, through the loader; `bytes` holds at least its headers
+// and palette.
+bool LoadBitmap(const LibrarySession& session, const std::string& path, bool atPath, const BitmapProbe& probe,
+                const std::vector<uint8_t>& bytes, LoadedPicture* picture, std::string* error) {
+  // Short palette data is read as far as it goes, which the user is told.
+  if (probe.incomplete)
+    std::fprintf(stderr, "vexlar: %s: truncated bitmap (the pixel data ends early; the pixels it lacks are black)\n",
+                 path == kStandardStream ? "standard input" : path.c_str());
+  return ReadBmpThroughLoader(session, path, atPath, bytes, picture, error);
+}
+
+// The loader reads the file at `path` only when it is a regular file; standard input,
+// pipes and FIFOs could be read only once.
+bool LoaderCanRead(const std::string& path) {
+  return path != kStandardStream && IdentifyFile(path, true).kind == FileKind::Regular;
+}
+
 bool ReadBmp(const LibrarySession& session, const std::string& path, const std::vector<uint8_t>& bytes,
              LoadedPicture* picture, std::string* error) {
   const BitmapProbe probe = ProbeBitmapBytes(bytes);
-  // Short palette data is read as far as it goes, which the user is told.
-  if (probe.problem == BitmapProblem::None && probe.incomplete)
-    std::fprintf(stderr, "vexlar: %s: truncated bitmap (the pixel data ends early; the pixels it lacks are black)\n",
-                 path == kStandardStream ? "standard input" : path.c_str());
-  // The loader reads the file at `path` only when it is a regular file; standard input,
-  // pipes and FIFOs could be read only once.
-  const bool atPath = path != kStandardStream && IdentifyFile(path, true).kind == FileKind::Regular;
-  if (probe.problem == BitmapProblem::None) return ReadBmpThroughLoader(session, path, atPath, bytes, picture, error);
+  if (probe.problem == BitmapProblem::None)
+    return LoadBitmap(session, path, LoaderCanRead(path), probe, bytes, picture, error);
   if (probe.problem != BitmapProblem::Unsupported) {
     *error = DescribeProblem(probe);
     return false;
@@ -194,7 +209,14 @@ void LoadedPicture::ToFloatPlanes() {
 bool ReadPicture(const LibrarySession& session, const std::string& path, LoadedPicture* picture, std::string* error) {
   std::vector<uint8_t> bytes;
   std::string why;
-  const bool read = ReadFileBytes(path, &bytes, &why) && DecodePicture(session, path, bytes, picture, &why);
+  // A bitmap in a regular file that the loader takes is read by the loader alone: the
+  // host looks only at its headers and palette.
+  const bool regular = LoaderCanRead(path);
+  const BitmapProbe probe = regular ? ProbeBitmap(path) : BitmapProbe();
+  const bool read = regular && probe.problem == BitmapProblem::None
+                        ? ReadFileLead(path, kBitmapLeadBytes, &bytes, &why) &&
+                              LoadBitmap(session, path, true, probe, bytes, picture, &why)
+                        : ReadFileBytes(path, &bytes, &why) && DecodePicture(session, path, bytes, picture, &why);
   if (!read) *error = (path == kStandardStream ? std::string("standard input") : path) + ": " + why;
   return read;
 }
