@@ -39,7 +39,7 @@ bool TakeLoadedPicture(OwnedSet loaded, bool grey, LoadedPicture* picture, std::
       return false;
     }
   for (int plane = 0; plane < raster.ColourPlanes(); ++plane)
-    picture->bytes[plane] = static_cast<const uint8_t*>(record.layers[grey ? 1 : plane]);
+    picture->bytes[plane] = static_cast<uint8_t*>(record.layers[grey ? 1 : plane]);
   picture->loader = std::move(loaded);
   return true;
 }

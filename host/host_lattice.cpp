@@ -15,9 +15,9 @@ HostLattice::HostLattice(const int64_t sizes[3], const float scales[3], int32_t 
 }
 
 HostLattice::HostLattice(const int64_t sizes[3], const float scales[3], int32_t imageFlag,
-                         const uint8_t* const layers[VX_LAYER_SLOTS]) {
+                         uint8_t* const layers[VX_LAYER_SLOTS]) {
   void* planes[VX_LAYER_SLOTS];
-  for (int k = 0; k < VX_LAYER_SLOTS; ++k) planes[k] = const_cast<uint8_t*>(layers[k]);
+  std::copy(layers, layers + VX_LAYER_SLOTS, planes);
   Build(sizes, scales, imageFlag, planes, ELEM_U8);
 }
 

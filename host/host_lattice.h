@@ -17,9 +17,8 @@ struct HostLattice {
   DataSet set{};
   // `layers[k]` null leaves layer k out. Sizes must already be checked to fit 16 bits.
   HostLattice(const int64_t sizes[3], const float scales[3], int32_t imageFlag, float* const layers[VX_LAYER_SLOTS]);
-  // Byte layers, which the transform only reads.
   HostLattice(const int64_t sizes[3], const float scales[3], int32_t imageFlag,
-              const uint8_t* const layers[VX_LAYER_SLOTS]);
+              uint8_t* const layers[VX_LAYER_SLOTS]);
   HostLattice(const HostLattice&) = delete;
   HostLattice& operator=(const HostLattice&) = delete;
 

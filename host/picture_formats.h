@@ -36,7 +36,7 @@ bool FormatHoldsShape(PictureFormat format, const Raster& raster, std::string* w
 struct LoadedPicture {
   Raster raster;
   OwnedSet loader;                            // LatticeLoader's lattice, or none
-  const uint8_t* bytes[VX_LAYER_SLOTS] = {};  // each plane of the raster, in `loader`
+  uint8_t* bytes[VX_LAYER_SLOTS] = {};  // each plane of the raster, in `loader`
 
   bool InBytes() const { return static_cast<bool>(loader); }
   // Fills the raster's planes from the bytes, and lets the loader's lattice go.

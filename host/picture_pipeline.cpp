@@ -1,7 +1,6 @@
 #include "picture_pipeline.h"
 
 #include <cstring>
-#include <memory>
 
 #include "bmp_lattice_io.h"
 #include "host_lattice.h"
@@ -77,20 +76,19 @@ void FitIntoPlanes(const Results& results, SampleType type, const ResultScaling&
   picture->type = type;
 }
 
-// The byte planes of a bitmap result from a picture that stayed in bytes: the results
-// fitted into new planes (in `fitted`), the other planes as they were read; a grey
-// picture's plane three times.
-void FitIntoBytes(const Results& results, const ResultScaling& scaling, const LoadedPicture& picture,
-                  std::unique_ptr<uint8_t[]> fitted[3], const uint8_t* planes[3]) {
-  const size_t count = picture.raster.PlaneSize();
-  for (int k = 0; k < picture.raster.ColourPlanes(); ++k) {
-    planes[k] = picture.bytes[k];
-    if (results.layers[k] == nullptr) continue;
-    fitted[k].reset(new uint8_t[count]);
-    FitResultsToBytes(results.layers[k], fitted[k].get(), count, SampleType::U8, scaling, results.low, results.high);
-    planes[k] = fitted[k].get();
-  }
-  if (!picture.raster.colour) planes[1] = planes[2] = planes[0];
+// Fits the results of a picture that stayed in bytes into its byte planes, which the
+// host owns and no longer needs; the other planes stay as they were read.
+void FitIntoBytes(const Results& results, const ResultScaling& scaling, LoadedPicture* picture) {
+  const size_t count = picture->raster.PlaneSize();
+  for (int k = 0; k < picture->raster.ColourPlanes(); ++k)
+    if (results.layers[k] != nullptr)
+      FitResultsToBytes(results.layers[k], picture->bytes[k], count, SampleType::U8, scaling, results.low,
+                        results.high);
+}
+
+// The three planes of a bitmap from a picture in bytes: a grey one three times.
+void BitmapPlanes(const LoadedPicture& picture, const uint8_t* planes[3]) {
+  for (int k = 0; k < 3; ++k) planes[k] = picture.bytes[picture.raster.colour ? k : 0];
 }
 
 // Runs the chain on the chosen planes, handed in as layers that stay the picture's: its
@@ -103,7 +101,7 @@ bool TransformPlanes(const LibrarySession& session, const PictureJob& job, const
   const float scales[3] = {1.0f, 1.0f, 1.0f};
   const int32_t imageFlag = picture.depth == 1 ? 1 : 0;
   float* planes[VX_LAYER_SLOTS] = {};
-  const uint8_t* bytes[VX_LAYER_SLOTS] = {};
+  uint8_t* bytes[VX_LAYER_SLOTS] = {};
   for (int k = 0; k < picture.ColourPlanes(); ++k) {
     if ((layers & (1u << k)) == 0) continue;
     if (loaded->InBytes()) bytes[k] = loaded->bytes[k];
@@ -154,10 +152,10 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
   }
   // A bitmap (which holds only u8) from a picture in bytes never needs float planes.
   const bool inBytes = loaded.InBytes() && format == PictureFormat::Bmp;
-  std::unique_ptr<uint8_t[]> fitted[3];
   const uint8_t* bytePlanes[3] = {};
   if (inBytes) {
-    FitIntoBytes(results, job.result.scaling, loaded, fitted, bytePlanes);
+    FitIntoBytes(results, job.result.scaling, &loaded);
+    BitmapPlanes(loaded, bytePlanes);
   } else {
     loaded.ToFloatPlanes();
     FitIntoPlanes(results, type, job.result.scaling, &picture);
