@@ -52,13 +52,15 @@ VX_INLINE void StoreFourByFour(__m128 re[4], __m128 im[4], int x, int c, const B
   }
 }
 
-// Elements x ... x+7 of lines c ... c+3, when all are stored, into scratch rows
-// rev(x) ... rev(x+7).
+// Elements x ... x+7 of lines c ... c+3, when each line's samples load as a group, into scratch
+// rows rev(x) ... rev(x+7).
 template <typename Stored>
 VX_INLINE void PackEightByFour(const BlockRows& rows, int x, int c, const BitReversal& reversal, float* scratch) {
   __m128 re[2][4], im[2][4];
   for (int q = 0; q < 4; ++q) {
-    if constexpr (std::is_same_v<Stored, ComplexSample>) {
+    if (rows.count[c + q] == 0) {
+      re[0][q] = re[1][q] = im[0][q] = im[1][q] = _mm_setzero_ps();
+    } else if constexpr (std::is_same_v<Stored, ComplexSample>) {
       const float* at = reinterpret_cast<const float*>(rows.bytes[c + q]) + 2 * x;
       for (int h = 0; h < 2; ++h) {
         const __m128 a = _mm_loadu_ps(at + 8 * h), b = _mm_loadu_ps(at + 8 * h + 4);
@@ -81,7 +83,7 @@ void PackBlock(const BlockRows& rows, int length, float* scratch) {
   for (int x = 0; x < length; x += 8)
     for (int c = 0; c < kLines; c += 4) {
       bool stored = x + 8 <= length;
-      for (int q = 0; q < 4; ++q) stored = stored && rows.count[c + q] >= x + 8;
+      for (int q = 0; q < 4; ++q) stored = stored && WholeEight(rows, c + q, x);
       if (stored) {
         PackEightByFour<Stored>(rows, x, c, reversal, scratch);
         continue;

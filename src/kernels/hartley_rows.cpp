@@ -18,12 +18,12 @@ using BlockRows = StoredRows<kLines>;
 
 int RowCount(const int16_t sizes[3]) { return sizes[1] * sizes[2]; }
 
-// Samples x ... x+7 of lines c ... c+3, when all are stored: loaded along the lines and
-// turned with 4 x 4 transposes into scratch rows rev(x) ... rev(x+7).
+// Samples x ... x+7 of lines c ... c+3, when each line's samples load as a group: loaded along
+// the lines and turned with 4 x 4 transposes into scratch rows rev(x) ... rev(x+7).
 template <typename Stored>
 VX_INLINE void PackEightByFour(const BlockRows& rows, int x, int c, const BitReversal& reversal, float* scratch) {
   __m128 lo[4], hi[4];
-  for (int q = 0; q < 4; ++q) LoadEight<Stored>(rows.bytes[c + q], x, lo[q], hi[q]);
+  for (int q = 0; q < 4; ++q) LoadEightOfLine<Stored>(rows, c + q, x, lo[q], hi[q]);
   _MM_TRANSPOSE4_PS(lo[0], lo[1], lo[2], lo[3]);
   _MM_TRANSPOSE4_PS(hi[0], hi[1], hi[2], hi[3]);
   for (int p = 0; p < 4; ++p) {
@@ -39,7 +39,7 @@ void PackBlock(const BlockRows& rows, int length, float* scratch) {
   for (int x = 0; x < length; x += 8)
     for (int c = 0; c < kLines; c += 4) {
       bool stored = x + 8 <= length;
-      for (int q = 0; q < 4; ++q) stored = stored && rows.count[c + q] >= x + 8;
+      for (int q = 0; q < 4; ++q) stored = stored && WholeEight(rows, c + q, x);
       if (stored) {
         PackEightByFour<Stored>(rows, x, c, reversal, scratch);
         continue;

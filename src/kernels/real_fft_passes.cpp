@@ -134,14 +134,14 @@ void PackPair(const BlockRows& rows, int m, int c, const BitReversal& reversal, 
   row[kIm + c] = SampleOf<Stored, kLines>(rows, c, 2 * m + 1);
 }
 
-// Pairs m ... m+3 of lines c ... c+3, when all eight samples of each are stored: loaded
-// along the lines and turned with 4 x 4 transposes.
+// Pairs m ... m+3 of lines c ... c+3, when the eight samples of each load as a group:
+// loaded along the lines and turned with 4 x 4 transposes.
 template <typename Stored>
 VX_INLINE void PackFourByFour(const BlockRows& rows, int m, int c, const BitReversal& reversal, float* scratch) {
   __m128 re[4], im[4];
   for (int q = 0; q < 4; ++q) {
     __m128 lo, hi;
-    LoadEight<Stored>(rows.bytes[c + q], 2 * m, lo, hi);
+    LoadEightOfLine<Stored>(rows, c + q, 2 * m, lo, hi);
     re[q] = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
     im[q] = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
   }
@@ -162,7 +162,7 @@ void PackBlock(const BlockRows& rows, int half, float* scratch) {
   for (int m = 0; m < half; m += 4)
     for (int c = 0; c < kLines; c += 4) {
       bool stored = m + 4 <= half;
-      for (int q = 0; q < 4; ++q) stored = stored && rows.count[c + q] >= 2 * m + 8;
+      for (int q = 0; q < 4; ++q) stored = stored && WholeEight(rows, c + q, 2 * m);
       if (stored) {
         PackFourByFour<Stored>(rows, m, c, reversal, scratch);
         continue;

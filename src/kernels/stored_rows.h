@@ -96,3 +96,20 @@ template <typename Stored, int Lines>
 float SampleOf(const StoredRows<Lines>& rows, int c, int x) {
   return x < rows.count[c] ? static_cast<float>(LoadElement<Stored>(rows.bytes[c], x)) : 0.0f;
 }
+
+// Whether samples x ... x+7 of line c load as one group of eight: all stored, or the
+// line is a row of padding.
+template <int Lines>
+bool WholeEight(const StoredRows<Lines>& rows, int c, int x) {
+  return rows.count[c] == 0 || rows.count[c] >= x + 8;
+}
+
+// Samples x ... x+7 of line c, which WholeEight accepted, as floats.
+template <typename Stored, int Lines>
+VX_INLINE void LoadEightOfLine(const StoredRows<Lines>& rows, int c, int x, __m128& lo, __m128& hi) {
+  if (rows.count[c] == 0) {
+    lo = hi = _mm_setzero_ps();
+    return;
+  }
+  LoadEight<Stored>(rows.bytes[c], x, lo, hi);
+}

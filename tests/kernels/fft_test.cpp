@@ -242,8 +242,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RealFftTest,
                                            StoredSizes{{2, 2, 4}}, StoredSizes{{4, 1, 1}}, StoredSizes{{4, 4, 2}},
                                            StoredSizes{{4, 8, 2}}, StoredSizes{{16, 8, 4}}, StoredSizes{{8, 16, 1}},
                                            StoredSizes{{5, 3, 2}}, StoredSizes{{1, 8, 4}}, StoredSizes{{3, 1, 7}},
-                                           StoredSizes{{64, 2, 1}}, StoredSizes{{37, 16, 3}}, StoredSizes{{40, 32, 1}},
-                                           StoredSizes{{32, 8, 8}}, StoredSizes{{2, 16, 2}}, StoredSizes{{4, 4, 8}}));
+                                           StoredSizes{{64, 2, 1}}, StoredSizes{{37, 16, 3}}, StoredSizes{{37, 20, 3}},
+                                           StoredSizes{{40, 32, 1}}, StoredSizes{{32, 8, 8}}, StoredSizes{{2, 16, 2}},
+                                           StoredSizes{{4, 4, 8}}));
 
 class ComplexFftTest : public ::testing::TestWithParam<StoredSizes> {};
 
