@@ -171,19 +171,19 @@ bool LoadedComplexFft(SourceLayerArrays sources, const int16_t sourceTypes[], co
   const float* twiddles = tables.Twiddles(g.logSizes, sign);
   if (twiddles == nullptr) return false;
   const int dims = KernelDims(g);
+  int firstAxis = 1;  // the first axis still to transform after loading
   if (ComplexFftRowsFit(g.sizes) && AllLoadableTypes(sourceTypes, count)) {
     const ScratchBuffer scratch(ComplexFftRowsScratchFloats(g.sizes));
     if (scratch.get() != nullptr) {
       LoadedComplexFftRows(sources, sourceTypes, out, sourceSizes, g.sizes, twiddles, count, scratch.get());
-      for (int axis = 2; axis <= dims; ++axis) FftAxis(out, g.logSizes, twiddles, count, axis);
-      return true;
+      firstAxis = 2;
     }
   }
   const Types complexCodes(ELEM_C64);
-  if (!LoadBitReversed(sources, out, sourceSizes, g.sizes, g.logSizes, sourceTypes, complexCodes.codes, dims, count,
-                       kReverseAllAxes, kLoadCopy))
+  if (firstAxis == 1 && !LoadBitReversed(sources, out, sourceSizes, g.sizes, g.logSizes, sourceTypes,
+                                         complexCodes.codes, dims, count, kReverseAllAxes, kLoadCopy))
     return false;
-  FftAllAxes(out, g.logSizes, twiddles, dims, count);
+  for (int axis = firstAxis; axis <= dims; ++axis) FftAxis(out, g.logSizes, twiddles, count, axis);
   return true;
 }
 
