@@ -38,9 +38,7 @@ void PackBlock(const BlockRows& rows, int length, float* scratch) {
   const BitReversal reversal(length);
   for (int x = 0; x < length; x += 8)
     for (int c = 0; c < kLines; c += 4) {
-      bool stored = x + 8 <= length;
-      for (int q = 0; q < 4; ++q) stored = stored && WholeEight(rows, c + q, x);
-      if (stored) {
+      if (WholeEightOfFour(rows, c, x, length)) {
         PackEightByFour<Stored>(rows, x, c, reversal, scratch);
         continue;
       }
@@ -56,17 +54,11 @@ void HartleyRowsOfLayer(const void* source, float* out, const int16_t origSizes[
   const int length = sizes[0];
   const AxisLines rows = {1, length, length, length * RowCount(sizes)};
   const StoredRowMap<kLines> map(source, static_cast<int>(sizeof(Stored)), origSizes, sizes);
-  BlockRows next = map.Block(0);
-  for (int first = 0; first < RowCount(sizes); first += kLines) {
-    const BlockRows current = next;
-    if (first + kLines < RowCount(sizes)) {
-      next = map.Block(first + kLines);
-      map.Prefetch(next);
-    }
-    PackBlock<Stored>(current, length, scratch);
+  map.ForEachBlock(RowCount(sizes), [&](int first, const BlockRows& block) {
+    PackBlock<Stored>(block, length, scratch);
     FhtGatheredBlock(scratch, length, twiddles);
     Blocks::Scatter(scratch, rows, first, out);
-  }
+  });
 }
 
 }  // namespace

@@ -161,9 +161,7 @@ void PackBlock(const BlockRows& rows, int half, float* scratch) {
   const BitReversal reversal(half);
   for (int m = 0; m < half; m += 4)
     for (int c = 0; c < kLines; c += 4) {
-      bool stored = m + 4 <= half;
-      for (int q = 0; q < 4; ++q) stored = stored && WholeEight(rows, c + q, 2 * m);
-      if (stored) {
+      if (WholeEightOfFour(rows, c, 2 * m, 2 * half)) {
         PackFourByFour<Stored>(rows, m, c, reversal, scratch);
         continue;
       }
@@ -178,18 +176,12 @@ void ForwardLayer(const void* source, float* main, float* plane, const int16_t o
   const AxisLines rows = RowsOf(sizes);
   const int half = rows.length;
   const StoredRowMap<kLines> map(source, static_cast<int>(sizeof(Stored)), origSizes, sizes);
-  BlockRows next = map.Block(0);
-  for (int first = 0; first < RowCount(sizes); first += kLines) {
-    const BlockRows current = next;
-    if (first + kLines < RowCount(sizes)) {
-      next = map.Block(first + kLines);
-      map.Prefetch(next);
-    }
-    PackBlock<Stored>(current, half, scratch);
+  map.ForEachBlock(RowCount(sizes), [&](int first, const BlockRows& block) {
+    PackBlock<Stored>(block, half, scratch);
     FftGatheredBlock(scratch, half, twiddles);
     SplitForward(scratch, half, twiddles + 2 * (half - 1), plane + 2 * static_cast<size_t>(first));
     Blocks::Scatter(scratch, rows, first, main);
-  }
+  });
 }
 
 void InverseLayer(float* main, const float* plane, const int16_t sizes[3], const float* twiddles, float* scratch) {

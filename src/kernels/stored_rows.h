@@ -50,6 +50,22 @@ class StoredRowMap {
     return rows;
   }
 
+  // Calls work(first, rows) for the blocks of `rowCount` destination rows in order, the
+  // next block's rows prefetched while one is worked on.
+  template <typename Work>
+  void ForEachBlock(int rowCount, Work work) const {
+    StoredRows<Lines> next = Block(0);
+    for (int first = 0; first < rowCount; first += Lines) {
+      const StoredRows<Lines> current = next;
+      if (first + Lines < rowCount) {
+        next = Block(first + Lines);
+        Prefetch(next);
+      }
+      work(first, current);
+    }
+  }
+
+ private:
   // The cache lines of a block's rows, fetched while the block before is worked on: the
   // rows of a bit-reversed walk lie far apart, beyond the processor's own prefetching.
   void Prefetch(const StoredRows<Lines>& rows) const {
@@ -59,7 +75,6 @@ class StoredRowMap {
     }
   }
 
- private:
   const unsigned char* source_;
   size_t elementSize_;
   int rowLength_, planeRows_;
@@ -102,6 +117,15 @@ float SampleOf(const StoredRows<Lines>& rows, int c, int x) {
 template <int Lines>
 bool WholeEight(const StoredRows<Lines>& rows, int c, int x) {
   return rows.count[c] == 0 || rows.count[c] >= x + 8;
+}
+
+// Whether samples x ... x+7 of lines c ... c+3 all load as groups of eight, in lines of
+// `length` samples.
+template <int Lines>
+bool WholeEightOfFour(const StoredRows<Lines>& rows, int c, int x, int length) {
+  bool whole = x + 8 <= length;
+  for (int q = 0; q < 4; ++q) whole = whole && WholeEight(rows, c + q, x);
+  return whole;
 }
 
 // Samples x ... x+7 of line c, which WholeEight accepted, as floats.
