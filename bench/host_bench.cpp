@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "band_units.h"
-#include "batch_runner.h"
-#include "picture_pipeline.h"
+#include "filtering/band_units.h"
+#include "pipeline/batch_runner.h"
+#include "pipeline/picture_pipeline.h"
 #include "side_by_side.h"
 #include "support/bmp_writer.h"
 

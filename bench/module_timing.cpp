@@ -16,7 +16,7 @@
 #include <sys/prctl.h>
 #endif
 
-#include "library_loader.h"
+#include "library/library_loader.h"
 #include "module_lattice.h"
 #include "transform_entry_points.h"
 

@@ -2,7 +2,7 @@
 // host calls them: the benchmarks time the library as it ships (its own heap included).
 #pragma once
 
-#include "library_loader.h"
+#include "library/library_loader.h"
 #include "vexlar/entry_points.h"
 
 struct TransformEntryPoints {

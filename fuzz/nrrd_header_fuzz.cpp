@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "volume_io.h"
+#include "formats/volume_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > cli::kNrrdHeaderLimit) return 0;

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <string>
 
-#include "commands.h"
-#include "demo.h"
-#include "options.h"
+#include "cli/commands.h"
+#include "cli/options.h"
+#include "demo/demo.h"
 
 namespace {
 

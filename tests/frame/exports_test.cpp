@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "vexlar/entry_points.h"
-#include "library_loader.h"
+#include "library/library_loader.h"
 #include "support/expected_registry.h"
+#include "vexlar/entry_points.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "band_units.h"
-#include "filter_request.h"
+#include "filtering/band_units.h"
+#include "filtering/filter_request.h"
+#include "filtering/padding.h"
 #include "host_process.h"
-#include "padding.h"
 #include "vexlar/setup_blocks.h"
 
 namespace host_test {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "frequency_chain.h"
-#include "padding.h"
-#include "transform_sizes.h"
+#include "filtering/padding.h"
 #include "host_process.h"
-#include "library_loader.h"
+#include "library/library_loader.h"
+#include "library/transform_sizes.h"
+#include "pipeline/frequency_chain.h"
 #include "support/record_builders.h"
 #include "support/temp_files.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "band_units.h"
-#include "options.h"
-#include "volume_io.h"
+#include "cli/options.h"
+#include "filtering/band_units.h"
+#include "formats/volume_io.h"
 
 namespace {
 

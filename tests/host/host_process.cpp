@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "library_loader.h"
+#include "library/library_loader.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "sample_types.h"
+#include "formats/sample_types.h"
 
 namespace {
 

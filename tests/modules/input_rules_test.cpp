@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_probe.h"
 #include "bmpio/bmp_builder.h"
 #include "bmpio/bmp_module_calls.h"
+#include "formats/bitmap_probe.h"
+#include "library/transform_sizes.h"
 #include "rules/input_rules.h"
 #include "support/record_builders.h"
-#include "transform_sizes.h"
 #include "vexlar/entry_points.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "vexlar/entry_points.h"
-#include "library_loader.h"
+#include "library/library_loader.h"
 #include "res/dialog_ids.h"
 #include "ui/dialog_table.h"
 #include "ui/dialog_test.h"
+#include "vexlar/entry_points.h"
 
 namespace {
 

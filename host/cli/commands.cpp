@@ -1,0 +1,206 @@
+#include "cli/commands.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "cli/setup_dialogs.h"
+#include "files/file_identity.h"
+#include "files/output_collisions.h"
+#include "formats/picture_formats.h"
+#include "pipeline/batch_runner.h"
+#include "pipeline/frequency_chain.h"
+#include "pipeline/job_planning.h"
+#include "pipeline/volume_pipeline.h"
+
+namespace cli {
+namespace {
+
+const char* KindName(int32_t kind) {
+  switch (kind) {
+    case MODULE_SOURCE: return "source";
+    case MODULE_PROCESS: return "process";
+    case MODULE_SINK: return "sink";
+    default: return "unknown";
+  }
+}
+
+void PrintPorts(const char* direction, const std::vector<PortInfo>& ports) {
+  if (ports.empty()) std::printf("    %-6s none\n", direction);
+  for (const PortInfo& port : ports)
+    std::printf("    %-6s %-9s (%d) \"%s\"\n", direction, DataTypeName(port.typeId), static_cast<int>(port.typeId),
+                port.text.c_str());
+}
+
+int Fail(const std::string& message, int status = kExitFailure) {
+  std::fprintf(stderr, "vexlar: %s\n", message.c_str());
+  return status;
+}
+
+// A job that runs out of memory fails alone, with a message naming its file and the step.
+template <typename Work>
+bool WithinMemory(const std::string& subject, const StepTimes& times, std::string* error, Work work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    *error = subject + ": out of memory (" + times.Reached() + ")";
+    return false;
+  }
+}
+
+// --format, else the output's extension; standard output, devices and pipes get BMP
+// unless told otherwise.
+bool ChooseOutputFormat(const Options& options, const std::string& output, PictureFormat* format,
+                        std::string* error) {
+  if (!options.format.empty()) return ParseFormatName(options.format, format);
+  *format = PictureFormat::Bmp;
+  const bool stream = output == kStandardStream || IdentifyFile(output, false).kind == FileKind::Stream;
+  std::string why;
+  if (OutputFormatFor(output, format, &why) || stream) return true;
+  *error = why;
+  return false;
+}
+
+// Where -v reports go: standard output, unless a result is written there.
+std::FILE* ReportStream(const Options& options) {
+  for (const std::string* path : {&options.output, &options.spectrum, &options.inputSpectrum})
+    if (*path == kStandardStream) return stderr;
+  return stdout;
+}
+
+// The settings blocks of one run: built from the options, or answered by the dialogs.
+class ChainBlocks {
+ public:
+  explicit ChainBlocks(const Options& options)
+      : built_(options.layerMask, options.kind, options.filtering), settings_(built_.settings) {
+    settings_.spectrumStyle = options.spectrumStyle;
+    settings_.spectrumScaling = options.spectrumScaling;
+  }
+
+  bool Prepare(const LibrarySession& session, const Options& options, std::string* error) {
+    if (!options.ask) return true;
+    if (!AskSetup(session, ModuleId::Forward, built_.settings.forward, &askedForward_, error) ||
+        !AskSetup(session, ModuleId::Filter, built_.settings.filter, &askedFilter_, error))
+      return false;
+    settings_.forward = askedForward_->get();
+    settings_.filter = askedFilter_->get();
+    std::printf("ForwardTransform: %s\nFilter: %s\n", DescribeSetupBlock(ModuleId::Forward, settings_.forward).c_str(),
+                DescribeSetupBlock(ModuleId::Filter, settings_.filter).c_str());
+    return true;
+  }
+  const ChainSettings& settings() const { return settings_; }
+
+ private:
+  HostChainSetup built_;
+  std::unique_ptr<OwnedSetupBlock> askedForward_;
+  std::unique_ptr<OwnedSetupBlock> askedFilter_;
+  ChainSettings settings_;
+};
+
+std::string StripCarriageReturns(const char* text) {
+  std::string out;
+  for (const char* c = text; *c != '\0'; ++c)
+    if (*c != '\r') out += *c;
+  return out;
+}
+
+}  // namespace
+
+int ListModules(const LibrarySession& session) {
+  std::vector<ModuleInfo> modules;
+  std::string error;
+  if (!session.ReadRegistry(&modules, &error)) return Fail(error);
+  std::printf("%d modules in %s\n", static_cast<int>(modules.size()), session.path().c_str());
+  for (const ModuleInfo& module : modules) {
+    std::printf("%s (%s): \"%s\"\n", module.name.c_str(), KindName(module.kind), module.description.c_str());
+    PrintPorts("input", module.inputs);
+    PrintPorts("output", module.outputs);
+  }
+  return kExitOk;
+}
+
+int PrintModuleHelp(const LibrarySession& session, const std::string& name) {
+  ModuleId id;
+  if (!FindModule(name, &id)) return Fail("no module named '" + name + "' (see vexlar modules)", kExitUsage);
+  const char* text = session.Module(id).help();
+  if (text == nullptr) return Fail(std::string(ModuleName(id)) + ": the module has no help text");
+  std::fputs(StripCarriageReturns(text).c_str(), stdout);
+  return kExitOk;
+}
+
+int RunPictures(const LibrarySession& session, const Options& options) {
+  std::vector<PictureJob> jobs;
+  std::string error;
+  const OutputPlan plan = {options.output,      options.spectrum,
+                           options.inputSpectrum, options.gainPicture,
+                           options.spectrumData,  options.spectrumStyle == SpectrumStyle::Grey};
+  if (!PlanPictureJobs(options.operands, plan, &jobs, &error)) return Fail(error, kExitUsage);
+  for (PictureJob& job : jobs) {
+    if (!ChooseOutputFormat(options, job.output, &job.format, &error)) return Fail(error, kExitUsage);
+    job.result = options.result;
+  }
+  if (!MakeResultFolders(jobs.size(), plan, &error)) return Fail(error);
+  ChainBlocks blocks(options);
+  if (!blocks.Prepare(session, options, &error)) return Fail(error);
+
+  std::mutex printing;
+  std::FILE* report = ReportStream(options);
+  const int failures = RunBatch(jobs.size(), options.jobs, [&](size_t i, std::string* message) {
+    StepTimes times;
+    const auto run = [&] { return RunPicturePipeline(session, jobs[i], blocks.settings(), &times, message); };
+    if (!WithinMemory(jobs[i].input, times, message, run)) return false;
+    if (options.verbose) {
+      std::lock_guard<std::mutex> lock(printing);
+      std::fprintf(report, "%s -> %s: %s\n", jobs[i].input.c_str(), jobs[i].output.c_str(), times.Describe().c_str());
+    }
+    return true;
+  });
+  if (failures > 0 && jobs.size() > 1)
+    std::fprintf(stderr, "vexlar: %d of %d files failed\n", failures, static_cast<int>(jobs.size()));
+  return failures == 0 ? kExitOk : kExitFailure;
+}
+
+int RunVolume(const LibrarySession& session, const Options& options) {
+  VolumeJob job;
+  job.input = options.operands[0];
+  job.output = options.output;
+  job.raw = options.hasRawSize;
+  job.rawOutput = options.format.empty() ? job.raw : options.format == "raw";
+  for (int axis = 0; axis < 3; ++axis) job.rawSizes[axis] = options.rawSizes[axis];
+  job.rawType = options.rawType;
+  job.spectra = {options.inputSpectrum, options.spectrum, options.gainPicture, options.spectrumData};
+  if (options.result.typeGiven || options.result.scaling.autoscale) {
+    Fail("--output-type and --autoscale are for pictures; a volume keeps its type (--offset applies)");
+    return kExitUsage;
+  }
+  job.offset = options.result.scaling.offset;
+  std::string error;
+  PlannedResults results{{job.output}, {}, options.spectrumStyle == SpectrumStyle::Grey};
+  for (const std::string* spectrum : {&options.inputSpectrum, &options.spectrum})
+    if (!spectrum->empty()) results.spectra.push_back(*spectrum);
+  for (const std::string* file : {&options.gainPicture, &options.spectrumData})
+    if (!file->empty()) results.files.push_back(*file);
+  if (!CheckResultsApart(options.operands, results, &error)) return Fail(error, kExitUsage);
+  ChainBlocks blocks(options);
+  if (!blocks.Prepare(session, options, &error)) return Fail(error);
+  StepTimes times;
+  const auto run = [&] { return RunVolumePipeline(session, job, blocks.settings(), &times, &error); };
+  if (!WithinMemory(job.input, times, &error, run)) return Fail(error);
+  if (options.verbose)
+    std::fprintf(ReportStream(options), "%s -> %s: %s\n", job.input.c_str(), job.output.c_str(),
+                 times.Describe().c_str());
+  return kExitOk;
+}
+
+int ShowSetup(const LibrarySession& session, const std::string& name) {
+  ModuleId id;
+  if (!FindModule(name, &id)) return Fail("no module named '" + name + "' (see vexlar modules)", kExitUsage);
+  std::unique_ptr<OwnedSetupBlock> block;
+  std::string error;
+  if (!AskSetup(session, id, nullptr, &block, &error)) return Fail(error);
+  std::printf("%s: %s\n", ModuleName(id), DescribeSetupBlock(id, block->get()).c_str());
+  return kExitOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,52 @@
+// The command line of `vexlar`: a command and its options.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "filtering/band_units.h"
+#include "filtering/filter_request.h"
+#include "formats/sample_types.h"
+#include "formats/volume_io.h"
+#include "spectrum/magnitude_picture.h"
+#include "spectrum/magnitude_scale.h"
+
+namespace cli {
+
+enum class Command { None, Usage, Version, Modules, Help, Run, Volume, Demo, Setup };
+
+struct Options {
+  Command command = Command::None;
+  std::string library;              // --library PATH; empty: beside the executable
+  std::vector<std::string> operands;  // input files, or the module name
+  std::string output;               // -o
+  int32_t kind = 0;                 // --transform (TRANSFORM_FFT)
+  uint32_t layerMask = 15;          // --layers
+  FilterRequest filtering;          // --pass, --stop, --band, --structures, --shape, --stripes,
+                                    // --notch, --pad
+  std::string spectrum;             // --spectrum: the data the inverse transform gets
+  std::string inputSpectrum;        // --input-spectrum: the forward transform's output
+  SpectrumStyle spectrumStyle = SpectrumStyle::Colour;
+  SpectrumScaling spectrumScaling;  // --spectrum-scale, --spectrum-clip
+  std::string gainPicture;          // --gain-picture: the host's gain
+  std::string spectrumData;         // --spectrum-data: magnitudes as floating-point NRRD
+  int jobs = 1;                     // -j
+  bool ask = false;                 // --ask
+  bool verbose = false;             // -v
+  ResultOptions result;             // --output-type, --offset, --autoscale
+  bool hasRawSize = false;          // --size
+  int64_t rawSizes[3] = {0, 0, 0};
+  VoxelType rawType = VoxelType::Signed16;  // --type
+  bool hasRawType = false;
+  std::string format;               // --format: the output's format; empty for the default
+};
+
+// Parses argv[1 ...]. False with a one-line message for any mistake.
+bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);
+
+// The text of `vexlar --help`.
+const char* UsageText();
+
+
+}  // namespace cli

@@ -1,0 +1,76 @@
+#include "filtering/band_shapes.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace cli {
+namespace {
+
+constexpr int kLargestOrder = 20;
+
+bool ParseOrder(const std::string& text, int* order) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 2) return false;
+  const int parsed = std::atoi(text.c_str());
+  if (parsed < 1 || parsed > kLargestOrder) return false;
+  *order = parsed;
+  return true;
+}
+
+double WholePower(double base, int exponent) {
+  double power = 1.0;
+  for (int i = 0; i < exponent; ++i) power *= base;
+  return power;
+}
+
+}  // namespace
+
+bool ParseBandShape(const std::string& text, BandShape* shape, std::string* error) {
+  const size_t colon = text.find(':');
+  const std::string name = text.substr(0, colon);
+  BandShape parsed;
+  if (name == "hard") parsed.kind = EdgeKind::Hard;
+  else if (name == "gaussian") parsed.kind = EdgeKind::Gaussian;
+  else if (name == "butterworth") parsed.kind = EdgeKind::Butterworth;
+  else {
+    *error = "shape '" + text + "' is none of hard, gaussian, butterworth[:ORDER]";
+    return false;
+  }
+  if (colon != std::string::npos &&
+      (parsed.kind != EdgeKind::Butterworth || !ParseOrder(text.substr(colon + 1), &parsed.order))) {
+    *error = "shape '" + text + "': only butterworth takes an order, a whole number from 1 to " +
+             std::to_string(kLargestOrder);
+    return false;
+  }
+  *shape = parsed;
+  return true;
+}
+
+std::string DescribeBandShape(const BandShape& shape) {
+  switch (shape.kind) {
+    case EdgeKind::Hard: return "hard";
+    case EdgeKind::Gaussian: return "gaussian";
+    case EdgeKind::Butterworth: return "butterworth:" + std::to_string(shape.order);
+  }
+  return "hard";
+}
+
+double LowPassGain(const BandShape& shape, double distance, double cutoff) {
+  if (cutoff <= 0.0) return distance <= 0.0 ? 1.0 : 0.0;
+  const double x = distance / cutoff;
+  switch (shape.kind) {
+    case EdgeKind::Hard: return x <= 1.0 ? 1.0 : 0.0;
+    case EdgeKind::Gaussian: return std::exp2(-x * x);
+    case EdgeKind::Butterworth: return 1.0 / (1.0 + WholePower(x * x, shape.order));
+  }
+  return 1.0;
+}
+
+double RadiusBandGain(const BandShape& shape, const RadiusBand& band, double radius) {
+  const double highPass = band.lower > 0.0 ? 1.0 - LowPassGain(shape, radius, band.lower) : 1.0;
+  const double lowPass = band.upper >= 0.0 ? LowPassGain(shape, radius, band.upper) : 1.0;
+  const double pass = highPass * lowPass;
+  return band.stop ? 1.0 - pass : pass;
+}
+
+}  // namespace cli

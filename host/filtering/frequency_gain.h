@@ -1,0 +1,76 @@
+// Gains the host applies to frequency data between the forward and the inverse
+// transform: a smooth radius band, stripe masks and notches, multiplied together. The
+// gain depends on a coefficient's frequency vector, in cycles per sample along every
+// lattice axis, for every kind and layout the forward transform stores; its radius is
+// the one the Filter module compares with its bounds.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "filtering/band_shapes.h"
+#include "filtering/stripes_and_notches.h"
+#include "library/record_kinds.h"
+#include "vexlar/records.h"
+
+namespace cli {
+
+struct GainSettings {
+  BandShape shape;
+  bool hasBand = false;  // a radius band applied by the host (the smooth shapes)
+  RadiusBand band;
+  std::vector<StripeMask> stripes;
+  std::vector<NotchMask> notches;
+  bool empty() const { return !hasBand && stripes.empty() && notches.empty(); }
+};
+
+// True when the record's kind is one of the forward transform's and its sizes suit it
+// (powers of two; 1 or multiples of 8 for the block DCT).
+bool IsTransformGrid(const FrequencyRecord& record);
+
+// The frequency of every position of a record's padded grid (lattice order, axis 0
+// fastest). An axis of size N holds k / N for the FFT and the Hartley kinds (k - N above
+// N/2), k / (2N) for the DCT and (k mod 8) / 16 for the block DCT.
+class FrequencyGrid {
+ public:
+  // False when the record's kind or sizes are not those of a forward transform.
+  bool Build(const FrequencyRecord& record);
+  int64_t size(int axis) const { return sizes_[axis]; }
+  int64_t count() const { return sizes_[0] * sizes_[1] * sizes_[2]; }
+  bool signedFrequencies() const { return signed_; }
+  // The frequency along `axis` of index `k`.
+  double At(int axis, int64_t k) const { return frequencies_[axis][static_cast<size_t>(k)]; }
+
+ private:
+  int64_t sizes_[3] = {1, 1, 1};
+  std::vector<double> frequencies_[3];
+  bool signed_ = true;
+};
+
+// The gain of every position of a grid, computed one line at a time: a line is the run of
+// consecutive positions along the first axis longer than 1, the axis that the packed
+// half spectrum halves.
+class GainField {
+ public:
+  GainField(const FrequencyGrid& grid, const GainSettings& settings);
+  int64_t lineLength() const { return length_; }
+  int64_t lineCount() const { return grid_.count() / length_; }
+  // Writes the gains of line `line` (lineLength() floats).
+  void Line(int64_t line, float* gains) const;
+
+ private:
+  const FrequencyGrid& grid_;
+  const GainSettings& settings_;
+  int64_t length_ = 1;
+};
+
+// The gains of the plane of zero z frequency (the first size(0) x size(1) positions),
+// in the grid's order, for the gain picture.
+std::vector<float> GainPlane(const GainField& field, const FrequencyGrid& grid);
+
+// Writes every coefficient of every layer of `source`, times its position's gain, into
+// `target`, whose arrays have the same layouts (packed half spectrum and its Nyquist
+// values, full complex spectrum, or real coefficients).
+void ApplyGain(const GainField& field, const FrequencyRecord& source, const FrequencyRecord& target);
+
+}  // namespace cli

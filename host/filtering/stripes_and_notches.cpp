@@ -1,0 +1,87 @@
+#include "filtering/stripes_and_notches.h"
+
+#include <cmath>
+
+#include "filtering/number_parsing.h"
+
+namespace cli {
+namespace {
+
+// Splits "A:B" into A and B; B is empty when there is no colon.
+void SplitOptional(const std::string& text, std::string* head, std::string* tail) {
+  const size_t colon = text.find(':');
+  *head = text.substr(0, colon);
+  *tail = colon == std::string::npos ? "" : text.substr(colon + 1);
+}
+
+// A frequency difference brought into -0.5 ... 0.5.
+double Wrapped(double difference) { return difference - std::round(difference); }
+
+}  // namespace
+
+bool ParseStripeMask(const std::string& text, StripeMask* mask, std::string* error) {
+  std::string name;
+  std::string tolerance;
+  SplitOptional(text, &name, &tolerance);
+  StripeMask parsed;
+  if (name == "horizontal") parsed.direction = StripeDirection::Horizontal;
+  else if (name == "vertical") parsed.direction = StripeDirection::Vertical;
+  else {
+    *error = "stripes '" + text + "' are neither horizontal nor vertical";
+    return false;
+  }
+  if (text.find(':') != std::string::npos) {
+    double percent = 0.0;
+    if (!ParseFiniteNumber(tolerance, &percent) || percent <= 0.0 || percent > 50.0) {
+      *error = "stripe tolerance '" + tolerance + "' is not a percentage above 0 and up to 50";
+      return false;
+    }
+    parsed.tolerance = percent / 100.0;
+  }
+  *mask = parsed;
+  return true;
+}
+
+bool ParseNotchMask(const std::string& text, NotchMask* mask, std::string* error) {
+  std::string peak;
+  std::string radius;
+  SplitOptional(text, &peak, &radius);
+  const size_t comma = peak.find(',');
+  NotchMask parsed;
+  if (comma == std::string::npos || !ParseFiniteNumber(peak.substr(0, comma), &parsed.fx) ||
+      !ParseFiniteNumber(peak.substr(comma + 1), &parsed.fy) || std::fabs(parsed.fx) > 0.5 || std::fabs(parsed.fy) > 0.5) {
+    *error = "notch '" + text + "' is not FX,FY[:R] with FX and FY from -0.5 to 0.5 cycles per pixel";
+    return false;
+  }
+  if (text.find(':') != std::string::npos &&
+      (!ParseFiniteNumber(radius, &parsed.radius) || parsed.radius <= 0.0 || parsed.radius > 0.5)) {
+    *error = "notch radius '" + radius + "' is not a number above 0 and up to 0.5 cycles per pixel";
+    return false;
+  }
+  *mask = parsed;
+  return true;
+}
+
+double StripeGain(const BandShape& shape, const StripeMask& mask, double fx, double fy) {
+  const double radius = std::hypot(fx, fy);
+  if (radius <= 0.0) return 1.0;
+  // The distance from the axis that carries the stripes, as a share of the radius.
+  const double offAxis = std::fabs(mask.direction == StripeDirection::Horizontal ? fx : fy) / radius;
+  const double onAxis = LowPassGain(shape, offAxis, mask.tolerance);
+  const double beyondCentre = 1.0 - LowPassGain(shape, radius, kStripeSparedRadius);
+  return 1.0 - onAxis * beyondCentre;
+}
+
+double NotchGain(const BandShape& shape, const NotchMask& mask, bool signedFrequencies, double fx, double fy) {
+  if (!signedFrequencies) {
+    return 1.0 - LowPassGain(shape, std::hypot(fx - std::fabs(mask.fx), fy - std::fabs(mask.fy)), mask.radius);
+  }
+  // The spectrum repeats with period 1, so distances wrap: the highest frequency 0.5 is
+  // also -0.5, and the gain stays the same at f and -f there too.
+  const double peak = 1.0 - LowPassGain(shape, std::hypot(Wrapped(fx - mask.fx), Wrapped(fy - mask.fy)), mask.radius);
+  const double mirror =
+      1.0 - LowPassGain(shape, std::hypot(Wrapped(fx + mask.fx), Wrapped(fy + mask.fy)), mask.radius);
+  return peak * mirror;
+}
+
+}  // namespace cli

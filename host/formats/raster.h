@@ -1,0 +1,58 @@
+// A picture or a stack of pictures as the host reads and writes it, in the order the
+// library's lattices use: for colour, planes blue, green, red; for grey, one plane; the
+// alpha plane, when there is one, comes last. Rows run from the top, x fastest, and
+// every sample is a float holding a value of `type` (0 ... 255 for u8).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/sample_types.h"
+
+namespace cli {
+
+struct Raster {
+  int64_t width = 0;
+  int64_t height = 0;
+  int64_t depth = 1;  // pages of a stack
+  SampleType type = SampleType::U8;
+  bool colour = false;
+  bool alpha = false;
+  std::vector<std::vector<float>> planes;
+
+  int ColourPlanes() const { return colour ? 3 : 1; }
+  int PlaneCount() const { return ColourPlanes() + (alpha ? 1 : 0); }
+  size_t PlaneSize() const {
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(depth);
+  }
+  // Sizes the planes for the fields above, all samples 0.
+  void Allocate() {
+    planes.resize(static_cast<size_t>(PlaneCount()));
+    for (std::vector<float>& plane : planes) plane.assign(PlaneSize(), 0.0f);
+  }
+  // The plane of file channel `c` in R, G, B, A order (or grey, alpha).
+  std::vector<float>& FileChannel(int c) { return planes[static_cast<size_t>(ChannelPlane(c))]; }
+  const std::vector<float>& FileChannel(int c) const { return planes[static_cast<size_t>(ChannelPlane(c))]; }
+  int FileChannels() const { return PlaneCount(); }
+
+ private:
+  int ChannelPlane(int c) const { return colour && c < 3 ? 2 - c : c; }
+};
+
+// The largest picture the host takes: every side fits the lattice's 16-bit sizes, and
+// the float planes stay within a few gigabytes.
+constexpr int64_t kLargestSide = 32767;
+constexpr int64_t kLargestSampleCount = int64_t{1} << 30;
+
+}  // namespace cli
+
+namespace cli {
+
+// True when the raster's sizes are ones the host takes; else a reason such as
+// "70000 x 10 pixels (each side must be 1 to 32767)". Codecs call it before they
+// allocate the planes.
+bool CheckRasterShape(const Raster& raster, std::string* why);
+
+}  // namespace cli

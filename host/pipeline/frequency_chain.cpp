@@ -1,0 +1,254 @@
+#include "pipeline/frequency_chain.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "filtering/padding.h"
+#include "library/host_sets.h"
+#include "library/transform_sizes.h"
+#include "spectrum/magnitude_data.h"
+
+namespace cli {
+namespace {
+
+template <typename Settings>
+bool ReadSettings(const SetupBlock* block, Settings* settings) {
+  if (block == nullptr || block->data == nullptr || block->size != static_cast<int32_t>(sizeof(Settings)))
+    return false;
+  std::memcpy(settings, block->data, sizeof(Settings));
+  return true;
+}
+
+FrequencyRecord RecordOf(const OwnedSet& frequency) {
+  FrequencyRecord record;
+  std::memcpy(&record, frequency.FirstRecord(), sizeof record);
+  return record;
+}
+
+// The host fits the results into their types itself, so InverseTransform is asked for
+// float layers whatever the type of the layers that went in (the bytes of a bitmap).
+void AskForFloatResults(const OwnedSet& frequency) {
+  FrequencyRecord record = RecordOf(frequency);
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k)
+    if (record.origLayerTypes[k] != ELEM_NONE) record.origLayerTypes[k] = ELEM_F32;
+  std::memcpy(frequency.FirstRecord(), &record, sizeof record);
+}
+
+// The spectrum pictures and data of one run, drawn on one scale when it is shared.
+class SpectrumWriter {
+ public:
+  SpectrumWriter(const LibrarySession& session, const ChainSettings& settings, const SpectrumTargets& targets,
+                 StepTimes* times)
+      : session_(session), settings_(settings), targets_(targets), times_(times) {}
+
+  // The forward transform's output: its picture, its data, and the shared scale.
+  bool Transformed(const FrequencyRecord& record, std::string* error) {
+    const bool anyPicture = !targets_.transformed.empty() || !targets_.filtered.empty();
+    if (!anyPicture && targets_.data.empty()) return true;
+    times_->Start();
+    if (anyPicture && settings_.spectrumScaling.shared) {
+      if (!SpectrumRange(record, settings_.spectrumScaling.clip, &range_, error)) {
+        *error = (targets_.transformed.empty() ? targets_.filtered : targets_.transformed) +
+                 ": no spectrum picture (" + *error + ")";
+        return false;
+      }
+      shared_ = true;
+    }
+    const bool written = Picture(record, targets_.transformed, error) &&
+                         (targets_.data.empty() || WriteSpectrumData(session_, record, targets_.data, error));
+    times_->Stop("spectrum");
+    return written;
+  }
+
+  // The data that goes into the inverse transform.
+  bool Filtered(const FrequencyRecord& record, std::string* error) {
+    if (targets_.filtered.empty()) return true;
+    times_->Start();
+    const bool written = Picture(record, targets_.filtered, error);
+    times_->Stop("spectrum");
+    return written;
+  }
+
+ private:
+  bool Picture(const FrequencyRecord& record, const std::string& path, std::string* error) const {
+    if (path.empty()) return true;
+    return WriteSpectrum(session_, record, settings_.spectrumStyle, shared_ ? &range_ : nullptr,
+                         settings_.spectrumScaling.clip, path, error);
+  }
+
+  const LibrarySession& session_;
+  const ChainSettings& settings_;
+  const SpectrumTargets& targets_;
+  StepTimes* times_;
+  DisplayRange range_;
+  bool shared_ = false;
+};
+
+// Weighs `frequency` by the host's gain into a set the host owns, which replaces it.
+bool ApplyHostGain(const LibrarySession& session, const ChainSettings& settings, const SpectrumTargets& spectra,
+                   const std::string& subject, OwnedSet* frequency, StepTimes* times, std::string* error) {
+  times->Start();
+  const FrequencyRecord source = RecordOf(*frequency);
+  FrequencyGrid grid;
+  if (!grid.Build(source)) {
+    *error = subject + ": the frequency data's kind or grid is not one a forward transform makes";
+    return false;
+  }
+  OwnedSet weighed = FrequencySetLike(source);
+  const FrequencyRecord record = RecordOf(weighed);
+  const GainField field(grid, settings.gain);
+  ApplyGain(field, source, record);
+  times->Stop("gain");
+  *frequency = std::move(weighed);
+  return spectra.gain.empty() || WriteGainPicture(session, record, GainPlane(field, grid), spectra.gain, error);
+}
+
+int TransformedLayerCount(const LatticeRecord& lattice, uint32_t layerMask) {
+  int count = 0;
+  for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer)
+    if (lattice.layers[layer] != nullptr && (layerMask & (1u << layer)) != 0) ++count;
+  return count;
+}
+
+// The lattice padded by the host when its mode asks for it and the grid is larger;
+// an empty set when the forward transform's own zeros will do.
+bool PadForTransform(const LatticeRecord& lattice, const ForwardSetup& forward, PadMode mode,
+                     const std::string& subject, OwnedSet* padded, std::string* error) {
+  int16_t sizes[3];
+  std::memcpy(sizes, lattice.sizes, sizeof sizes);
+  const int64_t from[3] = {sizes[0], sizes[1], sizes[2]};
+  int64_t to[3];
+  bool grows = false;
+  for (int axis = 0; axis < 3; ++axis) {
+    to[axis] = PaddedSize(forward.kind, from[axis]);
+    grows = grows || to[axis] != from[axis];
+  }
+  const std::string note = PaddingNote(forward.kind, from, TransformedLayerCount(lattice, forward.layerMask));
+  if (!note.empty()) std::fprintf(stderr, "vexlar: %s: %s\n", subject.c_str(), note.c_str());
+  if (mode == PadMode::Zero || !grows) return true;
+  *padded = PadLattice(lattice, to, mode);
+  if (*padded) return true;
+  *error = subject + ": a layer has an element type the host cannot pad";
+  return false;
+}
+
+bool CropToInput(const LatticeRecord& input, OwnedSet* restored) {
+  LatticeRecord record;
+  std::memcpy(&record, restored->FirstRecord(), sizeof record);
+  int16_t sizes[3];
+  std::memcpy(sizes, input.sizes, sizeof sizes);
+  OwnedSet cropped = CropLattice(record, sizes);
+  if (!cropped) return false;
+  *restored = std::move(cropped);
+  return true;
+}
+
+}  // namespace
+
+HostChainSetup::HostChainSetup(uint32_t layerMask, int32_t kind, const FilterRequest& request) {
+  forward.settings.layerMask = layerMask;
+  forward.settings.kind = kind;
+  settings.forward = &forward.block;
+  settings.pad = request.EffectivePad();
+  settings.gain.shape = request.shape;
+  settings.gain.stripes = request.stripes;
+  settings.gain.notches = request.notches;
+  if (!request.hasBand) return;
+  if (request.shape.smooth()) {
+    settings.gain.hasBand = true;
+    settings.gain.band = BandFractions(request.band, kind);
+    return;
+  }
+  const Band band = FilterUnits(request.band, kind);
+  filter.settings.low = band.low;
+  filter.settings.high = band.high;
+  settings.filter = &filter.block;
+}
+
+bool ReadForwardSetup(const SetupBlock* block, ForwardSetup* setup) { return ReadSettings(block, setup); }
+bool ReadFilterSetup(const SetupBlock* block, FilterSetup* setup) { return ReadSettings(block, setup); }
+
+bool RunStep(const LibrarySession& session, ModuleId module, SetupBlock* setup, DataSet* input, int32_t typeId,
+             const std::string& subject, OwnedSet* output, std::string* error) {
+  *output = session.Run(module, setup, input);
+  if (!*output) {
+    *error = subject + ": " + ModuleName(module) + " refused its input";
+    return false;
+  }
+  if (output->FirstTypeId() != typeId) {
+    *error = subject + ": " + ModuleName(module) + " returned " + DataTypeName(output->FirstTypeId()) + " data, not " +
+             DataTypeName(typeId) + " data";
+    output->Reset();
+    return false;
+  }
+  return true;
+}
+
+bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const ChainSettings& settings,
+                       const SpectrumTargets& spectra, const std::string& subject, OwnedSet* result,
+                       StepTimes* times, std::string* error) {
+  ForwardSetup forward;
+  if (lattice == nullptr || lattice->itemCount < 1 || lattice->items[0].typeId != DATA_LATTICE ||
+      !ReadForwardSetup(settings.forward, &forward)) {
+    *error = subject + ": the chain needs a lattice and a ForwardTransform settings block";
+    return false;
+  }
+  LatticeRecord input;
+  std::memcpy(&input, lattice->items[0].record, sizeof input);
+  OwnedSet padded;
+  times->Start();
+  if (!PadForTransform(input, forward, settings.pad, subject, &padded, error)) return false;
+  if (padded) times->Stop("pad");
+
+  OwnedSet frequency;
+  times->Start();
+  if (!RunStep(session, ModuleId::Forward, settings.forward, padded ? padded.get() : lattice, DATA_FREQUENCY, subject,
+               &frequency, error))
+    return false;
+  times->Stop("forward");
+  padded.Reset();
+  AskForFloatResults(frequency);
+  SpectrumWriter spectrumWriter(session, settings, spectra, times);
+  if (!spectrumWriter.Transformed(RecordOf(frequency), error)) return false;
+
+  if (settings.filter != nullptr) {
+    OwnedSet filtered;
+    times->Start();
+    if (!RunStep(session, ModuleId::Filter, settings.filter, frequency.get(), DATA_FREQUENCY, subject, &filtered,
+                 error))
+      return false;
+    times->Stop("filter");
+    frequency = std::move(filtered);
+  }
+  if (!settings.gain.empty() && !ApplyHostGain(session, settings, spectra, subject, &frequency, times, error))
+    return false;
+  if (!spectrumWriter.Filtered(RecordOf(frequency), error)) return false;
+
+  times->Start();
+  if (!RunStep(session, ModuleId::Inverse, nullptr, frequency.get(), DATA_LATTICE, subject, result, error))
+    return false;
+  times->Stop("inverse");
+  frequency.Reset();
+  LatticeRecord restored;
+  std::memcpy(&restored, result->FirstRecord(), sizeof restored);
+  if (std::memcmp(restored.sizes, input.sizes, sizeof input.sizes) == 0) return true;
+  times->Start();
+  if (!CropToInput(input, result)) {
+    *error = subject + ": InverseTransform returned a layer the host cannot crop";
+    return false;
+  }
+  times->Stop("crop");
+  return true;
+}
+
+std::string DescribeLayers(uint32_t mask) {
+  std::string text;
+  for (int layer = 0; layer < 4; ++layer) {
+    if ((mask & (1u << layer)) == 0) continue;
+    if (!text.empty()) text += ",";
+    text += std::to_string(layer + 1);
+  }
+  return text.empty() ? "none" : text;
+}
+
+}  // namespace cli

@@ -1,0 +1,66 @@
+// The middle of every pipeline: a lattice through ForwardTransform, Filter (for a hard
+// band) and InverseTransform, each output passed on to the next module and handed back
+// to the FREE_DATA of the module that made it. Between the transforms the host may pad
+// the lattice itself, weigh the coefficients of a copy it owns by a gain (smooth bands,
+// stripe masks, notches) and crop the result back. Spectrum pictures are taken on the
+// way.
+#pragma once
+
+#include <string>
+
+#include "filtering/band_units.h"
+#include "filtering/filter_request.h"
+#include "filtering/frequency_gain.h"
+#include "library/host_setup.h"
+#include "library/library_session.h"
+#include "pipeline/step_times.h"
+#include "spectrum/magnitude_picture.h"
+#include "spectrum/magnitude_scale.h"
+
+namespace cli {
+
+struct ChainSettings {
+  SetupBlock* forward = nullptr;  // a ForwardSetup block (from the options or the dialog)
+  SetupBlock* filter = nullptr;   // a FilterSetup block, or null for no filter step
+  GainSettings gain;              // applied by the host after the filter; empty: none
+  PadMode pad = PadMode::Zero;
+  SpectrumStyle spectrumStyle = SpectrumStyle::Colour;
+  SpectrumScaling spectrumScaling;
+};
+
+// The blocks of a chain the host builds itself: the transform of `layerMask` by `kind`,
+// the Filter module for a hard band and the host's gain for the rest of `request`.
+// `settings` points into this object.
+struct HostChainSetup {
+  HostChainSetup(uint32_t layerMask, int32_t kind, const FilterRequest& request);
+  HostSetup<ForwardSetup> forward;
+  HostSetup<FilterSetup> filter;
+  ChainSettings settings;
+};
+
+struct SpectrumTargets {
+  std::string transformed;  // the forward transform's output, before any filter
+  std::string filtered;     // the data that goes into the inverse transform
+  std::string gain;         // the host's gain, as a picture
+  std::string data;         // the forward transform's magnitudes as floating-point data
+};
+
+// Reads a ForwardSetup out of a block; false when the block does not hold one.
+bool ReadForwardSetup(const SetupBlock* block, ForwardSetup* setup);
+bool ReadFilterSetup(const SetupBlock* block, FilterSetup* setup);
+
+// Runs the chain on `lattice`; `subject` names the input in messages. On success
+// `result` holds a lattice set of the input's sizes.
+bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const ChainSettings& settings,
+                       const SpectrumTargets& spectra, const std::string& subject, OwnedSet* result,
+                       StepTimes* times, std::string* error);
+
+// Runs one module and checks that it answered with a set of `typeId`; else a message
+// "<subject>: <Module> refused its input".
+bool RunStep(const LibrarySession& session, ModuleId module, SetupBlock* setup, DataSet* input, int32_t typeId,
+             const std::string& subject, OwnedSet* output, std::string* error);
+
+// The layers of a mask, "1,2,3".
+std::string DescribeLayers(uint32_t mask);
+
+}  // namespace cli

@@ -1,0 +1,172 @@
+#include "pipeline/picture_pipeline.h"
+
+#include <cstring>
+
+#include "formats/bmp_lattice_io.h"
+#include "formats/picture_formats.h"
+#include "library/host_lattice.h"
+#include "library/transform_sizes.h"
+
+namespace cli {
+namespace {
+
+constexpr uint32_t kAllLayers = 15;
+
+// The layers to transform: every colour layer for "all", else the ones asked for, which
+// the picture must have.
+bool ChooseLayers(uint32_t asked, const Raster& picture, const std::string& input, uint32_t* chosen,
+                  std::string* error) {
+  const uint32_t present = (1u << picture.ColourPlanes()) - 1;
+  if (asked == kAllLayers) asked = present;
+  if ((asked & ~present) == 0) {
+    *chosen = asked;
+    return true;
+  }
+  *error = input + ": layers " + DescribeLayers(asked & ~present) + " are not in this picture, which has " +
+           (picture.colour ? "layers 1, 2, 3 (blue, green, red)" : "layer 1 (grey)") +
+           (picture.alpha ? "; alpha is carried through unchanged" : "");
+  return false;
+}
+
+bool CheckSizes(const Raster& picture, int32_t kind, const std::string& input, std::string* error) {
+  const int64_t sizes[3] = {picture.width, picture.height, picture.depth};
+  std::string why;
+  if (CheckTransformSizes(kind, sizes, &why)) return true;
+  *error = input + ": sizes the transform cannot take (" + std::to_string(sizes[0]) + " x " +
+           std::to_string(sizes[1]) + (sizes[2] > 1 ? " x " + std::to_string(sizes[2]) : "") + " pixels: " + why + ")";
+  return false;
+}
+
+// The transformed layers' float results, owned by InverseTransform's lattice, and for
+// --autoscale their common range.
+struct Results {
+  const float* layers[VX_LAYER_SLOTS] = {};
+  float low = 0.0f, high = 0.0f;
+};
+
+bool GatherResults(const OwnedSet& restored, uint32_t layers, const Raster& picture, const ResultScaling& scaling,
+                   Results* results, std::string* error) {
+  const int64_t sizes[3] = {picture.width, picture.height, picture.depth};
+  bool first = true;
+  for (int k = 0; k < picture.ColourPlanes(); ++k) {
+    if ((layers & (1u << k)) == 0) continue;
+    results->layers[k] = FloatLayerOf(restored, k, sizes, error);
+    if (results->layers[k] == nullptr) return false;
+    if (!scaling.autoscale) continue;  // only the stretch needs the results' range
+    float l, h;
+    SampleRange(results->layers[k], picture.PlaneSize(), &l, &h);
+    results->low = first || l < results->low ? l : results->low;
+    results->high = first || h > results->high ? h : results->high;
+    first = false;
+  }
+  return true;
+}
+
+// Fits the results into `type`, straight into the picture's planes, and turns the other
+// planes into `type` as they are.
+void FitIntoPlanes(const Results& results, SampleType type, const ResultScaling& scaling, Raster* picture) {
+  const size_t count = picture->PlaneSize();
+  for (int k = 0; k < picture->PlaneCount(); ++k) {
+    float* plane = picture->planes[static_cast<size_t>(k)].data();
+    const float* result = k < picture->ColourPlanes() ? results.layers[k] : nullptr;
+    if (result != nullptr) FitResults(result, plane, count, picture->type, type, scaling, results.low, results.high);
+    else ConvertSamples(plane, count, picture->type, type);
+  }
+  picture->type = type;
+}
+
+// Fits the results of a picture that stayed in bytes into its byte planes, which the
+// host owns and no longer needs; the other planes stay as they were read.
+void FitIntoBytes(const Results& results, const ResultScaling& scaling, LoadedPicture* picture) {
+  const size_t count = picture->raster.PlaneSize();
+  for (int k = 0; k < picture->raster.ColourPlanes(); ++k)
+    if (results.layers[k] != nullptr)
+      FitResultsToBytes(results.layers[k], picture->bytes[k], count, SampleType::U8, scaling, results.low,
+                        results.high);
+}
+
+// The three planes of a bitmap from a picture in bytes: a grey one three times.
+void BitmapPlanes(const LoadedPicture& picture, const uint8_t* planes[3]) {
+  for (int k = 0; k < 3; ++k) planes[k] = picture.bytes[picture.raster.colour ? k : 0];
+}
+
+// Runs the chain on the chosen planes, handed in as layers that stay the picture's: its
+// bytes when it kept them, else its float planes.
+bool TransformPlanes(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
+                     uint32_t layers, LoadedPicture* loaded, OwnedSet* restored, StepTimes* times,
+                     std::string* error) {
+  Raster& picture = loaded->raster;
+  const int64_t sizes[3] = {picture.width, picture.height, picture.depth};
+  const float scales[3] = {1.0f, 1.0f, 1.0f};
+  const int32_t imageFlag = picture.depth == 1 ? 1 : 0;
+  float* planes[VX_LAYER_SLOTS] = {};
+  uint8_t* bytes[VX_LAYER_SLOTS] = {};
+  for (int k = 0; k < picture.ColourPlanes(); ++k) {
+    if ((layers & (1u << k)) == 0) continue;
+    if (loaded->InBytes()) bytes[k] = loaded->bytes[k];
+    else planes[k] = picture.planes[static_cast<size_t>(k)].data();
+  }
+  HostLattice lattice = loaded->InBytes() ? HostLattice(sizes, scales, imageFlag, bytes)
+                                          : HostLattice(sizes, scales, imageFlag, planes);
+  return RunFrequencyChain(session, &lattice.set, settings, job.spectra, job.input, restored, times, error);
+}
+
+}  // namespace
+
+bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
+                        StepTimes* times, std::string* error) {
+  ForwardSetup forward;
+  if (!ReadForwardSetup(settings.forward, &forward)) {
+    *error = "the ForwardTransform settings block is not 8 bytes of settings";
+    return false;
+  }
+  const PictureFormat format = job.format;
+  LoadedPicture loaded;
+  times->Start();
+  if (!ReadPicture(session, job.input, &loaded, error)) return false;
+  times->Stop("load");
+  Raster& picture = loaded.raster;  // its planes are empty while the picture is in bytes
+
+  uint32_t layers = 0;
+  const SampleType type = job.result.typeGiven ? job.result.type : picture.type;
+  std::string why;
+  if (!FormatHoldsType(format, type, &why)) {
+    *error = job.output + ": " + why + (job.result.typeGiven ? "" : ", the input's type (see --output-type)");
+    return false;
+  }
+  if (!FormatHoldsShape(format, picture, &why)) {
+    *error = job.output + ": " + why;
+    return false;
+  }
+  if (!ChooseLayers(forward.layerMask, picture, job.input, &layers, error) ||
+      !CheckSizes(picture, forward.kind, job.input, error))
+    return false;
+
+  OwnedSet restored;
+  Results results;
+  if (!TransformPlanes(session, job, settings, layers, &loaded, &restored, times, error)) return false;
+  if (!GatherResults(restored, layers, picture, job.result.scaling, &results, error)) {
+    *error = job.input + ": " + *error;
+    return false;
+  }
+  // A bitmap (which holds only u8) from a picture in bytes never needs float planes.
+  const bool inBytes = loaded.InBytes() && format == PictureFormat::Bmp;
+  const uint8_t* bytePlanes[3] = {};
+  if (inBytes) {
+    FitIntoBytes(results, job.result.scaling, &loaded);
+    BitmapPlanes(loaded, bytePlanes);
+  } else {
+    loaded.ToFloatPlanes();
+    FitIntoPlanes(results, type, job.result.scaling, &picture);
+  }
+  restored.Reset();
+
+  times->Start();
+  if (inBytes ? !WriteBmpBytes(session, picture.width, picture.height, bytePlanes, job.output, error)
+              : !WritePicture(session, picture, format, job.output, error))
+    return false;
+  times->Stop("save");
+  return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,29 @@
+// A picture through the whole road: read (the classic bitmap through LatticeLoader),
+// handed to the frequency chain as floating-point layers (the loader's byte layers as
+// they are), fitted into the output type and written in the output's format (BMP through
+// LatticeSaver). Layers that were not transformed, and alpha, are written as they were
+// read.
+#pragma once
+
+#include <string>
+
+#include "formats/picture_formats.h"
+#include "formats/sample_types.h"
+#include "pipeline/frequency_chain.h"
+
+namespace cli {
+
+struct PictureJob {
+  std::string input;
+  std::string output;
+  SpectrumTargets spectra;
+  ResultOptions result;
+  PictureFormat format = PictureFormat::Bmp;  // the output's
+};
+
+// Checks the output's format, then the picture, its layers and its sizes, so that every
+// failure names the file and the stage; false with that one-line message.
+bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
+                        StepTimes* times, std::string* error);
+
+}  // namespace cli

@@ -1,0 +1,125 @@
+#include "spectrum/magnitude_data.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "filtering/frequency_gain.h"
+#include "formats/picture_formats.h"
+#include "spectrum/magnitude_picture.h"
+
+namespace cli {
+namespace {
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+// Frequency of display position 0 and the step between positions along an axis.
+void AxisFrequencies(const FrequencyRecord& record, int axis, double* first, double* step) {
+  const double size = record.sizes[axis];
+  const int16_t kind = record.transformKind;
+  *first = 0.0;
+  if (kind == kRecordDct) *step = 0.5 / size;
+  else if (kind == kRecordDct8) *step = 1.0 / 16.0;
+  else {
+    *step = 1.0 / size;
+    *first = -static_cast<double>(record.sizes[axis] / 2) / size;
+  }
+}
+
+std::string Header(const FrequencyRecord& record, int layers) {
+  double firstX = 0.0, stepX = 0.0, firstY = 0.0, stepY = 0.0;
+  AxisFrequencies(record, 0, &firstX, &stepX);
+  AxisFrequencies(record, 1, &firstY, &stepY);
+  std::string header = "NRRD0004\n# written by vexlar: magnitudes of the frequency data, plane of zero z frequency\n";
+  if (record.transformKind == kRecordDct8) header += "# block DCT: every 8 x 8 block repeats positions 0 ... 7 (p / 16)\n";
+  header += "content: spectrum magnitude\ntype: float\ndimension: 3\n";
+  header += "sizes: " + std::to_string(record.sizes[0]) + " " + std::to_string(record.sizes[1]) + " " +
+            std::to_string(layers) + "\n";
+  header += "spacings: " + Number(stepX) + " " + Number(stepY) + " nan\n";
+  header += "axis mins: " + Number(firstX) + " " + Number(firstY) + " nan\n";
+  header += "labels: \"fx\" \"fy\" \"layer\"\n";
+  header += "encoding: raw\nendian: little\n\n";
+  return header;
+}
+
+std::vector<unsigned char> LittleEndian(const std::vector<float>& values) {
+  std::vector<unsigned char> bytes(values.size() * 4);
+  for (size_t i = 0; i < values.size(); ++i) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &values[i], 4);
+    for (int b = 0; b < 4; ++b) bytes[4 * i + static_cast<size_t>(b)] = static_cast<unsigned char>(bits >> (8 * b));
+  }
+  return bytes;
+}
+
+// Written beside the target first, so that a failed write leaves an existing file whole.
+bool WriteWhole(const std::string& path, const std::string& header, const std::vector<unsigned char>& data,
+                std::string* error) {
+  const std::string partial = path + ".part";
+  std::FILE* file = std::fopen(partial.c_str(), "wb");
+  if (file == nullptr) {
+    *error = path + ": cannot write (" + std::strerror(errno) + ")";
+    return false;
+  }
+  bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+  written = written && std::fwrite(data.data(), 1, data.size(), file) == data.size();
+  written = std::fclose(file) == 0 && written;
+  std::error_code code;
+  if (written) std::filesystem::rename(partial, path, code);
+  if (!written || code) {
+    std::filesystem::remove(partial, code);
+    *error = path + ": cannot write (the disk refused the data)";
+    return false;
+  }
+  return true;
+}
+
+std::string Extension(const std::string& path) {
+  const std::string extension = std::filesystem::path(path).extension().string();
+  return extension.empty() ? extension : extension.substr(1);
+}
+
+bool IsNrrd(const std::string& path) { return Extension(path) == "nrrd"; }
+
+}  // namespace
+
+bool IsSpectrumDataPath(const std::string& path) {
+  PictureFormat format;
+  return IsNrrd(path) || (ParseFormatName(Extension(path), &format) && format == PictureFormat::Tiff);
+}
+
+bool WriteSpectrumData(const LibrarySession& session, const FrequencyRecord& record, const std::string& path,
+                       std::string* error) {
+  if (!CheckShowable(record, error)) {
+    *error = path + ": no spectrum data (" + *error + ")";
+    return false;
+  }
+  std::vector<float> values;
+  int layers = 0;
+  for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer) {
+    if (record.coefs[layer] == nullptr) continue;
+    const std::vector<float> plane = MagnitudePlane(record, layer);
+    values.insert(values.end(), plane.begin(), plane.end());
+    ++layers;
+  }
+  if (layers == 0) {
+    *error = path + ": no spectrum data (the frequency data holds no transformed layer)";
+    return false;
+  }
+  if (IsNrrd(path)) return WriteWhole(path, Header(record, layers), LittleEndian(values), error);
+  Raster stack;
+  stack.width = record.sizes[0];
+  stack.height = record.sizes[1];
+  stack.depth = layers;
+  stack.type = SampleType::F32;
+  stack.planes.push_back(std::move(values));
+  return WritePicture(session, stack, PictureFormat::Tiff, path, error);
+}
+
+}  // namespace cli

@@ -1,0 +1,46 @@
+// Pictures of frequency data that a person can read: the log magnitude of every
+// coefficient mapped to 0 ... 255, with zero frequency in the centre for the FFT and
+// Hartley kinds and at the origin for the DCT kinds. A packed real spectrum is completed
+// from its conjugate symmetry. Three-dimensional data shows the plane of zero frequency
+// along z.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "formats/picture.h"
+#include "library/library_session.h"
+#include "spectrum/magnitude_scale.h"
+#include "vexlar/records.h"
+
+namespace cli {
+
+enum class SpectrumStyle {
+  Colour,  // layers 1, 2, 3 as blue, green, red on one common scale
+  Grey,    // one grey picture per layer
+};
+
+// False with a message when the record's kind or grid cannot be shown.
+bool CheckShowable(const FrequencyRecord& record, std::string* error);
+
+// |X| of the plane of zero z frequency of one layer, in display order (x fastest).
+std::vector<float> MagnitudePlane(const FrequencyRecord& record, int layer);
+// The grid index shown at display position (x, y) of that plane.
+int64_t DisplayedIndex(const FrequencyRecord& record, int64_t x, int64_t y);
+
+// The range of the log magnitudes of all transformed layers, clipped to the percentiles
+// of `clip`; false with a message when the record cannot be shown.
+bool SpectrumRange(const FrequencyRecord& record, double clip, DisplayRange* range, std::string* error);
+
+// Writes the pictures through LatticeSaver: one picture goes to `path`; several grey
+// pictures to `path` with "-layerN" before the extension. Every picture is drawn on
+// `range` when it is given, else on its own range with `clip`.
+bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record, SpectrumStyle style,
+                   const DisplayRange* range, double clip, const std::string& path, std::string* error);
+
+// Writes the gains of the plane of zero z frequency (in grid order, 0 ... 1) as a grey
+// picture laid out as the record's spectrum.
+bool WriteGainPicture(const LibrarySession& session, const FrequencyRecord& record, const std::vector<float>& gain,
+                      const std::string& path, std::string* error);
+
+}  // namespace cli
