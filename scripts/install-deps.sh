@@ -7,7 +7,7 @@ set -euo pipefail
 native=(g++ cmake ninja-build pkg-config libpng-dev libtiff-dev libteem-dev)
 full=("${native[@]}" libgtest-dev libbenchmark-dev libfftw3-dev clang-14 libclang-rt-14-dev
       g++-mingw-w64-i686 wine wine32:i386 xvfb xauth fonts-wine imagemagick teem-apps python3-pil
-      python3-numpy)
+      python3-numpy nodejs chromium)
 
 if [ "${1:-full}" = native ]; then wanted=("${native[@]}"); else wanted=("${full[@]}"); fi
 
@@ -15,13 +15,22 @@ missing=()
 for package in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${sudo[@]}" dpkg --add-architecture i386
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+  fi
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# The browser tests' npm packages, at the versions the lock file pins.
+if [ "${1:-full}" != native ]; then
+  browser_tests="$(dirname "$0")/../tests/browser"
+  if ! cmp -s "$browser_tests/package-lock.json" "$browser_tests/node_modules/.installed-lock.json"; then
+    (cd "$browser_tests" && npm ci --no-audit --no-fund &&
+      cp package-lock.json node_modules/.installed-lock.json)
+  fi
+fi

@@ -61,7 +61,11 @@ const DemoPipeline kPipelines[] = {
      "Horizontal stripes put their energy on the vertical axis of the spectrum (the bright dots above and below "
      "the centre). The stripe mask damps a narrow wedge around that axis, sparing the lowest frequencies: the "
      "stripes go and the shapes stay, but their own share of that axis goes too, which leaves faint bands level "
-     "with their top and bottom edges."},
+     "with their top and bottom edges. Stripes of one period, as these (6 pixels), are a single pair of peaks: "
+     "a notch on it, `--notch 0,0.1667:0.02 --shape gaussian`, takes less of the shapes with it (here an rms "
+     "difference of 3.0 grey levels from the picture without stripes, against 3.5 for the stripe mask), and on "
+     "a photograph far less; the stripe mask is the tool for stripes of uneven spacing or of many periods, whose "
+     "energy spreads along the axis."},
     {"Notch on periodic noise", "notched", "periodic-noise.bmp",
      {"-t", "fft", "--notch", "0.1875,0.125:0.02", "--shape", "gaussian"},
      "A diagonal pattern of 0.1875 by 0.125 cycles per pixel shows as a pair of bright peaks in the spectrum. "
@@ -86,14 +90,15 @@ std::vector<std::string> Arguments(const DemoPipeline& pipeline, GalleryEntry* e
   const bool filtered = HasOption(pipeline, "--pass") || HasOption(pipeline, "--stop") ||
                         HasOption(pipeline, "--stripes") || HasOption(pipeline, "--notch");
   const bool gain = HasOption(pipeline, "--shape");
-  *entry = {pipeline.title, pipeline.description, "", pipeline.input, stem + ".bmp", stem + "-input-spectrum.bmp",
+  *entry = {pipeline.title, pipeline.description, {}, pipeline.input, stem + ".bmp", stem + "-input-spectrum.bmp",
             filtered ? stem + "-spectrum.bmp" : "", gain ? stem + "-gain.bmp" : "", ""};
   std::vector<std::string> arguments = {"run", pipeline.input, "-o", entry->result};
   arguments.insert(arguments.end(), pipeline.options.begin(), pipeline.options.end());
   arguments.insert(arguments.end(), {"--input-spectrum", entry->inputSpectrum});
   if (filtered) arguments.insert(arguments.end(), {"--spectrum", entry->spectrum});
   if (gain) arguments.insert(arguments.end(), {"--gain-picture", entry->gain});
-  for (const std::string& argument : arguments) entry->command += (entry->command.empty() ? "vexlar " : " ") + argument;
+  entry->arguments = {"vexlar"};
+  entry->arguments.insert(entry->arguments.end(), arguments.begin(), arguments.end());
   return arguments;
 }
 

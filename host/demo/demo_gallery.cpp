@@ -2,7 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "files/result_file.h"
 
 namespace cli {
 namespace {
@@ -26,6 +27,16 @@ std::string Figure(const std::string& file, const std::string& caption) {
          "\"></a><figcaption>" + Escaped(caption) + "</figcaption></figure>";
 }
 
+// The command line as one code element whose arguments wrap only between each other.
+std::string CommandLine(const std::vector<std::string>& arguments) {
+  std::string html = "<code>";
+  for (const std::string& argument : arguments) {
+    if (html.size() > 6) html += " ";
+    html += "<span>" + Escaped(argument) + "</span>";
+  }
+  return html + "</code>";
+}
+
 std::string Page(const Gallery& gallery) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Vexlar demo</title>\n"
@@ -36,13 +47,13 @@ std::string Page(const Gallery& gallery) {
       "section p { margin: 0.3em 0; max-width: 80em; }\n"
       ".figures { display: flex; flex-wrap: wrap; gap: 0.6em; margin-top: 0.5em; }\n"
       "figure { margin: 0; }\n"
-      /* Input and result at full size, so that fine detail and ringing show as they are; the
-         spectra at exactly half size, which the browser scales smoothly. */
-      "img { border: 1px solid #ccc; display: block; image-rendering: auto; }\n"
-      ".full img { width: 512px; height: 512px; }\n"
-      ".half img { width: 256px; height: 256px; }\n"
-      "figcaption { font-size: 0.8em; color: #555; max-width: 256px; }\n"
-      "code { background: #eee; padding: 0.1em 0.3em; font-size: 0.85em; word-break: break-all; }\n"
+      /* Every picture at its own size, one sample to one pixel: fine detail, ringing and the
+         single-pixel peaks of a spectrum show as they are. */
+      "img { border: 1px solid #ccc; display: block; image-rendering: pixelated; }\n"
+      "figcaption { font-size: 0.8em; color: #555; max-width: 512px; }\n"
+      /* A command line wraps between its arguments, never inside one. */
+      "code { background: #eee; padding: 0.1em 0.3em; font-size: 0.85em; }\n"
+      "code span { white-space: nowrap; }\n"
       ".timings { font-size: 0.75em; color: #777; }\n"
       "</style>\n</head>\n<body>\n<h1>Vexlar demo</h1>\n"
       "<p>Built-in pictures taken through the library's modules (LatticeLoader, ForwardTransform, Filter, "
@@ -50,13 +61,12 @@ std::string Page(const Gallery& gallery) {
       "notches). Each section shows its input beside its result; spectra show the log magnitude of the "
       "frequency data before and after the filter on one scale, zero frequency in the centre for the FFT and "
       "the Hartley transform and at the top left (of every 8 &times; 8 block for the block DCT) for the DCT "
-      "kinds. Run each command line inside this folder to make the same pictures. Click a spectrum to see "
-      "it at full size.</p>\n";
+      "kinds. Run each command line inside this folder to make the same pictures.</p>\n";
   for (const GalleryEntry& entry : gallery.entries) {
     html += "<section>\n<h2>" + Escaped(entry.title) + "</h2>\n<p>" + Escaped(entry.description) + "</p>\n";
-    html += "<p><code>" + Escaped(entry.command) + "</code></p>\n<div class=\"figures full\">\n";
+    html += "<p>" + CommandLine(entry.arguments) + "</p>\n<div class=\"figures\">\n";
     html += Figure(entry.input, "input") + "\n" + Figure(entry.result, "result") + "\n";
-    html += "</div>\n<div class=\"figures half\">\n";
+    html += "</div>\n<div class=\"figures\">\n";
     html += Figure(entry.inputSpectrum, "spectrum after the forward transform") + "\n";
     if (!entry.spectrum.empty()) html += Figure(entry.spectrum, "spectrum after the filter") + "\n";
     if (!entry.gain.empty()) html += Figure(entry.gain, "gain of the filter") + "\n";
@@ -69,17 +79,18 @@ std::string Page(const Gallery& gallery) {
 
 bool WriteGallery(const std::string& path, const Gallery& gallery, std::string* error) {
   const std::string html = Page(gallery);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = path + ": cannot write (" + std::strerror(errno) + ")";
-    return false;
-  }
-  const bool written = std::fwrite(html.data(), 1, html.size(), file) == html.size();
-  if (std::fclose(file) != 0 || !written) {
-    *error = path + ": cannot write";
-    return false;
-  }
-  return true;
+  std::string why;
+  if (WriteResultThrough(
+          path,
+          [&html](std::FILE* file, std::string* reason) {
+            if (std::fwrite(html.data(), 1, html.size(), file) == html.size()) return true;
+            *reason = CannotWrite(errno);
+            return false;
+          },
+          &why))
+    return true;
+  *error = path + ": " + why;
+  return false;
 }
 
 }  // namespace cli

@@ -11,7 +11,7 @@ namespace cli {
 struct GalleryEntry {
   std::string title;
   std::string description;
-  std::string command;         // the `vexlar run` line, run inside the demo folder
+  std::vector<std::string> arguments;  // the `vexlar run` line, run inside the demo folder
   std::string input;           // file names inside the demo folder
   std::string result;
   std::string inputSpectrum;

@@ -61,15 +61,17 @@ TEST(HostDemo, EveryCommandLineOnThePageReproducesItsPictures) {
   const std::vector<uint8_t> page = ReadFileBytes(out + "/index.html");
   const std::string html(page.begin(), page.end());
   int commands = 0;
-  for (size_t at = html.find("<code>vexlar "); at != std::string::npos; at = html.find("<code>vexlar ", at + 1)) {
-    const size_t start = at + 6;
-    const std::string command = html.substr(start, html.find("</code>", start) - start);
+  for (size_t at = html.find("<code><span>vexlar</span>"); at != std::string::npos;
+       at = html.find("<code><span>vexlar</span>", at + 1)) {
+    // Each argument is a span of its own, so that the line wraps only between arguments.
+    const std::string line = html.substr(at, html.find("</code>", at) - at);
     std::vector<std::string> words;
-    for (size_t word = 0; word < command.size();) {
-      const size_t end = std::min(command.find(' ', word), command.size());
-      words.push_back(command.substr(word, end - word));
-      word = end + 1;
+    for (size_t open = line.find("<span>"); open != std::string::npos; open = line.find("<span>", open + 1)) {
+      const size_t start = open + 6;
+      words.push_back(line.substr(start, line.find("</span>", start) - start));
     }
+    std::string command;
+    for (const std::string& word : words) command += (command.empty() ? "" : " ") + word;
     // The files the line writes: each value of -o and of the spectrum and gain options.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> written;
     for (size_t i = 0; i + 1 < words.size(); ++i)
