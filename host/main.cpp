@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/help_text.h"
 #include "cli/options.h"
 #include "demo/demo.h"
 
@@ -30,11 +31,11 @@ int main(int argc, char** argv) {
     return cli::kExitUsage;
   }
   if (options.command == cli::Command::None) {
-    std::fputs(cli::UsageText(), stderr);
+    std::fputs(cli::UsageText().c_str(), stderr);
     return cli::kExitUsage;
   }
   if (options.command == cli::Command::Usage) {
-    std::fputs(cli::UsageText(), stdout);
+    std::fputs(cli::UsageText().c_str(), stdout);
     return cli::kExitOk;
   }
   if (options.command == cli::Command::Version) {

@@ -45,8 +45,4 @@ struct Options {
 // Parses argv[1 ...]. False with a one-line message for any mistake.
 bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);
 
-// The text of `vexlar --help`.
-const char* UsageText();
-
-
 }  // namespace cli

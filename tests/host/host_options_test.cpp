@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "cli/option_table.h"
 #include "cli/options.h"
 #include "filtering/band_units.h"
 #include "formats/volume_io.h"
@@ -90,6 +94,37 @@ TEST(HostOptions, AttachedValuesShortFormsAndDefaults) {
 
   EXPECT_EQ(Parse({"help"}).command, cli::Command::Usage);
   EXPECT_EQ(Parse({"demo"}).output, "");
+}
+
+// The words the completion offers for an option are words the option takes, under at
+// least one of its commands.
+TEST(HostOptions, EveryChoiceTheTableOffersIsTaken) {
+  const std::vector<std::pair<unsigned, std::vector<std::string>>> bases = {
+      {cli::kForRun, {"vexlar", "run", "a.bmp", "-o", "b.bmp", "--pass", "0:0.1"}},
+      {cli::kForVolume, {"vexlar", "volume", "v.raw", "-o", "w.raw", "--size", "2,2,2", "--pass", "0:0.1"}},
+  };
+  for (const cli::OptionRow& row : cli::OptionRows()) {
+    if (row.kind != cli::ValueKind::Choice) continue;
+    ASSERT_NE(row.words, nullptr) << row.longName;
+    std::istringstream words(row.words);
+    for (std::string word; words >> word;) {
+      bool taken = false;
+      std::string errors;
+      for (const auto& base : bases) {
+        if ((row.commands & base.first) == 0) continue;
+        std::vector<std::string> line = base.second;
+        line.push_back(row.longName);
+        line.push_back(word);
+        std::vector<const char*> argv;
+        for (const std::string& part : line) argv.push_back(part.c_str());
+        cli::Options options;
+        std::string error;
+        taken = taken || cli::ParseOptions(static_cast<int>(argv.size()), argv.data(), &options, &error);
+        errors += error + "; ";
+      }
+      EXPECT_TRUE(taken) << row.longName << " " << word << ": " << errors;
+    }
+  }
 }
 
 std::string Header(const std::string& fields) { return "NRRD0004\n" + fields + "\nDATA"; }

@@ -1,0 +1,346 @@
+#include "cli/option_table.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include "filtering/band_shapes.h"
+#include "filtering/padding.h"
+#include "filtering/stripes_and_notches.h"
+#include "formats/sample_types.h"
+#include "library/transform_sizes.h"
+#include "spectrum/magnitude_scale.h"
+
+namespace cli {
+namespace {
+
+bool Refuse(std::string* error, const std::string& message) {
+  *error = message;
+  return false;
+}
+
+bool ParseCount(const std::string& text, int* value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long parsed = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || end != text.c_str() + text.size() || parsed < 1 || parsed > 256) return false;
+  *value = static_cast<int>(parsed);
+  return true;
+}
+
+bool ParseNumber(const std::string& text, double* value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double parsed = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(parsed)) return false;
+  *value = parsed;
+  return true;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream stream(text);
+  while (std::getline(stream, part, ',')) parts.push_back(part);
+  if (!text.empty() && text.back() == ',') parts.push_back("");
+  return parts;
+}
+
+// "1,3" -> bits 0 and 2; "all" -> 15. False for anything else.
+bool ParseLayers(const std::string& text, uint32_t* mask) {
+  if (text == "all") {
+    *mask = 15;
+    return true;
+  }
+  uint32_t bits = 0;
+  for (const std::string& part : SplitCommas(text)) {
+    if (part.size() != 1 || part[0] < '1' || part[0] > '4') return false;
+    bits |= 1u << (part[0] - '1');
+  }
+  if (bits == 0) return false;
+  *mask = bits;
+  return true;
+}
+
+// "64,64,32" -> three sizes 1 ... 32767.
+bool ParseSizeTriple(const std::string& text, int64_t sizes[3]) {
+  const std::vector<std::string> parts = SplitCommas(text);
+  if (parts.size() != 3) return false;
+  for (int axis = 0; axis < 3; ++axis) {
+    const std::string& part = parts[axis];
+    if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+    const int count = std::atoi(part.c_str());
+    if (count < 1 || count > 32767) return false;
+    sizes[axis] = count;
+  }
+  return true;
+}
+
+// The handlers, in the order of the rows below.
+
+template <std::string Options::*field>
+bool StoreText(const std::string& value, Options* o, std::string*) {
+  o->*field = value;
+  return true;
+}
+
+template <bool Options::*field>
+bool SetFlag(const std::string&, Options* o, std::string*) {
+  o->*field = true;
+  return true;
+}
+
+bool TakeTransform(const std::string& value, Options* o, std::string* error) {
+  if (ParseTransformName(value, &o->kind)) return true;
+  return Refuse(error, "unknown transform '" + value + "' (fft, fft-complex, dct, dct8 or fht)");
+}
+
+bool TakeLayers(const std::string& value, Options* o, std::string* error) {
+  if (ParseLayers(value, &o->layerMask)) return true;
+  return Refuse(error, "layers '" + value + "' are not a list of 1 ... 4 or all");
+}
+
+template <BandForm form>
+bool TakeBand(const std::string& value, Options* o, std::string* error) {
+  FilterRequest& filtering = o->filtering;
+  if (filtering.hasBand) return Refuse(error, "give only one of --band, --pass, --stop and --structures");
+  filtering.hasBand = true;
+  return ParseBandRequest(value, form, &filtering.band, error);
+}
+
+bool TakeShape(const std::string& value, Options* o, std::string* error) {
+  return ParseBandShape(value, &o->filtering.shape, error);
+}
+
+bool TakeStripes(const std::string& value, Options* o, std::string* error) {
+  o->filtering.stripes.emplace_back();
+  return ParseStripeMask(value, &o->filtering.stripes.back(), error);
+}
+
+bool TakeNotch(const std::string& value, Options* o, std::string* error) {
+  o->filtering.notches.emplace_back();
+  return ParseNotchMask(value, &o->filtering.notches.back(), error);
+}
+
+bool TakePad(const std::string& value, Options* o, std::string* error) {
+  o->filtering.hasPad = true;
+  if (ParsePadMode(value, &o->filtering.pad)) return true;
+  return Refuse(error, "padding '" + value + "' is none of zero, mirror, edge");
+}
+
+bool TakeSpectrumStyle(const std::string& value, Options* o, std::string* error) {
+  if (value == "colour" || value == "color") o->spectrumStyle = SpectrumStyle::Colour;
+  else if (value == "grey" || value == "gray") o->spectrumStyle = SpectrumStyle::Grey;
+  else return Refuse(error, "spectrum style '" + value + "' is neither colour nor grey");
+  return true;
+}
+
+bool TakeSpectrumScale(const std::string& value, Options* o, std::string* error) {
+  if (ParseSpectrumScale(value, &o->spectrumScaling.shared)) return true;
+  return Refuse(error, "spectrum scale '" + value + "' is neither shared nor own");
+}
+
+bool TakeSpectrumClip(const std::string& value, Options* o, std::string* error) {
+  if (ParseSpectrumClip(value, &o->spectrumScaling.clip)) return true;
+  return Refuse(error, "spectrum clip '" + value + "' is not a percentage above 50 and up to 100");
+}
+
+bool CheckOffsetOrAutoscale(const Options& o, std::string* error) {
+  if (o.result.scaling.autoscale && o.result.scaling.offset != 0.0)
+    return Refuse(error, "give only one of --offset and --autoscale");
+  return true;
+}
+
+bool TakeOutputType(const std::string& value, Options* o, std::string* error) {
+  if (!ParseSampleType(value, &o->result.type)) return Refuse(error, "output type '" + value + "' is none of u8, u16, f32");
+  o->result.typeGiven = true;
+  return true;
+}
+
+bool TakeOffset(const std::string& value, Options* o, std::string* error) {
+  if (!ParseNumber(value, &o->result.scaling.offset)) return Refuse(error, "offset '" + value + "' is not a number");
+  return CheckOffsetOrAutoscale(*o, error);
+}
+
+bool TakeAutoscale(const std::string&, Options* o, std::string* error) {
+  o->result.scaling.autoscale = true;
+  return CheckOffsetOrAutoscale(*o, error);
+}
+
+bool TakeJobs(const std::string& value, Options* o, std::string* error) {
+  if (ParseCount(value, &o->jobs)) return true;
+  return Refuse(error, "jobs '" + value + "' is not a count from 1 to 256");
+}
+
+bool TakeSize(const std::string& value, Options* o, std::string* error) {
+  if (!ParseSizeTriple(value, o->rawSizes)) return Refuse(error, "size '" + value + "' is not X,Y,Z with each 1 ... 32767");
+  o->hasRawSize = true;
+  return true;
+}
+
+bool TakeRawType(const std::string& value, Options* o, std::string* error) {
+  if (value == "short") o->rawType = VoxelType::Signed16;
+  else if (value == "ushort") o->rawType = VoxelType::Unsigned16;
+  else return Refuse(error, "type '" + value + "' is neither short nor ushort");
+  o->hasRawType = true;
+  return true;
+}
+
+using V = ValueKind;
+
+const OptionRow kOptionRows[] = {
+    {"--output", "-o", V::Path, "PATH", nullptr, kForRun | kForVolume | kForDemo, "where the result goes",
+     StoreText<&Options::output>},
+    {"--transform", "-t", V::Choice, "KIND", "fft fft-complex dct dct8 fht", kForChains,
+     "fft (real input, packed half spectrum; the default), fft-complex, dct, dct8 (8-point blocks) or fht "
+     "(Hartley)",
+     TakeTransform},
+    {"--layers", nullptr, V::Choice, "LIST", "all 1 2 3 4 1,2,3", kForChains,
+     "layers to transform, 1 to 4, e.g. 1,3, or all (default); in pictures, layers 1, 2, 3 are blue, green, red, "
+     "and a layer left out is saved as it was loaded",
+     TakeLayers},
+    {"--pass", nullptr, V::Text, "FROM:TO", nullptr, kForChains,
+     "keep the frequencies from FROM to TO, clear the others", TakeBand<BandForm::Pass>},
+    {"--stop", nullptr, V::Text, "FROM:TO", nullptr, kForChains,
+     "clear the frequencies from FROM to TO, keep the others\n"
+     "FROM and TO are frequencies in cycles per pixel, the radius of the frequency vector, for every kind (0.5 is "
+     "the highest frequency along an axis; for dct8 position p of 8 is p/16); an empty FROM means 0, an empty TO "
+     "no upper bound (--pass 0.1: is a high-pass); up to 1.874, in steps of 1/1024 for the hard shape",
+     TakeBand<BandForm::Stop>},
+    {"--structures", nullptr, V::Text, "SMALL:LARGE", nullptr, kForChains,
+     "keep structures from SMALL to LARGE pixels (a structure of S pixels is the frequency 1/(2S)); either end "
+     "may be empty",
+     TakeBand<BandForm::Structures>},
+    {"--band", nullptr, V::Text, "LOW:HIGH", nullptr, kForChains,
+     "the filter's own slider units: B >= 1 stands for the fraction (B-1)/1024, B <= 0 for no bound; LOW > HIGH "
+     "is a band-stop; up to 1920. Without a band no filter runs",
+     TakeBand<BandForm::Units>},
+    {"--shape", nullptr, V::Choice, "SHAPE", "hard gaussian butterworth", kForChains,
+     "edge of the band: hard (the Filter module; the default), gaussian or butterworth[:ORDER] (default order 2, "
+     "1 to 20): a gain of 1/2 at the cut-off, no ringing",
+     TakeShape},
+    {"--stripes", nullptr, V::Choice, "DIR[:PERCENT]", "horizontal vertical", kForChains,
+     "remove horizontal or vertical stripes: clear (damp, with a smooth shape) the wedge of PERCENT (default 5) "
+     "around the spectrum's axis that carries them, beyond radius 0.015",
+     TakeStripes},
+    {"--notch", nullptr, V::Text, "FX,FY[:R]", nullptr, kForChains,
+     "remove the spectral peak at (FX, FY) cycles per pixel and its mirror, within radius R (default 0.01); may "
+     "repeat",
+     TakeNotch},
+    {"--pad", nullptr, V::Choice, "zero|mirror|edge", "zero mirror edge", kForChains,
+     "what fills the grid beyond the picture before the transform (default mirror for the smooth shapes, else "
+     "zero); the result is cropped back to the input's size",
+     TakePad},
+    {"--spectrum", nullptr, V::Path, "FILE.bmp", nullptr, kForChains,
+     "picture of the frequency data that goes into the inverse transform (after the filter): log magnitude, zero "
+     "frequency in the centre (fft, fht) or at the top left (dct, dct8)",
+     StoreText<&Options::spectrum>},
+    {"--input-spectrum", nullptr, V::Path, "FILE.bmp", nullptr, kForChains,
+     "the same for the forward transform's output", StoreText<&Options::inputSpectrum>},
+    {"--spectrum-style", nullptr, V::Choice, "STYLE", "colour grey", kForChains,
+     "colour (layers 1, 2, 3 as one colour picture; the default) or grey (one picture per layer, "
+     "FILE-layerN.bmp when there are several)",
+     TakeSpectrumStyle},
+    {"--format", nullptr, V::Choice, "FORMAT", "bmp png tif pgm ppm nrrd raw", kForChains,
+     "the output's format, for -o - above all: for run bmp (the default for -o -), png, tif, pgm or ppm (else by "
+     "OUT's extension); for volume nrrd or raw (default IN's kind)",
+     StoreText<&Options::format>},
+    {"--spectrum-scale", nullptr, V::Choice, "SCALE", "shared own", kForChains,
+     "shared (the spectra before and after the filter on the scale of the one before; the default) or own",
+     TakeSpectrumScale},
+    {"--spectrum-clip", nullptr, V::Text, "P", nullptr, kForChains,
+     "the scale spans the (100-P)th to the Pth percentile of the log magnitudes (50 < P <= 100; default 100: 0 "
+     "to largest)",
+     TakeSpectrumClip},
+    {"--gain-picture", nullptr, V::Path, "FILE.bmp", nullptr, kForChains,
+     "the gain the host applies (smooth shapes, stripes, notches), black 0 to white 1, laid out as the spectrum",
+     StoreText<&Options::gainPicture>},
+    {"--spectrum-data", nullptr, V::Path, "FILE", nullptr, kForChains,
+     "the forward transform's magnitudes as 32-bit floats: .nrrd (the axes' frequencies in the header) or .tif "
+     "(a stack)",
+     StoreText<&Options::spectrumData>},
+    {"--verbose", "-v", V::Flag, nullptr, nullptr, kForChains, "print each file and how long each step took",
+     SetFlag<&Options::verbose>},
+    {"--output-type", nullptr, V::Choice, "u8|u16|f32", "u8 u16 f32", kForChains,
+     "the output's sample type (default: the input's); a change of type rescales by the full scales 255, 65535, "
+     "1",
+     TakeOutputType},
+    {"--offset", nullptr, V::Text, "V", nullptr, kForChains,
+     "add V (in the output type's units) to the transformed layers, e.g. 128 to show a high-pass; results "
+     "outside the type's range are clamped, and integers rounded to nearest",
+     TakeOffset},
+    {"--autoscale", nullptr, V::Flag, nullptr, nullptr, kForChains,
+     "stretch the transformed layers' range to the type's range", TakeAutoscale},
+    {"--jobs", "-j", V::Text, "N", nullptr, kForRun, "process N files at a time (default 1)", TakeJobs},
+    {"--ask", nullptr, V::Flag, nullptr, nullptr, kForRun,
+     "(Windows) take the transform and filter settings from the modules' dialogs, pre-filled from the options (a "
+     "hard band: not with a smooth --shape, --stripes or --notch)",
+     SetFlag<&Options::ask>},
+    {"--size", nullptr, V::Text, "X,Y,Z", nullptr, kForVolume,
+     "the input is raw 16-bit little-endian data of these sizes", TakeSize},
+    {"--type", nullptr, V::Choice, "short|ushort", "short ushort", kForVolume,
+     "the raw data's type (default short)", TakeRawType},
+    {"--library", nullptr, V::Path, "PATH", nullptr, kGlobal,
+     "the library to load (default: the one beside vexlar)", StoreText<&Options::library>},
+    {"--help", "-h", V::Flag, nullptr, nullptr, kGlobal, "this text", nullptr},
+    {"--version", nullptr, V::Flag, nullptr, nullptr, kGlobal, "the version of vexlar", nullptr},
+    {"--", nullptr, V::Flag, nullptr, nullptr, kGlobal, "every word after it is a file or module name", nullptr},
+};
+
+const CommandRow kCommandRows[] = {
+    {"modules", Command::Modules, 0, "", "list the library's modules: kind, name, description, ports", nullptr,
+     OperandKind::None},
+    {"help", Command::Help, 0, "MODULE", "print a module's help text", nullptr, OperandKind::Modules},
+    {"run", Command::Run, kForRun, "IN... -o OUT",
+     "read (BMP, PGM, PPM, and on Linux PNG and TIFF; - is standard input), forward transform, filter, inverse "
+     "transform, write in the format of OUT's extension (.bmp, .png, .tif, .tiff, .pgm, .ppm); OUT is a file for "
+     "one input, a folder for several",
+     "with several inputs, --spectrum, --input-spectrum, --gain-picture and --spectrum-data name folders: each "
+     "result goes there as NAME-spectrum.bmp, NAME-input-spectrum.bmp, NAME-gain.bmp or NAME-spectrum.nrrd",
+     OperandKind::Paths},
+    {"volume", Command::Volume, kForVolume, "IN -o OUT",
+     "the same chain on a volume (NRRD of any scalar type and encoding, or 16-bit raw data with --size); OUT is "
+     "written in IN's format (.nrrd, or .nhdr for a detached header)",
+     nullptr, OperandKind::Paths},
+    {"demo", Command::Demo, kForDemo, "[-o DIR]",
+     "make a sample picture, run five pipelines on it and write the pictures, their spectra and index.html "
+     "(default folder vexlar-demo)",
+     nullptr, OperandKind::None},
+    {"setup", Command::Setup, 0, "MODULE",
+     "(Windows) show the module's own setup dialog and print the settings it returns", nullptr,
+     OperandKind::Modules},
+};
+
+const char* const kExamples[] = {
+    "vexlar run photo.bmp -o smooth.bmp --pass 0:0.1",
+    "vexlar run photo.bmp -o edges.bmp --pass 0.05: --spectrum edges-spectrum.bmp",
+    "vexlar run photo.bmp -o soft.bmp --pass 0:0.1 --shape gaussian",
+    "vexlar run scan.bmp -o clean.bmp --stripes horizontal --shape butterworth",
+    "vexlar run scans/*.bmp -o cleaned/ -t dct --stop 0.1:0.3 -j 8",
+    "vexlar volume head.nrrd -o head-smooth.nrrd --pass 0:0.2",
+    "vexlar volume ct.raw --size 256,256,128 -o ct-smooth.raw --pass 0:0.2",
+};
+
+}  // namespace
+
+TableRows<OptionRow> OptionRows() { return {kOptionRows, sizeof kOptionRows / sizeof kOptionRows[0]}; }
+TableRows<CommandRow> CommandRows() { return {kCommandRows, sizeof kCommandRows / sizeof kCommandRows[0]}; }
+TableRows<const char*> ExampleLines() { return {kExamples, sizeof kExamples / sizeof kExamples[0]}; }
+
+const OptionRow* FindOptionRow(const std::string& name) {
+  for (const OptionRow& row : kOptionRows)
+    if (name == row.longName || (row.shortName != nullptr && name == row.shortName)) return &row;
+  return nullptr;
+}
+
+const CommandRow* FindCommandRow(const std::string& name) {
+  for (const CommandRow& row : kCommandRows)
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+}  // namespace cli
