@@ -5,9 +5,27 @@
 set -euo pipefail
 
 native=(g++ cmake ninja-build pkg-config libpng-dev libtiff-dev libteem-dev)
-full=("${native[@]}" libgtest-dev libbenchmark-dev libfftw3-dev clang-14 libclang-rt-14-dev
-      g++-mingw-w64-i686 wine wine32:i386 xvfb xauth fonts-wine imagemagick teem-apps python3-pil
-      python3-numpy nodejs chromium dpkg-dev)
+full=("${native[@]}"
+  chromium
+  clang-14
+  clang-format-14
+  dpkg-dev
+  fonts-wine
+  g++-mingw-w64-i686
+  imagemagick
+  libbenchmark-dev
+  libclang-rt-14-dev
+  libfftw3-dev
+  libgtest-dev
+  nodejs
+  python3-numpy
+  python3-pil
+  teem-apps
+  wine
+  wine32:i386
+  xauth
+  xvfb
+)
 
 if [ "${1:-full}" = native ]; then wanted=("${native[@]}"); else wanted=("${full[@]}"); fi
 

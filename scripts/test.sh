@@ -56,6 +56,8 @@ configure_build() {  # build dir, cmake arguments...
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
 
+step "formatting of changed lines" scripts/check-format.sh
+
 echo "== native build with sanitizers"
 if configure_build build/native-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLAR_SANITIZE=ON; then
   count_ctest native env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
