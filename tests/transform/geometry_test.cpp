@@ -1,12 +1,29 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "transform/geometry.h"
 
 namespace {
 
 using Triple = std::array<int16_t, 3>;
+
+// "5x3x1"; a negative size is written "m3", as test names take letters, digits and '_'.
+std::string SizesName(const Triple& sizes) {
+  std::string name;
+  for (int16_t size : sizes) {
+    if (!name.empty()) name += 'x';
+    name += (size < 0 ? "m" : "") + std::to_string(size < 0 ? -size : size);
+  }
+  return name;
+}
+
+// Case names from the sizes and, where cases differ in it, the mode: "pad_5x3x1".
+template <typename Case>
+std::string FitName(const ::testing::TestParamInfo<Case>& info) {
+  return (info.param.roundUp ? "pad_" : "verify_") + SizesName(info.param.sizes);
+}
 
 struct FitCase {
   Triple sizes;
@@ -29,14 +46,16 @@ TEST_P(FitPowerOfTwoTest, PadsOrVerifies) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FitPowerOfTwoTest,
-    ::testing::Values(FitCase{{5, 3, 1}, 1, 1, {8, 4, 1}, {3, 2, 0}}, FitCase{{8, 4, 1}, 0, 1, {8, 4, 1}, {3, 2, 0}},
-                      FitCase{{6, 4, 1}, 0, 0, {}, {}}, FitCase{{0, 2, 0}, 0, 1, {1, 2, 1}, {0, 1, 0}},
-                      FitCase{{0, 7, 0}, 1, 1, {1, 8, 1}, {0, 3, 0}},
-                      FitCase{{16384, 9000, 1}, 1, 1, {16384, 16384, 1}, {14, 14, 0}},
-                      FitCase{{16385, 1, 1}, 1, 0, {}, {}}, FitCase{{32767, 1, 1}, 0, 0, {}, {}},
-                      FitCase{{4, -3, 1}, 1, 0, {}, {}}));
+INSTANTIATE_TEST_SUITE_P(Cases, FitPowerOfTwoTest,
+                         ::testing::Values(FitCase{{5, 3, 1}, 1, 1, {8, 4, 1}, {3, 2, 0}},
+                                           FitCase{{8, 4, 1}, 0, 1, {8, 4, 1}, {3, 2, 0}},
+                                           FitCase{{6, 4, 1}, 0, 0, {}, {}},
+                                           FitCase{{0, 2, 0}, 0, 1, {1, 2, 1}, {0, 1, 0}},
+                                           FitCase{{0, 7, 0}, 1, 1, {1, 8, 1}, {0, 3, 0}},
+                                           FitCase{{16384, 9000, 1}, 1, 1, {16384, 16384, 1}, {14, 14, 0}},
+                                           FitCase{{16385, 1, 1}, 1, 0, {}, {}}, FitCase{{32767, 1, 1}, 0, 0, {}, {}},
+                                           FitCase{{4, -3, 1}, 1, 0, {}, {}}),
+                         FitName<FitCase>);
 
 TEST(FitPowerOfTwo, StopsAtTheFailingAxisAndIgnoresEmptyCounts) {
   Triple sizes = {0, 6, 0};
@@ -67,11 +86,12 @@ TEST_P(FitMultipleOf8Test, PadsOrVerifies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FitMultipleOf8Test,
-                         ::testing::Values(Fit8Case{{12, 1, 0}, 1, 1, {16, 1, 1}}, Fit8Case{{16, 8, 1}, 0, 1, {16, 8, 1}},
-                                           Fit8Case{{12, 8, 1}, 0, 0, {}}, Fit8Case{{0, 1, 9}, 0, 0, {}},
-                                           Fit8Case{{2, 1, 0}, 1, 1, {8, 1, 1}},
+                         ::testing::Values(Fit8Case{{12, 1, 0}, 1, 1, {16, 1, 1}},
+                                           Fit8Case{{16, 8, 1}, 0, 1, {16, 8, 1}}, Fit8Case{{12, 8, 1}, 0, 0, {}},
+                                           Fit8Case{{0, 1, 9}, 0, 0, {}}, Fit8Case{{2, 1, 0}, 1, 1, {8, 1, 1}},
                                            Fit8Case{{32759, 1, 1}, 1, 1, {32760, 1, 1}},
-                                           Fit8Case{{32761, 1, 1}, 1, 0, {}}, Fit8Case{{-8, 1, 1}, 1, 0, {}}));
+                                           Fit8Case{{32761, 1, 1}, 1, 0, {}}, Fit8Case{{-8, 1, 1}, 1, 0, {}}),
+                         FitName<Fit8Case>);
 
 struct CompactCase {
   Triple sizes, companion, logs;
@@ -99,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CompactCase{{8, 1, 16}, {7, 1, 9}, {3, 0, 4}, 2, {8, 16, 1}, {7, 9, 1}, {3, 4, 0}},
                       CompactCase{{8, 4, 2}, {5, 3, 2}, {3, 2, 1}, 3, {8, 4, 2}, {5, 3, 2}, {3, 2, 1}},
                       CompactCase{{1, 1, 1}, {0, 1, 0}, {0, 0, 0}, 0, {1, 1, 1}, {0, 1, 0}, {0, 0, 0}},
-                      CompactCase{{1, 1, 32}, {1, 1, 20}, {0, 0, 5}, 1, {32, 1, 1}, {20, 1, 1}, {5, 0, 0}}));
+                      CompactCase{{1, 1, 32}, {1, 1, 20}, {0, 0, 5}, 1, {32, 1, 1}, {20, 1, 1}, {5, 0, 0}}),
+    [](const ::testing::TestParamInfo<CompactCase>& param) { return SizesName(param.param.sizes); });
 
 struct GeometryCase {
   Triple sizes;
@@ -128,7 +149,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, BuildTransformGeometryTest,
                                            GeometryCase{{32, 1, 1}, false, 1, 32, 1, {32, 1, 1}},
                                            GeometryCase{{1, 5, 3}, false, 2, 32, 4, {8, 4, 1}},
                                            GeometryCase{{1, 1, 1}, false, 0, 1, 1, {1, 1, 1}},
-                                           GeometryCase{{12, 1, 20}, true, 2, 384, 24, {16, 24, 1}}));
+                                           GeometryCase{{12, 1, 20}, true, 2, 384, 24, {16, 24, 1}}),
+                         [](const ::testing::TestParamInfo<GeometryCase>& param) {
+                           return (param.param.blockDct ? "blocks_" : "powers_") + SizesName(param.param.sizes);
+                         });
 
 TEST(BuildTransformGeometry, KeepsTheLatticeOrderOfThePaddedTripleAndTheStoredSizes) {
   const int16_t sizes[3] = {1, 5, 3};
