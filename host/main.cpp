@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/help_text.h"
 #include "cli/options.h"
+#include "cli/report_summary.h"
 #include "demo/demo.h"
 
 namespace {
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     std::puts("vexlar " VEXLAR_VERSION);
     return cli::kExitOk;
   }
+  // A report is read without the library.
+  if (options.command == cli::Command::Report) return cli::SummariseReport(options.operands[0]);
   cli::LibrarySession session;
   const std::string library = options.library.empty() ? LibraryHandle::DefaultPath() : options.library;
   if (!session.Open(library, &error)) {

@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh native   only what the native build and the demo need
 set -euo pipefail
 
-native=(g++ cmake ninja-build pkg-config libpng-dev libtiff-dev libteem-dev)
+native=(g++ cmake ninja-build pkg-config libpng-dev libtiff-dev libteem-dev nlohmann-json3-dev)
 full=("${native[@]}"
   chromium
   clang-14
@@ -18,6 +18,7 @@ full=("${native[@]}"
   libfftw3-dev
   libgtest-dev
   nodejs
+  parallel
   python3-numpy
   python3-pil
   teem-apps

@@ -1,17 +1,22 @@
 #include "cli/commands.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <new>
 
+#include "cli/batch_inputs.h"
 #include "cli/setup_dialogs.h"
+#include "files/append_log.h"
 #include "files/file_identity.h"
 #include "files/output_collisions.h"
 #include "formats/picture_formats.h"
 #include "pipeline/batch_runner.h"
+#include "pipeline/batch_selection.h"
 #include "pipeline/frequency_chain.h"
 #include "pipeline/job_planning.h"
+#include "pipeline/job_report.h"
 #include "pipeline/volume_pipeline.h"
 
 namespace cli {
@@ -105,6 +110,28 @@ std::string StripCarriageReturns(const char* text) {
   return out;
 }
 
+// The inputs of a batch: those on the command line, then those of --inputs-from.
+bool CollectInputs(const Options& options, std::vector<std::string>* inputs, std::string* error) {
+  *inputs = options.operands;
+  if (options.inputsFrom.empty()) return true;
+  if (!ReadInputList(options.inputsFrom, options.inputsNul, inputs, error)) return false;
+  if (!inputs->empty()) return true;
+  *error = options.inputsFrom + ": the input list names no input";
+  return false;
+}
+
+// Appends a job's line to the report; a report that cannot be written fails the job.
+bool Report(const Options& options, JobRecord record, std::mutex* reporting, std::string* error) {
+  if (options.report.empty()) return true;
+  record.shard = {options.shardIndex, options.shardCount};
+  const std::string line = JobReportLine(record);
+  std::lock_guard<std::mutex> lock(*reporting);
+  std::string why;
+  if (AppendLogLine(options.report, line, &why)) return true;
+  *error = (error->empty() ? "" : *error + "; ") + options.report + ": " + why;
+  return false;
+}
+
 }  // namespace
 
 int ListModules(const LibrarySession& session) {
@@ -130,31 +157,44 @@ int PrintModuleHelp(const LibrarySession& session, const std::string& name) {
 }
 
 int RunPictures(const LibrarySession& session, const Options& options) {
+  std::vector<std::string> inputs;
   std::vector<PictureJob> jobs;
   std::string error;
+  if (!CollectInputs(options, &inputs, &error)) return Fail(error);
   const OutputPlan plan = {options.output,      options.spectrum,
                            options.inputSpectrum, options.gainPicture,
                            options.spectrumData,  options.spectrumStyle == SpectrumStyle::Grey};
-  if (!PlanPictureJobs(options.operands, plan, &jobs, &error)) return Fail(error, kExitUsage);
+  // The whole batch is planned, so that every shard sends its results where a single run
+  // would, and collisions anywhere in it are refused in every shard alike.
+  if (!PlanPictureJobs(inputs, plan, &jobs, &error)) return Fail(error, kExitUsage);
+  if (!options.report.empty() && !CheckResultsApart(inputs, {{options.report}, {}, false}, &error))
+    return Fail(error, kExitUsage);
   for (PictureJob& job : jobs) {
     if (!ChooseOutputFormat(options, job.output, &job.format, &error)) return Fail(error, kExitUsage);
     job.result = options.result;
   }
   if (!MakeResultFolders(jobs.size(), plan, &error)) return Fail(error);
+  jobs = JobsOfShard(std::move(jobs), {options.shardIndex, options.shardCount});
   ChainBlocks blocks(options);
   if (!blocks.Prepare(session, options, &error)) return Fail(error);
 
-  std::mutex printing;
+  std::mutex printing, reporting;
   std::FILE* report = ReportStream(options);
   const int failures = RunBatch(jobs.size(), options.jobs, [&](size_t i, std::string* message) {
-    StepTimes times;
-    const auto run = [&] { return RunPicturePipeline(session, jobs[i], blocks.settings(), &times, message); };
-    if (!WithinMemory(jobs[i].input, times, message, run)) return false;
-    if (options.verbose) {
+    JobRecord record{jobs[i].input, jobs[i].output, "skipped", "result exists", {}, 0, {}};
+    if (options.skipExisting && JobIsDone(jobs[i])) return Report(options, record, &reporting, message);
+    const StepTimes::Clock::time_point started = StepTimes::Clock::now();
+    const auto run = [&] { return RunPicturePipeline(session, jobs[i], blocks.settings(), &record.times, message); };
+    const bool done = WithinMemory(jobs[i].input, record.times, message, run);
+    record.status = done ? "done" : "failed";
+    record.reason = done ? "" : *message;
+    record.elapsedMs = std::chrono::duration<double, std::milli>(StepTimes::Clock::now() - started).count();
+    if (done && options.verbose) {
       std::lock_guard<std::mutex> lock(printing);
-      std::fprintf(report, "%s -> %s: %s\n", jobs[i].input.c_str(), jobs[i].output.c_str(), times.Describe().c_str());
+      std::fprintf(report, "%s -> %s: %s\n", jobs[i].input.c_str(), jobs[i].output.c_str(),
+                   record.times.Describe().c_str());
     }
-    return true;
+    return Report(options, record, &reporting, message) && done;
   });
   if (failures > 0 && jobs.size() > 1)
     std::fprintf(stderr, "vexlar: %d of %d files failed\n", failures, static_cast<int>(jobs.size()));

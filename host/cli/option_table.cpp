@@ -190,6 +190,39 @@ bool TakeRawType(const std::string& value, Options* o, std::string* error) {
   return true;
 }
 
+// "K/N" with 1 <= K <= N <= 1000000; false otherwise.
+bool ParseShard(const std::string& text, int* index, int* count) {
+  const size_t slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  double k = 0, n = 0;
+  if (!ParseNumber(text.substr(0, slash), &k) || !ParseNumber(text.substr(slash + 1), &n)) return false;
+  if (k != std::floor(k) || n != std::floor(n) || n < 1 || n > 1e6 || k < 1 || k > n) return false;
+  *index = static_cast<int>(k);
+  *count = static_cast<int>(n);
+  return true;
+}
+
+bool TakeShard(const std::string& value, Options* o, std::string* error) {
+  if (ParseShard(value, &o->shardIndex, &o->shardCount)) return true;
+  return Refuse(error, "shard '" + value + "' is not K/N with 1 <= K <= N");
+}
+
+// "VAR/N": the shard's index is the value of the environment variable VAR, as job arrays
+// hand it to each of their jobs.
+bool TakeShardFrom(const std::string& value, Options* o, std::string* error) {
+  const size_t slash = value.find('/');
+  const std::string variable = value.substr(0, slash);
+  if (slash == std::string::npos || variable.empty())
+    return Refuse(error, "--shard-from '" + value + "' is not VAR/N");
+  const char* index = std::getenv(variable.c_str());
+  if (index == nullptr || *index == '\0')
+    return Refuse(error, "--shard-from: the environment variable " + variable + " is not set");
+  const std::string shard = std::string(index) + value.substr(slash);
+  if (ParseShard(shard, &o->shardIndex, &o->shardCount)) return true;
+  return Refuse(error, "--shard-from: " + variable + " is '" + index + "', which with " + value.substr(slash) +
+                           " is not a shard from 1 to N");
+}
+
 using V = ValueKind;
 
 const OptionRow kOptionRows[] = {
@@ -276,6 +309,25 @@ const OptionRow kOptionRows[] = {
     {"--autoscale", nullptr, V::Flag, nullptr, nullptr, kForChains,
      "stretch the transformed layers' range to the type's range", TakeAutoscale},
     {"--jobs", "-j", V::Text, "N", nullptr, kForRun, "process N files at a time (default 1)", TakeJobs},
+    {"--inputs-from", nullptr, V::Path, "FILE", nullptr, kForRun,
+     "read more inputs from FILE (- for standard input), one a line, after those on the command line",
+     StoreText<&Options::inputsFrom>},
+    {"--null", nullptr, V::Flag, nullptr, nullptr, kForRun, "the names in --inputs-from end with NUL, not newline",
+     SetFlag<&Options::inputsNul>},
+    {"--shard", nullptr, V::Text, "K/N", nullptr, kForRun,
+     "run the K-th of N parts of the batch: the inputs sorted by name, cut into N runs of about equal size; "
+     "every input is in exactly one part",
+     TakeShard},
+    {"--shard-from", nullptr, V::Text, "VAR/N", nullptr, kForRun,
+     "--shard with K taken from the environment variable VAR (e.g. SLURM_ARRAY_TASK_ID/N)", TakeShardFrom},
+    {"--skip-existing", nullptr, V::Flag, nullptr, nullptr, kForRun,
+     "skip an input whose results are all there (results are put in place only when complete), so that a batch "
+     "cut short is finished by running it again",
+     SetFlag<&Options::skipExisting>},
+    {"--report", nullptr, V::Path, "FILE.jsonl", nullptr, kForRun,
+     "append one JSON line per job to FILE.jsonl: input, output, status, reason, step times, peak memory, host "
+     "(see vexlar report)",
+     StoreText<&Options::report>},
     {"--ask", nullptr, V::Flag, nullptr, nullptr, kForRun,
      "(Windows) take the transform and filter settings from the modules' dialogs, pre-filled from the options (a "
      "hard band: not with a smooth --shape, --stripes or --notch)",
@@ -310,6 +362,10 @@ const CommandRow kCommandRows[] = {
      "make a sample picture, run five pipelines on it and write the pictures, their spectra and index.html "
      "(default folder vexlar-demo)",
      nullptr, OperandKind::None},
+    {"report", Command::Report, 0, "FILE.jsonl",
+     "summarise a batch's --report: inputs done, skipped and failed (with the reasons), the slowest jobs, the "
+     "total time; exits 1 when an input's last job failed",
+     nullptr, OperandKind::Paths},
     {"setup", Command::Setup, 0, "MODULE",
      "(Windows) show the module's own setup dialog and print the settings it returns", nullptr,
      OperandKind::Modules},

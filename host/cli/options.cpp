@@ -115,6 +115,9 @@ class Parser {
         if (count == 0) o.command = Command::Usage;
         if (count > 1) return Fail("help takes one module name");
         return true;
+      case Command::Report:
+        if (count != 1) return Fail("report takes one report file");
+        return true;
       case Command::Setup:
         if (count != 1) return Fail("setup takes one module name");
         return RequireDialogs("setup shows the module's dialog");
@@ -125,7 +128,9 @@ class Parser {
 
   bool FinishChain(size_t count) {
     Options& o = *options_;
-    if (count == 0) return Fail(commandName_ + " needs an input file");
+    if (count == 0 && o.inputsFrom.empty()) return Fail(commandName_ + " needs an input file");
+    if (o.inputsFrom == "-" && std::count(o.operands.begin(), o.operands.end(), std::string("-")) > 0)
+      return Fail("standard input (-) can be read only once: it holds the input list");
     if (o.command == Command::Volume && count > 1) return Fail("volume takes one input file");
     if (o.output.empty()) return Fail(commandName_ + " needs -o OUTPUT");
     if (o.hasRawType && !o.hasRawSize) return Fail("--type is for raw input, which needs --size X,Y,Z");

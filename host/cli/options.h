@@ -14,7 +14,7 @@
 
 namespace cli {
 
-enum class Command { None, Usage, Version, Modules, Help, Run, Volume, Demo, Setup };
+enum class Command { None, Usage, Version, Modules, Help, Run, Volume, Demo, Setup, Report };
 
 struct Options {
   Command command = Command::None;
@@ -40,6 +40,12 @@ struct Options {
   VoxelType rawType = VoxelType::Signed16;  // --type
   bool hasRawType = false;
   std::string format;               // --format: the output's format; empty for the default
+  std::string inputsFrom;           // --inputs-from: a list of inputs, one a line ("-": standard input)
+  bool inputsNul = false;           // --null: the list's names end with NUL instead
+  int shardIndex = 1;               // --shard K/N, or --shard-from VAR/N with K read from VAR
+  int shardCount = 1;
+  bool skipExisting = false;        // --skip-existing
+  std::string report;               // --report: the JSON Lines file each job appends to
 };
 
 // Parses argv[1 ...]. False with a one-line message for any mistake.

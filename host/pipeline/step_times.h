@@ -25,6 +25,8 @@ class StepTimes {
   }
   // "load 2.1 ms, forward 5.3 ms, ..."
   std::string Describe() const;
+  // Each step's name and milliseconds, in order.
+  const std::vector<std::pair<std::string, double>>& steps() const { return steps_; }
 
  private:
   Clock::time_point started_ = Clock::now();
