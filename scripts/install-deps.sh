@@ -21,6 +21,7 @@ full=("${native[@]}"
   parallel
   python3-numpy
   python3-pil
+  python3-scipy
   teem-apps
   wine
   wine32:i386

@@ -8,6 +8,9 @@ namespace cli {
 namespace {
 
 constexpr int kLargestOrder = 20;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kGaussianReachSigmas = 5.0;
+constexpr double kButterworthReachLengths = 10.0;
 
 bool ParseOrder(const std::string& text, int* order) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 2) return false;
@@ -64,6 +67,18 @@ double LowPassGain(const BandShape& shape, double distance, double cutoff) {
     case EdgeKind::Butterworth: return 1.0 / (1.0 + WholePower(x * x, shape.order));
   }
   return 1.0;
+}
+
+double GaussianSigma(double cutoff) { return std::sqrt(std::log(2.0) / 2.0) / (kPi * cutoff); }
+
+double GaussianCutoff(double sigma) { return std::sqrt(std::log(2.0) / 2.0) / (kPi * sigma); }
+
+double LowPassReach(const BandShape& shape, double cutoff) {
+  if (shape.kind == EdgeKind::Hard) return 0.0;
+  if (cutoff <= 0.0) return HUGE_VAL;
+  if (shape.kind == EdgeKind::Gaussian) return kGaussianReachSigmas * GaussianSigma(cutoff);
+  const double decayLength = 1.0 / (2.0 * kPi * cutoff * std::sin(kPi / (2.0 * shape.order)));
+  return kButterworthReachLengths * decayLength;
 }
 
 double RadiusBandGain(const BandShape& shape, const RadiusBand& band, double radius) {

@@ -25,6 +25,19 @@ std::string DescribeBandShape(const BandShape& shape);
 // 1 / (1 + (d/c)^(2 order)). A cut-off of 0 keeps the centre alone.
 double LowPassGain(const BandShape& shape, double distance, double cutoff);
 
+// The spatial standard deviation, in samples, of the Gaussian low-pass with cut-off
+// `cutoff` (cycles per sample): 2^-(f/c)^2 = exp(-2 pi^2 sigma^2 f^2) gives
+// sigma = sqrt(ln 2 / 2) / (pi c), about 0.1874 / c; and the cut-off of a sigma.
+double GaussianSigma(double cutoff);
+double GaussianCutoff(double sigma);
+
+// How far, in samples, the kernel of a low-pass (and so of its high-pass complement)
+// with cut-off `cutoff` reaches before its weights no longer show in the result: five
+// standard deviations for the Gaussian; for the Butterworth, whose kernel decays as
+// exp(-2 pi c sin(pi / (2 order)) t), ten of those decay lengths; 0 for the hard edge,
+// whose ringing never ends. Infinite for a cut-off of 0.
+double LowPassReach(const BandShape& shape, double cutoff);
+
 // A radius band as fractions of the sampling rate; a bound below 0 is absent.
 struct RadiusBand {
   double lower = -1.0;

@@ -1,5 +1,6 @@
 #include "filtering/frequency_gain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -72,6 +73,18 @@ std::vector<LayerArrays> LayersOf(const FrequencyRecord& source, const Frequency
 }
 
 }  // namespace
+
+void GainReach(const GainSettings& settings, double reach[3]) {
+  double bandReach = 0.0;
+  if (settings.hasBand) {
+    if (settings.band.lower > 0.0) bandReach = LowPassReach(settings.shape, settings.band.lower);
+    if (settings.band.upper >= 0.0) bandReach = std::max(bandReach, LowPassReach(settings.shape, settings.band.upper));
+  }
+  double maskReach = 0.0;
+  if (!settings.stripes.empty()) maskReach = LowPassReach(settings.shape, kStripeSparedRadius);
+  for (const NotchMask& notch : settings.notches) maskReach = std::max(maskReach, LowPassReach(settings.shape, notch.radius));
+  for (int axis = 0; axis < 3; ++axis) reach[axis] = std::max(bandReach, maskReach);
+}
 
 bool IsTransformGrid(const FrequencyRecord& record) {
   const int16_t kind = record.transformKind;

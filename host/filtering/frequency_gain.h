@@ -24,6 +24,11 @@ struct GainSettings {
   bool empty() const { return !hasBand && stripes.empty() && notches.empty(); }
 };
 
+// How far, in samples along each axis, the gain's kernel reaches (LowPassReach): the
+// largest reach of the band's cut-offs, the stripes' spared centre and the notches'
+// radii; 0 where none has a known reach (hard edges), infinite for a cut-off of 0.
+void GainReach(const GainSettings& settings, double reach[3]);
+
 // True when the record's kind is one of the forward transform's and its sizes suit it
 // (powers of two; 1 or multiples of 8 for the block DCT).
 bool IsTransformGrid(const FrequencyRecord& record);

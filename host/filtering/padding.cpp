@@ -1,5 +1,6 @@
 #include "filtering/padding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,8 +20,11 @@ namespace {
 // transform's output, the data after the filter and the host's float layers.
 constexpr double kSecondsPerElementPass = 1.0e-9;
 constexpr double kBytesPerElementLayer = 8.8;
-// Below this grid the whole chain takes a fraction of a second: no note.
-constexpr double kNotedElements = 1 << 20;
+// Padding that costs less than this much time and memory goes unremarked.
+constexpr double kNotedSeconds = 1.0;
+constexpr double kNotedMegabytes = 200.0;
+// The least margin of mirror and edge padding, as a share of the side: 1/32.
+constexpr double kMarginShare = 32.0;
 
 // The mirror image of index j in an axis of `size` samples repeated with period 2 size.
 int64_t Reflected(int64_t j, int64_t size) {
@@ -148,18 +152,51 @@ OwnedSet CropLattice(const LatticeRecord& lattice, const int16_t sizes[3]) {
   return Resized(lattice, to, CropLayer);
 }
 
-std::string PaddingNote(int32_t kind, const int64_t sizes[3], int layers) {
+PaddingPlan PlanPadding(int32_t kind, const int64_t sizes[3], PadMode mode, const double reach[3]) {
+  PaddingPlan plan;
+  int64_t plain[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    const int64_t size = sizes[axis];
+    plain[axis] = PaddedSize(kind, size);
+    plan.grid[axis] = plain[axis];
+    const bool ownMirror = kind == TRANSFORM_DCT && mode == PadMode::Mirror && plain[axis] == size;
+    if (mode == PadMode::Zero || kind == TRANSFORM_DCT8 || size <= 1 || ownMirror) continue;
+    // A cut-off of 0 keeps the mean alone, which no margin makes the picture's own.
+    const double least = std::ceil(static_cast<double>(size) / kMarginShare);
+    const double fromReach = std::isfinite(reach[axis]) ? std::ceil(reach[axis]) : 0.0;
+    const auto margin = static_cast<int64_t>(std::min(std::max(fromReach, least), static_cast<double>(LargestPaddedSize(kind))));
+    plan.grid[axis] = PaddedSize(kind, size + 2 * margin);
+    if (plan.grid[axis] > LargestPaddedSize(kind)) {
+      plan.grid[axis] = std::max(LargestPaddedSize(kind), plain[axis]);
+      plan.shortened = true;
+    }
+  }
+  // A grid beyond the working arrays' limit gives up its largest margin first.
+  for (;;) {
+    const int64_t elements = plan.grid[0] * plan.grid[1] * plan.grid[2];
+    if (PaddedElementsFit(elements)) break;
+    int widest = -1;
+    for (int axis = 0; axis < 3; ++axis)
+      if (plan.grid[axis] > plain[axis] && (widest < 0 || plan.grid[axis] > plan.grid[widest])) widest = axis;
+    if (widest < 0) break;
+    plan.grid[widest] = std::max(plan.grid[widest] / 2, plain[widest]);
+    plan.shortened = true;
+  }
+  for (int axis = 0; axis < 3; ++axis) plan.margin[axis] = (plan.grid[axis] - sizes[axis]) / 2;
+  return plan;
+}
+
+std::string PaddingNote(int32_t kind, const int64_t sizes[3], const int64_t paddedSizes[3], int layers) {
   double elements = 1.0;
   double padded = 1.0;
-  int64_t paddedSizes[3];
   for (int axis = 0; axis < 3; ++axis) {
-    paddedSizes[axis] = PaddedSize(kind, sizes[axis]);
     elements *= static_cast<double>(sizes[axis]);
     padded *= static_cast<double>(paddedSizes[axis]);
   }
-  if (padded <= 2.0 * elements || padded < kNotedElements) return "";
+  if (padded <= 2.0 * elements) return "";
   const double seconds = kSecondsPerElementPass * padded * std::log2(padded) * layers;
   const double megabytes = kBytesPerElementLayer * padded * layers / 1e6;
+  if (seconds < kNotedSeconds && megabytes < kNotedMegabytes) return "";
   char text[256];
   std::snprintf(text, sizeof text,
                 "note: %s pads %lld x %lld x %lld to %lld x %lld x %lld, %.1f times the elements; expect about "

@@ -17,6 +17,22 @@ namespace cli {
 bool ParsePadMode(const std::string& text, PadMode* mode);
 const char* PadModeName(PadMode mode);
 
+// The grid that a lattice of `sizes` is transformed on. Zero padding is the transform's
+// own: the next power of two (the next multiple of 8 for the block DCT). Mirror and edge
+// padding give each edge of an axis longer than 1 a margin of the filter's reach
+// (`reach`, samples along each axis) and at least 1/32 of the side, then the
+// transform's next size, so that the filter never sees the opposite edge
+// through the grid's wrap-around, even when the side is already a power of two. Two
+// kinds need no margin: the block DCT, which filters every block of 8 on its own, and
+// the DCT with mirror padding on a side it does not pad, whose own symmetric extension
+// is the mirror image. Where the largest grid leaves no room, the margin is what fits.
+struct PaddingPlan {
+  int64_t grid[3] = {1, 1, 1};
+  int64_t margin[3] = {0, 0, 0};  // the smaller of the two edges' margins
+  bool shortened = false;         // some axis got less margin than it needed
+};
+PaddingPlan PlanPadding(int32_t kind, const int64_t sizes[3], PadMode mode, const double reach[3]);
+
 // The lattice padded at the high end of every axis to `sizes`, in `mode` (not Zero):
 // the first half of the padding continues the far edge, the second half the near one,
 // as the grid wraps around.
@@ -25,9 +41,9 @@ OwnedSet PadLattice(const LatticeRecord& lattice, const int64_t sizes[3], PadMod
 // The first `sizes` samples of every axis of the lattice.
 OwnedSet CropLattice(const LatticeRecord& lattice, const int16_t sizes[3]);
 
-// A note for standard error when a transform of `kind` pads `sizes` to more than twice
-// as many elements (on a grid of a million elements or more), with the time and memory
-// it will take; empty otherwise.
-std::string PaddingNote(int32_t kind, const int64_t sizes[3], int layers);
+// A note for standard error when a transform of `kind` pads `sizes` to a `grid` of more
+// than twice as many elements and the chain will take a second or 200 MB or more, with
+// that time and memory; empty otherwise.
+std::string PaddingNote(int32_t kind, const int64_t sizes[3], const int64_t grid[3], int layers);
 
 }  // namespace cli

@@ -11,6 +11,10 @@ constexpr const char* kNames[] = {"fft", "fft-complex", "dct", "dct8", "fht"};
 
 int64_t PaddedSize(int32_t kind, int64_t size) { return input_rules::PaddedSide(kind == TRANSFORM_DCT8, size); }
 
+int64_t LargestPaddedSize(int32_t kind) { return input_rules::LargestPaddedSide(kind == TRANSFORM_DCT8); }
+
+bool PaddedElementsFit(int64_t elements) { return input_rules::PaddedGridFits(elements); }
+
 const char* TransformName(int32_t kind) {
   return kind >= TRANSFORM_FFT && kind <= TRANSFORM_FHT ? kNames[kind] : "unknown";
 }

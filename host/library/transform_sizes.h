@@ -17,6 +17,11 @@ bool ParseTransformName(const std::string& name, int32_t* kind);
 // Size an axis is padded to by `kind` (power of two, or multiple of 8 for the block DCT).
 int64_t PaddedSize(int32_t kind, int64_t size);
 
+// The largest side a transform of `kind` takes, and whether a grid of `elements` fits
+// the working arrays (the library's own input rules).
+int64_t LargestPaddedSize(int32_t kind);
+bool PaddedElementsFit(int64_t elements);
+
 // True when the library's transforms take the grid (the limits are the library's own
 // input rules): every padded size fits the record's signed 16-bit sizes and the padded
 // grid's working arrays of 8-byte elements fit a signed 32-bit byte count; else a

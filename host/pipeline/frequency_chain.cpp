@@ -112,21 +112,27 @@ int TransformedLayerCount(const LatticeRecord& lattice, uint32_t layerMask) {
 
 // The lattice padded by the host when its mode asks for it and the grid is larger;
 // an empty set when the forward transform's own zeros will do.
-bool PadForTransform(const LatticeRecord& lattice, const ForwardSetup& forward, PadMode mode,
+bool PadForTransform(const LatticeRecord& lattice, const ForwardSetup& forward, const ChainSettings& settings,
                      const std::string& subject, OwnedSet* padded, std::string* error) {
   int16_t sizes[3];
   std::memcpy(sizes, lattice.sizes, sizeof sizes);
   const int64_t from[3] = {sizes[0], sizes[1], sizes[2]};
-  int64_t to[3];
+  double reach[3];
+  GainReach(settings.gain, reach);
+  const PaddingPlan plan = PlanPadding(forward.kind, from, settings.pad, reach);
   bool grows = false;
-  for (int axis = 0; axis < 3; ++axis) {
-    to[axis] = PaddedSize(forward.kind, from[axis]);
-    grows = grows || to[axis] != from[axis];
-  }
-  const std::string note = PaddingNote(forward.kind, from, TransformedLayerCount(lattice, forward.layerMask));
+  for (int axis = 0; axis < 3; ++axis) grows = grows || plan.grid[axis] != from[axis];
+  const std::string note =
+      PaddingNote(forward.kind, from, plan.grid, TransformedLayerCount(lattice, forward.layerMask));
   if (!note.empty()) std::fprintf(stderr, "vexlar: %s: %s\n", subject.c_str(), note.c_str());
-  if (mode == PadMode::Zero || !grows) return true;
-  *padded = PadLattice(lattice, to, mode);
+  if (plan.shortened)
+    std::fprintf(stderr,
+                 "vexlar: %s: note: the largest grid leaves the filter a margin of only %lld x %lld x %lld "
+                 "samples; the far edges may show through\n",
+                 subject.c_str(), static_cast<long long>(plan.margin[0]), static_cast<long long>(plan.margin[1]),
+                 static_cast<long long>(plan.margin[2]));
+  if (settings.pad == PadMode::Zero || !grows) return true;
+  *padded = PadLattice(lattice, plan.grid, settings.pad);
   if (*padded) return true;
   *error = subject + ": a layer has an element type the host cannot pad";
   return false;
@@ -197,7 +203,7 @@ bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const Ch
   std::memcpy(&input, lattice->items[0].record, sizeof input);
   OwnedSet padded;
   times->Start();
-  if (!PadForTransform(input, forward, settings.pad, subject, &padded, error)) return false;
+  if (!PadForTransform(input, forward, settings, subject, &padded, error)) return false;
   if (padded) times->Stop("pad");
 
   OwnedSet frequency;

@@ -9,6 +9,7 @@
 #include "filtering/band_units.h"
 #include "filtering/filter_request.h"
 #include "filtering/padding.h"
+#include "library/transform_sizes.h"
 #include "host_process.h"
 #include "vexlar/setup_blocks.h"
 
@@ -103,17 +104,64 @@ TEST(HostFilterOptions, BandFractionsMeanTheSameFrequencyForEveryKind) {
   }
 }
 
+TEST(HostFilterOptions, MirrorAndEdgePaddingGiveEveryEdgeTheFiltersMarginThenTheNextGrid) {
+  const double none[3] = {0.0, 0.0, 0.0};
+  const double wide[3] = {40.0, 40.0, 40.0};
+  const double endless[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  const struct {
+    int32_t kind;
+    int64_t sizes[3];
+    cli::PadMode mode;
+    const double* reach;
+    int64_t grid[3];
+    bool shortened;
+  } cases[] = {
+      // A side that is already a power of two still gets its margin.
+      {TRANSFORM_FFT, {512, 512, 1}, cli::PadMode::Mirror, wide, {1024, 1024, 1}, false},
+      {TRANSFORM_FFT, {500, 300, 1}, cli::PadMode::Mirror, wide, {1024, 512, 1}, false},
+      {TRANSFORM_FHT, {440, 440, 1}, cli::PadMode::Edge, wide, {1024, 1024, 1}, false},
+      {TRANSFORM_FFT, {500, 300, 1}, cli::PadMode::Zero, wide, {512, 512, 1}, false},
+      // Without a known reach the margin is 1/32 of the side.
+      {TRANSFORM_FFT, {1000, 960, 1}, cli::PadMode::Edge, none, {2048, 1024, 1}, false},
+      // Beyond the side where the reach is longer; a cut-off of 0 keeps the mean alone,
+      // which needs no more than the least margin.
+      {TRANSFORM_FFT, {1000, 37, 1}, cli::PadMode::Edge, wide, {2048, 128, 1}, false},
+      {TRANSFORM_FFT, {100, 20, 1}, cli::PadMode::Mirror, endless, {128, 32, 1}, false},
+      {TRANSFORM_FFT, {64, 64, 64}, cli::PadMode::Mirror, wide, {256, 256, 256}, false},
+      // The DCT's own extension is the mirror image; edge padding is not.
+      {TRANSFORM_DCT, {512, 512, 1}, cli::PadMode::Mirror, wide, {512, 512, 1}, false},
+      {TRANSFORM_DCT, {500, 512, 1}, cli::PadMode::Mirror, wide, {1024, 512, 1}, false},
+      {TRANSFORM_DCT, {512, 512, 1}, cli::PadMode::Edge, wide, {1024, 1024, 1}, false},
+      {TRANSFORM_DCT8, {100, 100, 1}, cli::PadMode::Mirror, wide, {104, 104, 1}, false},
+      // The largest side, and the largest grid, leave what fits.
+      {TRANSFORM_FFT, {16000, 4, 1}, cli::PadMode::Mirror, wide, {16384, 128, 1}, true},
+      {TRANSFORM_FFT, {8192, 8192, 1}, cli::PadMode::Mirror, wide, {8192, 16384, 1}, true},
+  };
+  for (const auto& c : cases) {
+    const cli::PaddingPlan plan = cli::PlanPadding(c.kind, c.sizes, c.mode, c.reach);
+    const std::string label = std::string(cli::TransformName(c.kind)) + " " + std::to_string(c.sizes[0]) + " x " +
+                              std::to_string(c.sizes[1]) + " x " + std::to_string(c.sizes[2]) + " " +
+                              cli::PadModeName(c.mode);
+    for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(plan.grid[axis], c.grid[axis]) << label << " axis " << axis;
+    EXPECT_EQ(plan.shortened, c.shortened) << label;
+  }
+}
+
 TEST(HostFilterOptions, PaddingThatMoreThanDoublesALargeGridIsNoted) {
   const int64_t large[3] = {4100, 4100, 1};
-  const std::string note = cli::PaddingNote(TRANSFORM_FFT, large, 3);
+  const int64_t largeGrid[3] = {8192, 8192, 1};
+  const std::string note = cli::PaddingNote(TRANSFORM_FFT, large, largeGrid, 3);
   EXPECT_NE(note.find("pads 4100 x 4100 x 1 to 8192 x 8192 x 1, 4.0 times the elements"), std::string::npos)
       << note;
   EXPECT_NE(note.find(" s and "), std::string::npos) << note;
-  EXPECT_EQ(cli::PaddingNote(TRANSFORM_DCT8, large, 3), "");  // 4104 x 4104
+  const int64_t blocks[3] = {4104, 4104, 1};
+  EXPECT_EQ(cli::PaddingNote(TRANSFORM_DCT8, large, blocks, 3), "");
   const int64_t nearPower[3] = {1000, 1000, 1};
-  EXPECT_EQ(cli::PaddingNote(TRANSFORM_FFT, nearPower, 3), "");
-  const int64_t small[3] = {300, 300, 1};  // 512 x 512: quick whatever the ratio
-  EXPECT_EQ(cli::PaddingNote(TRANSFORM_FFT, small, 3), "");
+  const int64_t nearPowerGrid[3] = {1024, 1024, 1};
+  EXPECT_EQ(cli::PaddingNote(TRANSFORM_FFT, nearPower, nearPowerGrid, 3), "");
+  const int64_t small[3] = {1000, 1000, 1};  // 0.1 s and 37 MB: not worth a word
+  const int64_t smallGrid[3] = {2048, 2048, 1};
+  EXPECT_EQ(cli::PaddingNote(TRANSFORM_FFT, small, smallGrid, 3), "");
 }
 
 TEST(HostFilterOptions, MistakesAreOneLineWithStatusTwo) {

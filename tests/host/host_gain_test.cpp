@@ -3,6 +3,7 @@
 // layout; stripes, notches and padding by what they must do to a picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -91,11 +92,11 @@ class HostGain : public testing::Test {
 // Debian's own interpreter, which has Debian's numpy, before any other on the path.
 std::string Python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
-// The numpy reference's cases, run by one python process: each case's input grid file,
-// its settings and the file its result goes to.
-class NumpyBatch {
+// The cases of a reference script beside the tests, run by one python process: each
+// case's input grid file, its settings and the file its result goes to.
+class ReferenceBatch {
  public:
-  explicit NumpyBatch(const TempFolder& folder) : folder_(folder) {}
+  ReferenceBatch(const TempFolder& folder, const char* script) : folder_(folder), script_(script) {}
 
   // Writes `grid` to a file of its own (once per grid) for the cases that filter it.
   void AddGrid(const FloatPicture& grid) {
@@ -106,15 +107,11 @@ class NumpyBatch {
     gridFiles_.push_back(path);
   }
 
-  // A case on the grid added last; its number for Result().
-  size_t Add(const FloatPicture& grid, const char* kind, const cli::BandShape& shape, const cli::RadiusBand& band) {
+  // A case on the grid added last, with the script's settings; its number for Result().
+  size_t Add(const std::string& settings) {
     const size_t number = outputs_.size();
     outputs_.push_back(folder_.Path("out" + std::to_string(number) + ".f64"));
-    char numbers[160];
-    std::snprintf(numbers, sizeof numbers, "%d %d %d %s %s %d %.17g %.17g %d", grid.width, grid.height, grid.depth,
-                  kind, shape.kind == cli::EdgeKind::Gaussian ? "gaussian" : "butterworth", shape.order, band.lower,
-                  band.upper, band.stop ? 1 : 0);
-    jobs_ += gridFiles_.back() + " " + outputs_.back() + " " + numbers + "\n";
+    jobs_ += gridFiles_.back() + " " + outputs_.back() + " " + settings + "\n";
     return number;
   }
 
@@ -122,7 +119,7 @@ class NumpyBatch {
   bool Run() {
     const std::string list = folder_.Path("jobs.txt");
     WriteFileBytes(list, std::vector<uint8_t>(jobs_.begin(), jobs_.end()));
-    const HostRun run = RunShell(Python() + " '" + BesideTests("gain_reference.py") + "' '" + list + "'");
+    const HostRun run = RunShell(Python() + " '" + BesideTests(script_) + "' '" + list + "'");
     EXPECT_EQ(run.status, 0) << run.output;
     return run.status == 0;
   }
@@ -136,10 +133,28 @@ class NumpyBatch {
 
  private:
   const TempFolder& folder_;
+  const char* script_;
   std::vector<std::string> gridFiles_;
   std::vector<std::string> outputs_;
   std::string jobs_;
 };
+
+// The settings of a gain_reference.py case.
+std::string GainCase(const FloatPicture& grid, const char* kind, const cli::BandShape& shape,
+                     const cli::RadiusBand& band) {
+  char numbers[200];
+  std::snprintf(numbers, sizeof numbers, "%d %d %d %s %s %d %.17g %.17g %d", grid.width, grid.height, grid.depth,
+                kind, shape.kind == cli::EdgeKind::Gaussian ? "gaussian" : "butterworth", shape.order, band.lower,
+                band.upper, band.stop ? 1 : 0);
+  return numbers;
+}
+
+double LargestDifference(const std::vector<double>& reference, const FloatPicture& result) {
+  if (reference.size() != result.samples.size()) return HUGE_VAL;
+  double largest = 0.0;
+  for (size_t i = 0; i < reference.size(); ++i) largest = std::max(largest, std::fabs(reference[i] - result.samples[i]));
+  return largest;
+}
 
 struct ReferenceKind {
   int32_t kind;
@@ -192,15 +207,17 @@ TEST_F(HostGain, SmoothBandsAgreeWithNumpyForEveryKindAndLayout) {
     std::string label;
   };
   TempFolder folder;
-  NumpyBatch numpy(folder);
+  ReferenceBatch numpy(folder, "gain_reference.py");
   std::vector<Comparison> comparisons;
   for (const auto& c : cases) {
     numpy.AddGrid(c.grid);
     for (const char* shape : c.shapes) {
       for (const ReferenceBand& band : c.bands) {
-        const cli::FilterRequest request = Request(shape, band.form, band.band);
+        // The transforms' own grid: the gains of a circular filter, without a margin.
+        cli::FilterRequest request = Request(shape, band.form, band.band);
+        request.hasPad = true;
         for (const ReferenceKind& kind : kReferenceKinds) {
-          const size_t reference = numpy.Add(c.grid, kind.referenceKind, request.shape, request.band.fractions);
+          const size_t reference = numpy.Add(GainCase(c.grid, kind.referenceKind, request.shape, request.band.fractions));
           comparisons.push_back({&c.grid, Filter(c.grid, kind.kind, request), reference, kind.tolerance,
                                  std::string(shape) + " " + band.band + " on " + cli::TransformName(kind.kind) +
                                      " of depth " + std::to_string(c.grid.depth)});
@@ -210,14 +227,74 @@ TEST_F(HostGain, SmoothBandsAgreeWithNumpyForEveryKindAndLayout) {
   }
   ASSERT_TRUE(numpy.Run());
   for (const Comparison& c : comparisons) {
-    const std::vector<double> reference = numpy.Result(c.reference);
-    ASSERT_EQ(reference.size(), c.grid->samples.size()) << c.label;
-    ASSERT_EQ(c.result.samples.size(), c.grid->samples.size()) << c.label;
-    double largest = 0.0;
-    for (size_t i = 0; i < reference.size(); ++i)
-      largest = std::max(largest, std::fabs(reference[i] - c.result.samples[i]));
-    EXPECT_LT(largest, c.tolerance) << c.label;
+    EXPECT_LT(LargestDifference(numpy.Result(c.reference), c.result), c.tolerance) << c.label;
   }
+}
+
+// A picture's worth of edges for the padding: a ramp, a step and noise, 0 ... 255.
+FloatPicture Scene(int w, int h) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> noise(-40.0f, 40.0f);
+  FloatPicture scene{w, h, std::vector<float>(static_cast<size_t>(w) * static_cast<size_t>(h))};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double ramp = 40.0 + 150.0 * (x + 2.0 * y) / (w + 2.0 * h);
+      const double step = 3 * x > w ? 50.0 : 0.0;
+      scene.At(x, y) = static_cast<float>(std::clamp(ramp + step + noise(random), 0.0, 255.0));
+    }
+  return scene;
+}
+
+// The Gaussian low-pass with the default padding is scipy's spatial Gaussian of the
+// matching sigma with the mirror at the edges, and with edge padding the one with the
+// edge samples repeated, within half a grey level everywhere (so within one once both
+// are rounded), for sides that are powers of two and sides that are not.
+TEST_F(HostGain, GaussianLowPassWithPaddingIsScipysGaussianFilterEdgesIncluded) {
+  const struct {
+    int width, height;
+    std::vector<double> sigmas;
+  } cases[] = {
+      {1, 1, {2.0}},          {1, 300, {4.0, 30.0}},  {7, 5, {1.5}},           {64, 64, {1.5, 4.0, 30.0}},
+      {100, 61, {4.0, 9.4}},  {257, 129, {9.4}},      {512, 512, {1.5, 9.4}},  {1000, 37, {25.0}},
+      {4096, 48, {9.4}},      {1024, 1024, {4.0}},
+  };
+  const struct {
+    const char* pad;  // empty: the default
+    const char* scipyMode;
+  } modes[] = {{"", "reflect"}, {"edge", "nearest"}};
+  struct Comparison {
+    FloatPicture result;
+    size_t reference;
+    std::string label;
+  };
+  TempFolder folder;
+  ReferenceBatch scipy(folder, "gaussian_reference.py");
+  std::vector<Comparison> comparisons;
+  for (const auto& c : cases) {
+    const FloatPicture scene = Scene(c.width, c.height);
+    scipy.AddGrid(scene);
+    for (double sigma : c.sigmas) {
+      char band[64];
+      std::snprintf(band, sizeof band, "0:%.17g", cli::GaussianCutoff(sigma));
+      for (const auto& mode : modes) {
+        if (c.width == 4096 && c.height == 4096 && mode.pad[0] != '\0') continue;  // once is enough
+        cli::FilterRequest request = Request("gaussian", cli::BandForm::Pass, band);
+        request.hasPad = mode.pad[0] != '\0';
+        if (request.hasPad) {
+          EXPECT_TRUE(cli::ParsePadMode(mode.pad, &request.pad));
+        }
+        char settings[96];
+        std::snprintf(settings, sizeof settings, "%d %d %.17g %s", c.width, c.height, sigma, mode.scipyMode);
+        const size_t reference = scipy.Add(settings);
+        comparisons.push_back({Filter(scene, TRANSFORM_FFT, request), reference,
+                               std::to_string(c.width) + " x " + std::to_string(c.height) + " sigma " +
+                                   std::to_string(sigma) + " " + mode.scipyMode});
+      }
+    }
+  }
+  ASSERT_TRUE(scipy.Run());
+  for (const Comparison& c : comparisons)
+    EXPECT_LE(LargestDifference(scipy.Result(c.reference), c.result), 0.5) << c.label;
 }
 
 #endif
@@ -296,6 +373,7 @@ TEST_F(HostGain, ANotchRemovesAPlantedSinusoidAndItsMirror) {
     request.notches.emplace_back();
     // Either peak of the pair names the same notch.
     ASSERT_TRUE(cli::ParseNotchMask("-0.125,0.0625:0.02", &request.notches.back(), &error_));
+    request.hasPad = true;  // the content is periodic on its grid: no margin
     for (int32_t kind : {TRANSFORM_FFT, TRANSFORM_FFT_COMPLEX, TRANSFORM_FHT}) {
       const FloatPicture result = Filter(Sum(content, noise), kind, request);
       EXPECT_LT(EnergyLeft(result, noise), 0.01) << shape << " " << cli::TransformName(kind);

@@ -95,9 +95,12 @@ TEST(HostSpectrum, TheGainPictureShowsTheSmoothLowPass) {
   ASSERT_EQ(run.status, 0) << run.output;
   TestPicture gain;
   ASSERT_TRUE(ReadBmp24(folder.Path("gain.bmp"), &gain));
-  EXPECT_EQ(gain.At(0, 32, 32), 255);  // zero frequency in the centre
-  EXPECT_EQ(gain.At(0, 40, 32), 128);  // 8 / 64 = the cut-off: one half
-  EXPECT_EQ(gain.At(0, 32, 24), 128);
+  // The grid that is transformed: 64 pixels and the mirror padding's margins.
+  ASSERT_EQ(gain.width, 128);
+  ASSERT_EQ(gain.height, 128);
+  EXPECT_EQ(gain.At(0, 64, 64), 255);  // zero frequency in the centre
+  EXPECT_EQ(gain.At(0, 80, 64), 128);  // 16 / 128 = the cut-off: one half
+  EXPECT_EQ(gain.At(0, 64, 48), 128);
   EXPECT_EQ(gain.At(0, 0, 0), 0);
 }
 

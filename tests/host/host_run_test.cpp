@@ -104,6 +104,25 @@ TEST(HostRun, LayersLeftOutAreSavedAsLoaded) {
   EXPECT_LE(largestGreen, 1);
 }
 
+// A side that is already a power of two still gets the smooth filter's margin, so the
+// bottom of a gradient does not wrap into its top: scipy's Gaussian with the mirror at
+// the edges gives 3.3 and 251.7 for these rows.
+TEST(HostRun, ASmoothLowPassOfAPowerOfTwoGradientKeepsItsTopAndBottom) {
+  TempFolder folder;
+  const TestPicture gradient =
+      TestPicture::Grey(512, 512, [](int, int y) { return static_cast<uint8_t>(std::lround(255.0 * y / 511.0)); });
+  for (const std::vector<std::string>& pad : {std::vector<std::string>{}, std::vector<std::string>{"--pad", "mirror"}}) {
+    std::vector<std::string> options = {"--pass", "0:0.02", "--shape", "gaussian"};
+    options.insert(options.end(), pad.begin(), pad.end());
+    const TestPicture result = RunOn(folder, gradient, options);
+    ASSERT_EQ(result.width, 512);
+    for (int x = 0; x < 512; x += 37) {
+      EXPECT_NEAR(result.At(0, x, 0), 3.3, 1.0) << x;
+      EXPECT_NEAR(result.At(0, x, 511), 251.7, 1.0) << x;
+    }
+  }
+}
+
 TEST(HostRun, FractionsAndSliderUnitsOfTheSameBandGiveTheSamePicture) {
   TempFolder folder;
   const TestPicture input = GreyOf(32, 32, [](int x, int y) { return 60.0 * std::sin(0.7 * x + 0.3 * y * y); });
