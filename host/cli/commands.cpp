@@ -85,11 +85,15 @@ class ChainBlocks {
 
   bool Prepare(const LibrarySession& session, const Options& options, std::string* error) {
     if (!options.ask) return true;
+    // The Filter dialog answers the band (always a hard one with --ask), starting from the
+    // options' band in its units.
+    SetupBlock* filterStart = options.filtering.hasBand ? &built_.filter.block : nullptr;
     if (!AskSetup(session, ModuleId::Forward, built_.settings.forward, &askedForward_, error) ||
-        !AskSetup(session, ModuleId::Filter, built_.settings.filter, &askedFilter_, error))
+        !AskSetup(session, ModuleId::Filter, filterStart, &askedFilter_, error))
       return false;
     settings_.forward = askedForward_->get();
     settings_.filter = askedFilter_->get();
+    settings_.gain.hasBand = false;
     std::printf("ForwardTransform: %s\nFilter: %s\n", DescribeSetupBlock(ModuleId::Forward, settings_.forward).c_str(),
                 DescribeSetupBlock(ModuleId::Filter, settings_.filter).c_str());
     return true;

@@ -40,7 +40,7 @@ struct DemoPipeline {
 
 const DemoPipeline kPipelines[] = {
     {"Low-pass FFT, hard edge", "lowpass-fft", "sample.bmp", {"-t", "fft", "--pass", "0:0.1"},
-     "Keeps the frequencies up to a tenth of the sampling rate through the Filter module: the zone plate's outer "
+     "Keeps exactly the frequencies up to a tenth of the sampling rate and clears the rest: the zone plate's outer "
      "rings fade to grey and the shapes' edges soften, but the sharp edge of the band rings: faint ripples run "
      "along every edge and around the centre of the zone plate."},
     {"Low-pass FFT, Gaussian edge", "lowpass-gaussian", "sample.bmp",

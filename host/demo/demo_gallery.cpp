@@ -56,9 +56,9 @@ std::string Page(const Gallery& gallery) {
       "code span { white-space: nowrap; }\n"
       ".timings { font-size: 0.75em; color: #777; }\n"
       "</style>\n</head>\n<body>\n<h1>Vexlar demo</h1>\n"
-      "<p>Built-in pictures taken through the library's modules (LatticeLoader, ForwardTransform, Filter, "
-      "InverseTransform, LatticeSaver) and the host's own frequency step (smooth band edges, stripe masks, "
-      "notches). Each section shows its input beside its result; spectra show the log magnitude of the "
+      "<p>Built-in pictures taken through the library's modules (LatticeLoader, ForwardTransform, "
+      "InverseTransform, LatticeSaver) and the host's own frequency step (bands with hard and smooth edges, "
+      "stripe masks, notches). Each section shows its input beside its result; spectra show the log magnitude of the "
       "frequency data before and after the filter on one scale, zero frequency in the centre for the FFT and "
       "the Hartley transform and at the top left (of every 8 &times; 8 block for the block DCT) for the DCT "
       "kinds. Run each command line inside this folder to make the same pictures.</p>\n";

@@ -11,6 +11,9 @@ constexpr int kLargestOrder = 20;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kGaussianReachSigmas = 5.0;
 constexpr double kButterworthReachLengths = 10.0;
+// A radius computed in double precision from k / N is within a few parts in 10^16 of
+// the exact one; one part in 10^9 keeps a bound that lies on a grid radius inside.
+constexpr double kBoundTolerance = 1e-9;
 
 bool ParseOrder(const std::string& text, int* order) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 2) return false;
@@ -82,6 +85,13 @@ double LowPassReach(const BandShape& shape, double cutoff) {
 }
 
 double RadiusBandGain(const BandShape& shape, const RadiusBand& band, double radius) {
+  if (shape.kind == EdgeKind::Hard) {
+    // The closed interval: a radius on a bound, up to the rounding of its computation, is
+    // inside.
+    const bool aboveLower = band.lower <= 0.0 || radius >= band.lower * (1.0 - kBoundTolerance);
+    const bool belowUpper = band.upper < 0.0 || radius <= band.upper * (1.0 + kBoundTolerance);
+    return (aboveLower && belowUpper) != band.stop ? 1.0 : 0.0;
+  }
   const double highPass = band.lower > 0.0 ? 1.0 - LowPassGain(shape, radius, band.lower) : 1.0;
   const double lowPass = band.upper >= 0.0 ? LowPassGain(shape, radius, band.upper) : 1.0;
   const double pass = highPass * lowPass;

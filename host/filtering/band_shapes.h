@@ -1,4 +1,4 @@
-// The edge of a frequency band. A hard edge keeps or clears (the Filter module's way); a
+// The edge of a frequency band. A hard edge keeps or clears each coefficient; a
 // smooth edge weighs every coefficient by a gain that falls from 1 to 0 around the
 // cut-off and is 1/2 at it, so that the result does not ring.
 #pragma once
@@ -45,8 +45,10 @@ struct RadiusBand {
   bool stop = false;  // clear the band instead of keeping it
 };
 
-// Gain at radius r: a band-pass is a high-pass at the lower bound times a low-pass at
-// the upper one (either absent factor is 1), a band-stop 1 minus the band-pass.
+// Gain at radius r. The hard edge keeps exactly the radii in the closed interval
+// [lower, upper] (a band-stop clears them); a smooth band-pass is a high-pass at the
+// lower bound times a low-pass at the upper one (either absent factor is 1), a band-stop
+// 1 minus the band-pass.
 double RadiusBandGain(const BandShape& shape, const RadiusBand& band, double radius);
 
 }  // namespace cli

@@ -160,15 +160,20 @@ HostChainSetup::HostChainSetup(uint32_t layerMask, int32_t kind, const FilterReq
   settings.gain.stripes = request.stripes;
   settings.gain.notches = request.notches;
   if (!request.hasBand) return;
-  if (request.shape.smooth()) {
-    settings.gain.hasBand = true;
-    settings.gain.band = BandFractions(request.band, kind);
-    return;
-  }
+  // The Filter module's block is filled for every band, as the dialog's starting point.
   const Band band = FilterUnits(request.band, kind);
   filter.settings.low = band.low;
   filter.settings.high = band.high;
-  settings.filter = &filter.block;
+  // A band in the module's own units runs the module, which compares radii by its own
+  // rule. Every other band is the host's gain: a hard one then keeps exactly the
+  // frequencies of the closed interval on the grid that is transformed, which no choice
+  // of the module's integer bounds gives on every grid.
+  if (request.band.form == BandForm::Units && !request.shape.smooth()) {
+    settings.filter = &filter.block;
+    return;
+  }
+  settings.gain.hasBand = true;
+  settings.gain.band = BandFractions(request.band, kind);
 }
 
 bool ReadForwardSetup(const SetupBlock* block, ForwardSetup* setup) { return ReadSettings(block, setup); }

@@ -29,8 +29,9 @@ struct ChainSettings {
 };
 
 // The blocks of a chain the host builds itself: the transform of `layerMask` by `kind`,
-// the Filter module for a hard band and the host's gain for the rest of `request`.
-// `settings` points into this object.
+// the Filter module for a hard band in its own units (`--band`) and the host's gain for
+// the rest of `request`. `filter` holds the band in the module's units whenever there is
+// a band, for a dialog to start from. `settings` points into this object.
 struct HostChainSetup {
   HostChainSetup(uint32_t layerMask, int32_t kind, const FilterRequest& request);
   HostSetup<ForwardSetup> forward;

@@ -4,11 +4,14 @@
 gain_reference.py JOBS
 
 Each line of the file JOBS is one case: IN.f32 OUT.f64 WIDTH HEIGHT DEPTH KIND SHAPE ORDER
-LOWER UPPER STOP, separated by spaces (the file names hold none). All cases run in one
+LOWER UPPER STOP [GRIDW GRIDH GRIDD], separated by spaces (the file names hold none). All cases run in one
 process, as starting python costs more than any case. IN holds WIDTH x HEIGHT x DEPTH little-endian float32 samples, x fastest. The grid is
 filtered with the gain g(r) of the frequency radius r in cycles per pixel (LOWER or
 UPPER below 0: no such bound; STOP 1: one minus the band-pass) and written to OUT as
-float64. KIND fft (also the Hartley transform, which a symmetric gain filters the same
+float64. SHAPE hard keeps exactly the radii of the closed interval LOWER ... UPPER (a
+radius on a bound up to one part in 10^9 is inside). With a grid, the input is first
+padded with zeros at the high end of every axis to GRIDW x GRIDH x GRIDD, and the result
+is cropped back. KIND fft (also the Hartley transform, which a symmetric gain filters the same
 way), dct (the whole-grid DCT: the FFT of the grid mirrored along every axis, twice as
 large) or dct8 (the same on every block of 8 along every axis).
 """
@@ -27,6 +30,13 @@ def low_pass(shape, order, distance, cutoff):
 
 
 def band_gain(shape, order, lower, upper, stop, radius):
+    if shape == "hard":
+        inside = np.ones(radius.shape, dtype=bool)
+        if lower > 0:
+            inside &= radius >= lower * (1 - 1e-9)
+        if upper >= 0:
+            inside &= radius <= upper * (1 + 1e-9)
+        return (inside != stop).astype(float)
     high_pass = 1.0 - low_pass(shape, order, radius, lower) if lower > 0 else 1.0
     kept = low_pass(shape, order, radius, upper) if upper >= 0 else 1.0
     band = high_pass * kept
@@ -49,10 +59,15 @@ def mirrored(data, axes):
     return data
 
 
-def run_case(source, target, width, height, depth, kind, shape, order, lower, upper, stop):
+def run_case(source, target, width, height, depth, kind, shape, order, lower, upper, stop, *grid):
     width, height, depth, order = int(width), int(height), int(depth), int(order)
     lower, upper, stop = float(lower), float(upper), stop == "1"
     data = np.fromfile(source, dtype="<f4").astype(float).reshape(depth, height, width)
+    if grid:
+        grid_width, grid_height, grid_depth = (int(n) for n in grid)
+        padded = np.zeros((grid_depth, grid_height, grid_width))
+        padded[:depth, :height, :width] = data
+        data = padded
     # An axis of one sample has only zero frequency: it is left out.
     data = data[0] if depth == 1 else data
     axes = tuple(range(data.ndim))
@@ -71,6 +86,8 @@ def run_case(source, target, width, height, depth, kind, shape, order, lower, up
         filtered = fft_filter(mirrored(blocks, block_axes), gain, block_axes)
         first_halves = tuple(slice(0, 8) if axis in block_axes else slice(None) for axis in range(blocks.ndim))
         result = filtered[first_halves].reshape(data.shape)
+    if grid:
+        result = result.reshape(grid_depth, grid_height, grid_width)[:depth, :height, :width]
     result.astype("<f8").tofile(target)
 
 

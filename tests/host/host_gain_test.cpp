@@ -139,14 +139,20 @@ class ReferenceBatch {
   std::string jobs_;
 };
 
-// The settings of a gain_reference.py case.
+// The settings of a gain_reference.py case; `transformGrid`, when given, is the grid the
+// input is padded to with zeros.
 std::string GainCase(const FloatPicture& grid, const char* kind, const cli::BandShape& shape,
-                     const cli::RadiusBand& band) {
+                     const cli::RadiusBand& band, const int64_t* transformGrid = nullptr) {
+  const char* name = shape.kind == cli::EdgeKind::Hard       ? "hard"
+                     : shape.kind == cli::EdgeKind::Gaussian ? "gaussian"
+                                                             : "butterworth";
   char numbers[200];
   std::snprintf(numbers, sizeof numbers, "%d %d %d %s %s %d %.17g %.17g %d", grid.width, grid.height, grid.depth,
-                kind, shape.kind == cli::EdgeKind::Gaussian ? "gaussian" : "butterworth", shape.order, band.lower,
-                band.upper, band.stop ? 1 : 0);
-  return numbers;
+                kind, name, shape.order, band.lower, band.upper, band.stop ? 1 : 0);
+  std::string settings = numbers;
+  if (transformGrid != nullptr)
+    for (int axis = 0; axis < 3; ++axis) settings += " " + std::to_string(transformGrid[axis]);
+  return settings;
 }
 
 double LargestDifference(const std::vector<double>& reference, const FloatPicture& result) {
@@ -229,6 +235,56 @@ TEST_F(HostGain, SmoothBandsAgreeWithNumpyForEveryKindAndLayout) {
   for (const Comparison& c : comparisons) {
     EXPECT_LT(LargestDifference(numpy.Result(c.reference), c.result), c.tolerance) << c.label;
   }
+}
+
+// A hard band keeps exactly the radii of its closed interval on the grid that is
+// transformed: the picture padded with zeros to the transform's size. The bounds of the
+// 64 x 64 cases lie on radii of the grid (0.25 = 16 / 64, 0.125, 4 and 16 pixels =
+// 1/32 and 1/8), which the interval keeps; 512 x 512 above 0.05 is where the Filter
+// module's rule kept radii from 0.0479.
+TEST_F(HostGain, HardBandsKeepExactlyTheClosedIntervalOnTheTransformedGrid) {
+  const struct {
+    FloatPicture grid;
+    std::vector<ReferenceBand> bands;
+  } cases[] = {
+      {RandomGrid(512, 512, 1), {{cli::BandForm::Pass, "0.05:"}}},
+      {RandomGrid(64, 64, 1),
+       {{cli::BandForm::Pass, "0:0.25"},
+        {cli::BandForm::Pass, "0.125:"},
+        {cli::BandForm::Stop, "0.125:0.25"},
+        {cli::BandForm::Structures, "4:16"}}},
+      {RandomGrid(100, 61, 1), {{cli::BandForm::Pass, "0.05:0.2"}, {cli::BandForm::Stop, "0.1:0.3"}}},
+      {RandomGrid(16, 8, 8), {{cli::BandForm::Pass, "0:0.25"}}},
+  };
+  struct Comparison {
+    FloatPicture result;
+    size_t reference;
+    double tolerance;
+    std::string label;
+  };
+  TempFolder folder;
+  ReferenceBatch numpy(folder, "gain_reference.py");
+  std::vector<Comparison> comparisons;
+  for (const auto& c : cases) {
+    numpy.AddGrid(c.grid);
+    for (const ReferenceBand& band : c.bands) {
+      const cli::FilterRequest request = Request("hard", band.form, band.band);
+      for (const ReferenceKind& kind : kReferenceKinds) {
+        const int64_t transformGrid[3] = {cli::PaddedSize(kind.kind, c.grid.width),
+                                          cli::PaddedSize(kind.kind, c.grid.height),
+                                          cli::PaddedSize(kind.kind, c.grid.depth)};
+        const size_t reference = numpy.Add(
+            GainCase(c.grid, kind.referenceKind, request.shape, request.band.fractions, transformGrid));
+        comparisons.push_back({Filter(c.grid, kind.kind, request), reference, kind.tolerance,
+                               std::string(band.band) + " on " + cli::TransformName(kind.kind) + " of " +
+                                   std::to_string(c.grid.width) + " x " + std::to_string(c.grid.height) + " x " +
+                                   std::to_string(c.grid.depth)});
+      }
+    }
+  }
+  ASSERT_TRUE(numpy.Run());
+  for (const Comparison& c : comparisons)
+    EXPECT_LT(LargestDifference(numpy.Result(c.reference), c.result), c.tolerance) << c.label;
 }
 
 // A picture's worth of edges for the padding: a ramp, a step and noise, 0 ... 255.

@@ -123,14 +123,19 @@ TEST(HostRun, ASmoothLowPassOfAPowerOfTwoGradientKeepsItsTopAndBottom) {
   }
 }
 
-TEST(HostRun, FractionsAndSliderUnitsOfTheSameBandGiveTheSamePicture) {
+// --band is the Filter module's own units and rule; a band in fractions is the host's
+// exact interval.
+TEST(HostRun, SliderUnitsRunTheFilterModuleAndFractionsTheHostsGain) {
   TempFolder folder;
-  const TestPicture input = GreyOf(32, 32, [](int x, int y) { return 60.0 * std::sin(0.7 * x + 0.3 * y * y); });
-  EXPECT_EQ(LargestDifference(RunOn(folder, input, {"--pass", "0:0.25"}), RunOn(folder, input, {"--band", "1:257"})),
-            0);
-  EXPECT_EQ(LargestDifference(RunOn(folder, input, {"-t", "dct", "--stop", "0.1:0.3"}),
-                              RunOn(folder, input, {"-t", "dct", "--band", "308:103"})),
-            0);
+  const std::string in = folder.Path("in.bmp");
+  WriteBmp24(in, GreyOf(32, 32, [](int x, int y) { return 60.0 * std::sin(0.7 * x + 0.3 * y * y); }));
+  const HostRun units = RunVexlar({"run", in, "-o", folder.Path("units.bmp"), "-v", "--band", "1:257"});
+  ASSERT_EQ(units.status, 0) << units.output;
+  EXPECT_NE(units.output.find("filter"), std::string::npos) << units.output;
+  const HostRun fractions = RunVexlar({"run", in, "-o", folder.Path("fractions.bmp"), "-v", "--pass", "0:0.25"});
+  ASSERT_EQ(fractions.status, 0) << fractions.output;
+  EXPECT_NE(fractions.output.find("gain"), std::string::npos) << fractions.output;
+  EXPECT_EQ(fractions.output.find("filter"), std::string::npos) << fractions.output;
 }
 
 TEST(HostRun, SeveralInputsGoIntoTheOutputFolderWhateverTheJobCount) {
