@@ -46,15 +46,21 @@ class SpectrumWriter {
     const bool anyPicture = !targets_.transformed.empty() || !targets_.filtered.empty();
     if (!anyPicture && targets_.data.empty()) return true;
     times_->Start();
-    if (anyPicture && settings_.spectrumScaling.shared) {
-      if (!SpectrumRange(record, settings_.spectrumScaling.clip, &range_, error)) {
+    // The log magnitudes are made once, for the shared scale and for the picture.
+    LogMagnitudes magnitudes;
+    const bool drawn = !targets_.transformed.empty() || (anyPicture && settings_.spectrumScaling.shared);
+    if (drawn) {
+      if (!MakeLogMagnitudes(record, &magnitudes, error)) {
         *error = (targets_.transformed.empty() ? targets_.filtered : targets_.transformed) +
                  ": no spectrum picture (" + *error + ")";
         return false;
       }
-      shared_ = true;
+      if (settings_.spectrumScaling.shared) {
+        range_ = SpectrumRange(magnitudes, settings_.spectrumScaling.clip);
+        shared_ = true;
+      }
     }
-    const bool written = Picture(record, targets_.transformed, error) &&
+    const bool written = Picture(record, targets_.transformed, drawn ? &magnitudes : nullptr, error) &&
                          (targets_.data.empty() || WriteSpectrumData(session_, record, targets_.data, error));
     times_->Stop("spectrum");
     return written;
@@ -64,16 +70,17 @@ class SpectrumWriter {
   bool Filtered(const FrequencyRecord& record, std::string* error) {
     if (targets_.filtered.empty()) return true;
     times_->Start();
-    const bool written = Picture(record, targets_.filtered, error);
+    const bool written = Picture(record, targets_.filtered, nullptr, error);
     times_->Stop("spectrum");
     return written;
   }
 
  private:
-  bool Picture(const FrequencyRecord& record, const std::string& path, std::string* error) const {
+  bool Picture(const FrequencyRecord& record, const std::string& path, const LogMagnitudes* known,
+               std::string* error) const {
     if (path.empty()) return true;
     return WriteSpectrum(session_, record, settings_.spectrumStyle, shared_ ? &range_ : nullptr,
-                         settings_.spectrumScaling.clip, path, error);
+                         settings_.spectrumScaling.clip, known, path, error);
   }
 
   const LibrarySession& session_;

@@ -8,6 +8,7 @@
 #include "files/output_collisions.h"
 #include "filtering/frequency_gain.h"
 #include "formats/lattice_saving.h"
+#include "spectrum/log_magnitude.h"
 
 namespace cli {
 namespace {
@@ -66,11 +67,71 @@ std::vector<int> TransformedLayers(const FrequencyRecord& record) {
   return layers;
 }
 
+// Display position x of frequency index kx along an axis of `size` with zero frequency in
+// the centre: the inverse of DisplayedIndex's shift.
+size_t Centred(int64_t kx, int64_t size) { return static_cast<size_t>((kx + size / 2) % size); }
+
+// A stored plane of log magnitudes (x fastest) put into display order: the halves of
+// every row and of the rows swapped for the kinds shown with zero frequency in the centre.
+void PlaceStoredPlane(const std::vector<float>& stored, int64_t width, int64_t height, bool centred, float* out) {
+  if (!centred) {
+    std::memcpy(out, stored.data(), stored.size() * sizeof(float));
+    return;
+  }
+  const int64_t left = width / 2;
+  const int64_t right = width - left;
+  for (int64_t ky = 0; ky < height; ++ky) {
+    const float* from = stored.data() + width * ky;
+    float* row = out + width * static_cast<int64_t>(Centred(ky, height));
+    std::memcpy(row, from + right, static_cast<size_t>(left) * sizeof(float));
+    std::memcpy(row + left, from, static_cast<size_t>(right) * sizeof(float));
+  }
+}
+
+// A packed real spectrum put into display order: the stored half of every row, its
+// Nyquist column, and the other half from the conjugate symmetry X[N0 - a, -b] = conj X[a, b].
+void PlacePackedPlane(const std::vector<float>& packed, const std::vector<float>& nyquist, int64_t width,
+                      int64_t height, float* out) {
+  const int64_t half = width / 2;
+  for (int64_t ky = 0; ky < height; ++ky) {
+    float* row = out + width * static_cast<int64_t>(Centred(ky, height));
+    const float* stored = packed.data() + half * ky;
+    const float* mirrored = packed.data() + half * ((height - ky) % height);
+    std::memcpy(row + Centred(0, width), stored, static_cast<size_t>(half) * sizeof(float));
+    row[Centred(half, width)] = nyquist[static_cast<size_t>(ky)];
+    for (int64_t kx = half + 1; kx < width; ++kx) row[Centred(kx, width)] = mirrored[width - kx];
+  }
+}
+
+}  // namespace
+
 std::vector<float> LogMagnitudePlane(const FrequencyRecord& record, int layer) {
-  std::vector<float> plane = MagnitudePlane(record, layer);
-  for (float& value : plane) value = static_cast<float>(std::log1p(value));
+  const int64_t width = record.sizes[0];
+  const int64_t height = record.sizes[1];
+  // A single column with more axes is stored with its axes moved up: the plain path.
+  if (width == 1 && (height != 1 || record.sizes[2] != 1)) return PlainLogMagnitudePlane(record, layer);
+  const size_t count = static_cast<size_t>(width * height);
+  const float* main = record.coefs[layer];
+  const float* nyquist = record.coefs2[layer];
+  const int16_t kind = record.transformKind;
+  std::vector<float> plane(count);
+  if (kind == kRecordFft && nyquist != nullptr) {
+    const auto half = static_cast<size_t>(width / 2);
+    std::vector<float> packed(half * static_cast<size_t>(height));
+    std::vector<float> edge(static_cast<size_t>(height));
+    LogMagnitudeOfPairs(main, packed.size(), packed.data());
+    LogMagnitudeOfPairs(nyquist, edge.size(), edge.data());
+    PlacePackedPlane(packed, edge, width, height, plane.data());
+    return plane;
+  }
+  std::vector<float> stored(count);
+  if (kind == kRecordFft) LogMagnitudeOfPairs(main, count, stored.data());
+  else LogMagnitudeOfReals(main, count, stored.data());
+  PlaceStoredPlane(stored, width, height, kind == kRecordFft || kind == kRecordFht, plane.data());
   return plane;
 }
+
+namespace {
 
 DisplayRange RangeOrOwn(const DisplayRange* range, double clip, const std::vector<const std::vector<float>*>& planes) {
   return range != nullptr ? *range : PercentileRange(planes, clip);
@@ -78,50 +139,50 @@ DisplayRange RangeOrOwn(const DisplayRange* range, double clip, const std::vecto
 
 Picture GreyPicture(int width, int height, const std::vector<float>& plane, const DisplayRange& range) {
   Picture picture(width, height);
-  for (size_t i = 0; i < plane.size(); ++i) picture.blue[i] = GreyLevel(plane[i], range);
+  GreyLevels(plane.data(), plane.size(), range, picture.blue.data());
   picture.green = picture.blue;
   picture.red = picture.blue;
   return picture;
 }
 
 // False with a message when the record holds no coefficients or an unreadable layout.
+// `known` holds the layers' log magnitudes when the caller has them already.
 bool MakeSpectrumPictures(const FrequencyRecord& record, SpectrumStyle style, const DisplayRange* range, double clip,
-                          std::vector<SpectrumPicture>* pictures, std::string* error) {
+                          const LogMagnitudes* known, std::vector<SpectrumPicture>* pictures, std::string* error) {
   pictures->clear();
-  if (!CheckShowable(record, error)) return false;
+  LogMagnitudes own;
+  if (known == nullptr) {
+    if (!MakeLogMagnitudes(record, &own, error)) return false;
+    known = &own;
+  }
   const int width = record.sizes[0];
   const int height = record.sizes[1];
-  const std::vector<int> layers = TransformedLayers(record);
-  if (layers.empty()) {
-    *error = "the frequency data holds no transformed layer";
-    return false;
-  }
+  const std::vector<int>& layers = known->layers;
   const bool colour = style == SpectrumStyle::Colour && layers.size() > 1 && layers.front() < 3;
   if (!colour) {
-    for (int layer : layers) {
-      const std::vector<float> plane = LogMagnitudePlane(record, layer);
-      pictures->push_back({layer, GreyPicture(width, height, plane, RangeOrOwn(range, clip, {&plane}))});
+    for (size_t i = 0; i < layers.size(); ++i) {
+      const std::vector<float>& plane = known->planes[i];
+      pictures->push_back({layers[i], GreyPicture(width, height, plane, RangeOrOwn(range, clip, {&plane}))});
     }
     return true;
   }
-  std::vector<float> channels[3];
+  const std::vector<float>* channels[3] = {nullptr, nullptr, nullptr};
   std::vector<const std::vector<float>*> shown;
-  for (int layer : layers) {
-    if (layer > 2) continue;
-    channels[layer] = LogMagnitudePlane(record, layer);
-    shown.push_back(&channels[layer]);
+  for (size_t i = 0; i < layers.size(); ++i) {
+    if (layers[i] > 2) continue;
+    channels[layers[i]] = &known->planes[i];
+    shown.push_back(&known->planes[i]);
   }
   const DisplayRange used = RangeOrOwn(range, clip, shown);
   Picture picture(width, height);
   std::vector<uint8_t>* targets[3] = {&picture.blue, &picture.green, &picture.red};
   for (int c = 0; c < 3; ++c)
-    for (size_t i = 0; i < channels[c].size(); ++i) (*targets[c])[i] = GreyLevel(channels[c][i], used);
+    if (channels[c] != nullptr) GreyLevels(channels[c]->data(), channels[c]->size(), used, targets[c]->data());
   pictures->push_back({-1, std::move(picture)});
   return true;
 }
 
 }  // namespace
-
 
 bool CheckShowable(const FrequencyRecord& record, std::string* error) {
   if (IsTransformGrid(record)) return true;
@@ -154,20 +215,36 @@ std::vector<float> MagnitudePlane(const FrequencyRecord& record, int layer) {
   return plane;
 }
 
-bool SpectrumRange(const FrequencyRecord& record, double clip, DisplayRange* range, std::string* error) {
+std::vector<float> PlainLogMagnitudePlane(const FrequencyRecord& record, int layer) {
+  std::vector<float> plane = MagnitudePlane(record, layer);
+  for (float& value : plane) value = std::log1p(value);
+  return plane;
+}
+
+bool MakeLogMagnitudes(const FrequencyRecord& record, LogMagnitudes* magnitudes, std::string* error) {
+  magnitudes->layers.clear();
+  magnitudes->planes.clear();
   if (!CheckShowable(record, error)) return false;
-  std::vector<std::vector<float>> planes;
-  for (int layer : TransformedLayers(record)) planes.push_back(LogMagnitudePlane(record, layer));
-  std::vector<const std::vector<float>*> shown;
-  for (const std::vector<float>& plane : planes) shown.push_back(&plane);
-  *range = PercentileRange(shown, clip);
+  magnitudes->layers = TransformedLayers(record);
+  if (magnitudes->layers.empty()) {
+    *error = "the frequency data holds no transformed layer";
+    return false;
+  }
+  for (int layer : magnitudes->layers) magnitudes->planes.push_back(LogMagnitudePlane(record, layer));
   return true;
 }
 
+DisplayRange SpectrumRange(const LogMagnitudes& magnitudes, double clip) {
+  std::vector<const std::vector<float>*> shown;
+  for (const std::vector<float>& plane : magnitudes.planes) shown.push_back(&plane);
+  return PercentileRange(shown, clip);
+}
+
 bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record, SpectrumStyle style,
-                   const DisplayRange* range, double clip, const std::string& path, std::string* error) {
+                   const DisplayRange* range, double clip, const LogMagnitudes* known, const std::string& path,
+                   std::string* error) {
   std::vector<SpectrumPicture> pictures;
-  if (!MakeSpectrumPictures(record, style, range, clip, &pictures, error)) {
+  if (!MakeSpectrumPictures(record, style, range, clip, known, &pictures, error)) {
     *error = path + ": no spectrum picture (" + *error + ")";
     return false;
   }

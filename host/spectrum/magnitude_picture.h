@@ -28,15 +28,33 @@ std::vector<float> MagnitudePlane(const FrequencyRecord& record, int layer);
 // The grid index shown at display position (x, y) of that plane.
 int64_t DisplayedIndex(const FrequencyRecord& record, int64_t x, int64_t y);
 
+// log(1 + |X|) of the plane of zero z frequency of one layer, in display order: each
+// stored coefficient taken once, four at a time (spectrum/log_magnitude.h).
+std::vector<float> LogMagnitudePlane(const FrequencyRecord& record, int layer);
+// The same from MagnitudePlane one value at a time with the C library's log1p: the
+// reference that the fast form is held to, and the path for layouts it does not take.
+std::vector<float> PlainLogMagnitudePlane(const FrequencyRecord& record, int layer);
+
+// The log magnitudes of every transformed layer of a record, made once for its scale and
+// its picture.
+struct LogMagnitudes {
+  std::vector<int> layers;  // 0-based, ascending
+  std::vector<std::vector<float>> planes;
+};
+// False with a message when the record cannot be shown or holds no transformed layer.
+bool MakeLogMagnitudes(const FrequencyRecord& record, LogMagnitudes* magnitudes, std::string* error);
+
 // The range of the log magnitudes of all transformed layers, clipped to the percentiles
-// of `clip`; false with a message when the record cannot be shown.
-bool SpectrumRange(const FrequencyRecord& record, double clip, DisplayRange* range, std::string* error);
+// of `clip`.
+DisplayRange SpectrumRange(const LogMagnitudes& magnitudes, double clip);
 
 // Writes the pictures through LatticeSaver: one picture goes to `path`; several grey
 // pictures to `path` with "-layerN" before the extension. Every picture is drawn on
-// `range` when it is given, else on its own range with `clip`.
+// `range` when it is given, else on its own range with `clip`; `known`, when given, holds
+// the record's log magnitudes.
 bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record, SpectrumStyle style,
-                   const DisplayRange* range, double clip, const std::string& path, std::string* error);
+                   const DisplayRange* range, double clip, const LogMagnitudes* known, const std::string& path,
+                   std::string* error);
 
 // Writes the gains of the plane of zero z frequency (in grid order, 0 ... 1) as a grey
 // picture laid out as the record's spectrum.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "filtering/number_parsing.h"
+#include "spectrum/log_magnitude.h"
 
 namespace cli {
 namespace {
@@ -12,8 +13,7 @@ constexpr size_t kHistogramBins = 1 << 16;
 
 float Largest(const std::vector<const std::vector<float>*>& planes) {
   float largest = 0.0f;
-  for (const std::vector<float>* plane : planes)
-    for (float value : *plane) largest = std::max(largest, value);
+  for (const std::vector<float>* plane : planes) largest = LargestOf(plane->data(), plane->size(), largest);
   return largest;
 }
 
