@@ -35,14 +35,6 @@ void Dct2Line(const std::vector<double>& in, std::vector<double>& out, int n) {
   }
 }
 
-void Dct3Line(const std::vector<double>& in, std::vector<double>& out, int n) {
-  for (int t = 0; t < n; ++t) {
-    double sum = 0;
-    for (int k = 0; k < n; ++k) sum += DctWeight(k, n) * in[k] * std::cos(kPi * k * (2 * t + 1) / (2.0 * n));
-    out[t] = sum;
-  }
-}
-
 // `lineTransform` along every axis of length above 1; an axis of length 1 stays as it is.
 template <typename LineTransform>
 std::vector<double> AlongLongAxes(const std::vector<double>& x, const Shape& shape, LineTransform lineTransform) {
@@ -120,10 +112,6 @@ std::vector<Complex> Dft(const std::vector<Complex>& x, const Shape& shape, int 
 
 std::vector<double> Dct2(const std::vector<double>& x, const Shape& shape) {
   return AlongLongAxes(x, shape, Dct2Line);
-}
-
-std::vector<double> Dct3(const std::vector<double>& x, const Shape& shape) {
-  return AlongLongAxes(x, shape, Dct3Line);
 }
 
 std::vector<double> BlockDct2(const std::vector<double>& x, const Shape& shape) {

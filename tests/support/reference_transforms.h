@@ -21,9 +21,8 @@ struct Shape {
 // X[k] = sum x[n] exp(sign * 2 pi i (k.n / N)), unnormalised, along every axis.
 std::vector<Complex> Dft(const std::vector<Complex>& x, const Shape& shape, int sign);
 
-// Orthonormal DCT-II along every axis of length above 1; the inverse is its transpose.
+// Orthonormal DCT-II along every axis of length above 1.
 std::vector<double> Dct2(const std::vector<double>& x, const Shape& shape);
-std::vector<double> Dct3(const std::vector<double>& x, const Shape& shape);
 
 // Orthonormal 8-point DCT-II of every block of 8 along the axes of length above 1.
 std::vector<double> BlockDct2(const std::vector<double>& x, const Shape& shape);
