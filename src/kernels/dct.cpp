@@ -1,7 +1,5 @@
 #include "kernels/dct.h"
 
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -10,6 +8,7 @@
 #include "kernels/axis_lines.h"
 #include "kernels/fft_blocks.h"
 #include "kernels/line_blocks.h"
+#include "kernels/simd_vectors.h"
 
 namespace {
 
@@ -35,49 +34,49 @@ struct Block {
 // Elements 4q ... 4q+3 of lines j ... j+3: c[i] holds element 4q + i of the four lines.
 // Lines of a strided axis are adjacent floats, so each c[i] is one load.
 struct AdjacentLines {
-  static void Load(const Block& b, int q, int j, __m128 c[4]) {
-    for (int i = 0; i < 4; ++i) c[i] = _mm_loadu_ps(b.first + (4 * q + i) * b.elementStep + j);
+  static void Load(const Block& b, int q, int j, Vec4 c[4]) {
+    for (int i = 0; i < 4; ++i) c[i] = LoadVec<Vec4>(b.first + (4 * q + i) * b.elementStep + j);
   }
-  static void Store(const Block& b, int q, int j, const __m128 c[4]) {
-    for (int i = 0; i < 4; ++i) _mm_storeu_ps(b.first + (4 * q + i) * b.elementStep + j, c[i]);
+  static void Store(const Block& b, int q, int j, const Vec4 c[4]) {
+    for (int i = 0; i < 4; ++i) StoreVec(b.first + (4 * q + i) * b.elementStep + j, c[i]);
   }
 };
 
 // Contiguous lines: four loads along the lines and a 4 x 4 transpose.
 struct ContiguousLines {
-  static void Load(const Block& b, int q, int j, __m128 c[4]) {
+  static void Load(const Block& b, int q, int j, Vec4 c[4]) {
     const float* at = b.first + j * b.lineStep + 4 * q;
-    __m128 r0 = _mm_loadu_ps(at), r1 = _mm_loadu_ps(at + b.lineStep);
-    __m128 r2 = _mm_loadu_ps(at + 2 * b.lineStep), r3 = _mm_loadu_ps(at + 3 * b.lineStep);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    Vec4 r0 = LoadVec<Vec4>(at), r1 = LoadVec<Vec4>(at + b.lineStep);
+    Vec4 r2 = LoadVec<Vec4>(at + 2 * b.lineStep), r3 = LoadVec<Vec4>(at + 3 * b.lineStep);
+    Transpose4(r0, r1, r2, r3);
     c[0] = r0, c[1] = r1, c[2] = r2, c[3] = r3;
   }
-  static void Store(const Block& b, int q, int j, const __m128 c[4]) {
+  static void Store(const Block& b, int q, int j, const Vec4 c[4]) {
     float* at = b.first + j * b.lineStep + 4 * q;
-    __m128 r0 = c[0], r1 = c[1], r2 = c[2], r3 = c[3];
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    _mm_storeu_ps(at, r0);
-    _mm_storeu_ps(at + b.lineStep, r1);
-    _mm_storeu_ps(at + 2 * b.lineStep, r2);
-    _mm_storeu_ps(at + 3 * b.lineStep, r3);
+    Vec4 r0 = c[0], r1 = c[1], r2 = c[2], r3 = c[3];
+    Transpose4(r0, r1, r2, r3);
+    StoreVec(at, r0);
+    StoreVec(at + b.lineStep, r1);
+    StoreVec(at + 2 * b.lineStep, r2);
+    StoreVec(at + 3 * b.lineStep, r3);
   }
 };
 
 // A block of fewer lines than the scratch holds, element by element: lanes past the
 // block's lines read 0 and are not written.
 struct FewLines {
-  static void Load(const Block& b, int q, int j, __m128 c[4]) {
+  static void Load(const Block& b, int q, int j, Vec4 c[4]) {
     for (int i = 0; i < 4; ++i) {
       float lane[kLanes] = {};
       for (int l = 0; l < kLanes && j + l < b.lines; ++l)
         lane[l] = b.first[(j + l) * b.lineStep + (4 * q + i) * b.elementStep];
-      c[i] = _mm_loadu_ps(lane);
+      c[i] = LoadVec<Vec4>(lane);
     }
   }
-  static void Store(const Block& b, int q, int j, const __m128 c[4]) {
+  static void Store(const Block& b, int q, int j, const Vec4 c[4]) {
     for (int i = 0; i < 4; ++i) {
       float lane[kLanes];
-      _mm_storeu_ps(lane, c[i]);
+      StoreVec(lane, c[i]);
       for (int l = 0; l < kLanes && j + l < b.lines; ++l)
         b.first[(j + l) * b.lineStep + (4 * q + i) * b.elementStep] = lane[l];
     }
@@ -89,25 +88,24 @@ int ScratchLanes(const Block& b) { return (b.lines + kBlockLines - 1) / kBlockLi
 
 // Four complex values, one per lane.
 struct Complex4 {
-  __m128 re, im;
+  Vec4 re, im;
 };
 
-Complex4 LoadRow(const float* row, int j) { return {_mm_loadu_ps(row + j), _mm_loadu_ps(row + kBlockLines + j)}; }
+Complex4 LoadRow(const float* row, int j) { return {LoadVec<Vec4>(row + j), LoadVec<Vec4>(row + kBlockLines + j)}; }
 
-void StoreRow(float* row, int j, __m128 re, __m128 im) {
-  _mm_storeu_ps(row + j, re);
-  _mm_storeu_ps(row + kBlockLines + j, im);
+void StoreRow(float* row, int j, Vec4 re, Vec4 im) {
+  StoreVec(row + j, re);
+  StoreVec(row + kBlockLines + j, im);
 }
 
 // z times the constant (wr, wi).
 Complex4 Times(const Complex4& z, const float w[2]) {
-  const __m128 wr = _mm_set1_ps(w[0]);
-  const __m128 wi = _mm_set1_ps(w[1]);
-  return {_mm_sub_ps(_mm_mul_ps(z.re, wr), _mm_mul_ps(z.im, wi)),
-          _mm_add_ps(_mm_mul_ps(z.re, wi), _mm_mul_ps(z.im, wr))};
+  const Vec4 wr = Splat<Vec4>(w[0]);
+  const Vec4 wi = Splat<Vec4>(w[1]);
+  return {z.re * wr - z.im * wi, z.re * wi + z.im * wr};
 }
 
-__m128 Negated(__m128 v) { return _mm_sub_ps(_mm_setzero_ps(), v); }
+Vec4 Negated(Vec4 v) { return Vec4{} - v; }
 
 // What every block of one axis shares.
 struct AxisPlan {
@@ -157,7 +155,7 @@ template <typename Lanes>
 void GatherPairs(const Block& b, const AxisPlan& p) {
   for (int q = 0; q < p.n / 4; ++q)
     for (int j = 0; j < ScratchLanes(b); j += kLanes) {
-      __m128 c[4];
+      Vec4 c[4];
       Lanes::Load(b, q, j, c);
       const int lane = j % kBlockLines;
       StoreRow(ScratchRow(p, j / kBlockLines, p.reversed[q]), lane, c[0], c[2]);
@@ -173,7 +171,7 @@ void ScatterPairs(const Block& b, const AxisPlan& p) {
       const int lane = j % kBlockLines;
       const Complex4 a = LoadRow(ScratchRow(p, j / kBlockLines, q), lane);
       const Complex4 m = LoadRow(ScratchRow(p, j / kBlockLines, p.half - 1 - q), lane);
-      const __m128 c[4] = {a.re, m.im, a.im, m.re};
+      const Vec4 c[4] = {a.re, m.im, a.im, m.re};
       Lanes::Store(b, q, j, c);
     }
 }
@@ -182,9 +180,9 @@ template <typename Lanes>
 void StoreCoefficients(const Block& b, const AxisPlan& p) {
   for (int q = 0; q < p.n / 4; ++q)
     for (int j = 0; j < ScratchLanes(b); j += kLanes) {
-      __m128 c[4];
+      Vec4 c[4];
       for (int i = 0; i < 4; ++i)
-        c[i] = _mm_loadu_ps(CoefficientSlot(p, j / kBlockLines, 4 * q + i, false) + j % kBlockLines);
+        c[i] = LoadVec<Vec4>(CoefficientSlot(p, j / kBlockLines, 4 * q + i, false) + j % kBlockLines);
       Lanes::Store(b, q, j, c);
     }
 }
@@ -193,10 +191,10 @@ template <typename Lanes>
 void LoadCoefficients(const Block& b, const AxisPlan& p) {
   for (int q = 0; q < p.n / 4; ++q)
     for (int j = 0; j < ScratchLanes(b); j += kLanes) {
-      __m128 c[4];
+      Vec4 c[4];
       Lanes::Load(b, q, j, c);
       for (int i = 0; i < 4; ++i)
-        _mm_storeu_ps(CoefficientSlot(p, j / kBlockLines, 4 * q + i, true) + j % kBlockLines, c[i]);
+        StoreVec(CoefficientSlot(p, j / kBlockLines, 4 * q + i, true) + j % kBlockLines, c[i]);
     }
 }
 
@@ -207,11 +205,11 @@ void LoadCoefficients(const Block& b, const AxisPlan& p) {
 void SplitAndTurn(const AxisPlan& p, int block) {
   const int h = p.half;
   const double q = std::sqrt(2.0 / p.n) / 2;  // the orthonormal weight, with the halves of the split
-  const __m128 r = _mm_set1_ps(static_cast<float>(1 / std::sqrt(static_cast<double>(p.n))));
+  const Vec4 r = Splat<Vec4>(static_cast<float>(1 / std::sqrt(static_cast<double>(p.n))));
   float* first = ScratchRow(p, block, 0);
   for (int j = 0; j < kBlockLines; j += kLanes) {
     const Complex4 c = LoadRow(first, j);
-    StoreRow(first, j, _mm_mul_ps(_mm_add_ps(c.re, c.im), r), _mm_mul_ps(_mm_sub_ps(c.re, c.im), r));
+    StoreRow(first, j, (c.re + c.im) * r, (c.re - c.im) * r);
   }
   for (int k = 1; k <= h / 2; ++k) {
     const float* w = p.splitTurns + 2 * k;
@@ -223,10 +221,10 @@ void SplitAndTurn(const AxisPlan& p, int block) {
     for (int j = 0; j < kBlockLines; j += kLanes) {
       const Complex4 a = LoadRow(row, j);
       const Complex4 m = LoadRow(mirrorRow, j);
-      const Complex4 even = {_mm_add_ps(a.re, m.re), _mm_sub_ps(a.im, m.im)};
-      const Complex4 odd = Times({_mm_add_ps(a.im, m.im), _mm_sub_ps(m.re, a.re)}, w);
-      const Complex4 v = Times({_mm_add_ps(even.re, odd.re), _mm_add_ps(even.im, odd.im)}, turn);
-      const Complex4 u = Times({_mm_sub_ps(even.re, odd.re), _mm_sub_ps(odd.im, even.im)}, mirrorTurn);
+      const Complex4 even = {a.re + m.re, a.im - m.im};
+      const Complex4 odd = Times({a.im + m.im, m.re - a.re}, w);
+      const Complex4 v = Times({even.re + odd.re, even.im + odd.im}, turn);
+      const Complex4 u = Times({even.re - odd.re, odd.im - even.im}, mirrorTurn);
       if (k != h - k) StoreRow(mirrorRow, j, u.re, Negated(u.im));
       StoreRow(row, j, v.re, Negated(v.im));
     }
@@ -240,12 +238,12 @@ void SplitAndTurn(const AxisPlan& p, int block) {
 void TurnAndMerge(const AxisPlan& p, int block) {
   const int h = p.half;
   const double scale = 1 / std::sqrt(2.0 * p.n);
-  const __m128 r = _mm_set1_ps(static_cast<float>(1 / std::sqrt(static_cast<double>(p.n))));
+  const Vec4 r = Splat<Vec4>(static_cast<float>(1 / std::sqrt(static_cast<double>(p.n))));
   float* first = ScratchRow(p, block, 0);
   for (int j = 0; j < kBlockLines; j += kLanes) {
     const Complex4 c = LoadRow(first, j);
-    const __m128 zero = _mm_mul_ps(c.re, r), middle = _mm_mul_ps(c.im, r);
-    StoreRow(first, j, _mm_add_ps(zero, middle), _mm_sub_ps(zero, middle));
+    const Vec4 zero = c.re * r, middle = c.im * r;
+    StoreRow(first, j, zero + middle, zero - middle);
   }
   for (int k = 1; k <= h / 2; ++k) {
     const float* w = p.splitTurns + 2 * k;
@@ -259,10 +257,10 @@ void TurnAndMerge(const AxisPlan& p, int block) {
       const Complex4 y = LoadRow(mirrorRow, j);
       const Complex4 u = Times({x.re, Negated(x.im)}, turn);
       const Complex4 mirror = Times({y.re, Negated(y.im)}, mirrorTurn);
-      const Complex4 even = {_mm_add_ps(u.re, mirror.re), _mm_sub_ps(u.im, mirror.im)};
-      const Complex4 odd = Times({_mm_sub_ps(u.re, mirror.re), _mm_add_ps(u.im, mirror.im)}, w);
-      if (k != h - k) StoreRow(mirrorRow, j, _mm_add_ps(even.re, odd.im), _mm_sub_ps(odd.re, even.im));
-      StoreRow(row, j, _mm_sub_ps(even.re, odd.im), _mm_add_ps(even.im, odd.re));
+      const Complex4 even = {u.re + mirror.re, u.im - mirror.im};
+      const Complex4 odd = Times({u.re - mirror.re, u.im + mirror.im}, w);
+      if (k != h - k) StoreRow(mirrorRow, j, even.re + odd.im, odd.re - even.im);
+      StoreRow(row, j, even.re - odd.im, even.im + odd.re);
     }
   }
 }

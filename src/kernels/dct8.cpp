@@ -1,8 +1,7 @@
 #include "kernels/dct8.h"
 
 #include "kernels/axis_lines.h"
-#include "kernels/cpu_features.h"
-#include "kernels/simd_vectors.h"
+#include "kernels/kernel_paths.h"
 
 namespace {
 
@@ -64,17 +63,6 @@ VX_INLINE void InverseFlow(T x[8]) {
   x[4] = t3 - t4;
 }
 
-// Row r of the result holds element r of a, b, c, d. __builtin_shufflevector is known to
-// both gcc and clang.
-VX_INLINE void Transpose(Vec4& a, Vec4& b, Vec4& c, Vec4& d) {
-  const Vec4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5), ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-  const Vec4 cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5), cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
-  a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
-  b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
-  c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
-  d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
-}
-
 // One block at x, x + s, ..., x + 7s.
 template <bool Forward>
 VX_INLINE void OneBlock(float* x, int s) {
@@ -107,14 +95,14 @@ VX_INLINE void FourConsecutiveBlocks(float* x) {
     v[b] = LoadVec<Vec4>(x + 8 * b);
     v[4 + b] = LoadVec<Vec4>(x + 8 * b + 4);
   }
-  Transpose(v[0], v[1], v[2], v[3]);
-  Transpose(v[4], v[5], v[6], v[7]);
+  Transpose4(v[0], v[1], v[2], v[3]);
+  Transpose4(v[4], v[5], v[6], v[7]);
   if constexpr (Forward)
     ForwardFlow(v);
   else
     InverseFlow(v);
-  Transpose(v[0], v[1], v[2], v[3]);
-  Transpose(v[4], v[5], v[6], v[7]);
+  Transpose4(v[0], v[1], v[2], v[3]);
+  Transpose4(v[4], v[5], v[6], v[7]);
   for (int b = 0; b < 4; ++b) {
     StoreVec(x + 8 * b, v[b]);
     StoreVec(x + 8 * b + 4, v[4 + b]);
@@ -138,52 +126,37 @@ VX_INLINE void StridedBlocks(LayerArrays arrays, const AxisLines& lines, int cou
     }
 }
 
-template <bool Forward>
-void StridedBlocksSse2(LayerArrays arrays, const AxisLines& lines, int count) {
-  StridedBlocks<Forward, Vec4>(arrays, lines, count);
-}
-
-#if VX_HAVE_AVX2_PATH
-template <bool Forward>
-VX_TARGET_AVX2 void StridedBlocksAvx2(LayerArrays arrays, const AxisLines& lines, int count) {
-  StridedBlocks<Forward, Vec8>(arrays, lines, count);
-}
-#endif
-
-template <bool Forward>
-int EachBlock(LayerArrays arrays, const int16_t sizes[3], int count, int axis) {
-  if (axis < 0 || axis > 2) return 0;
-  const AxisLines lines = LinesOfAxisSizes(sizes, axis);
-#if VX_HAVE_AVX2_PATH
-  if (CpuHasAvx2()) {
-    StridedBlocksAvx2<Forward>(arrays, lines, count);
-    return 1;
-  }
-#endif
-  StridedBlocksSse2<Forward>(arrays, lines, count);
-  return 1;
-}
-
-// Axis 0: the runs of 8 follow one another through the whole array, four at a time.
-template <bool Forward>
-void ConsecutiveBlocks(LayerArrays arrays, const int16_t sizes[3], int count) {
-  const AxisLines lines = LinesOfAxisSizes(sizes, 0);
+// Axis 0: the runs of 8 follow one another through the whole array, four at a time on
+// the vector paths.
+template <bool Forward, typename V>
+VX_INLINE void ConsecutiveBlocks(LayerArrays arrays, const AxisLines& lines, int count) {
   const int blocks = lines.total / 8;
   for (int k = 0; k < count; ++k) {
     float* x = arrays[k];
     int b = 0;
-    for (; b + 4 <= blocks; b += 4) FourConsecutiveBlocks<Forward>(x + 8 * b);
+    if constexpr (kLanes<V> >= 4)
+      for (; b + 4 <= blocks; b += 4) FourConsecutiveBlocks<Forward>(x + 8 * b);
     for (; b < blocks; ++b) OneBlock<Forward>(x + 8 * b, 1);
   }
 }
 
+// The kernel for RunOnChosenPath.
+template <bool Forward>
+struct BlocksOfAxis {
+  template <typename V>
+  static VX_INLINE void Run(LayerArrays arrays, const AxisLines& lines, int count, int axis) {
+    if (axis == 0)
+      ConsecutiveBlocks<Forward, V>(arrays, lines, count);
+    else
+      StridedBlocks<Forward, V>(arrays, lines, count);
+  }
+};
+
 template <bool Forward>
 int BlockAxis(LayerArrays arrays, const int16_t sizes[3], int count, int axis) {
-  if (axis == 0) {
-    ConsecutiveBlocks<Forward>(arrays, sizes, count);
-    return 1;
-  }
-  return EachBlock<Forward>(arrays, sizes, count, axis);
+  if (axis < 0 || axis > 2) return 0;
+  RunOnChosenPath<BlocksOfAxis<Forward>>(arrays, LinesOfAxisSizes(sizes, axis), count, axis);
+  return 1;
 }
 
 }  // namespace

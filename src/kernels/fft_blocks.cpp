@@ -1,6 +1,6 @@
 #include "kernels/fft_blocks.h"
 
-#include "kernels/cpu_features.h"
+#include "kernels/kernel_paths.h"
 #include "kernels/line_blocks.h"
 #include "kernels/simd_vectors.h"
 
@@ -92,22 +92,21 @@ VX_INLINE void FftAllBlocks(LayerArrays arrays, const AxisLines& lines, const fl
     }
 }
 
-void FftBlocksSse2(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count, float* scratch) {
-  FftAllBlocks<Vec4>(arrays, lines, twiddles, count, scratch);
-}
+// The kernels for RunOnChosenPath.
+struct AllBlocks {
+  template <typename V>
+  static VX_INLINE void Run(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count,
+                            float* scratch) {
+    FftAllBlocks<V>(arrays, lines, twiddles, count, scratch);
+  }
+};
 
-void FftScratchSse2(float* rows, int length, const float* twiddles) { FftScratch<Vec4>(rows, length, twiddles); }
-
-#if VX_HAVE_AVX2_PATH
-VX_TARGET_AVX2 void FftScratchAvx2(float* rows, int length, const float* twiddles) {
-  FftScratch<Vec8>(rows, length, twiddles);
-}
-
-VX_TARGET_AVX2 void FftBlocksAvx2(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count,
-                                  float* scratch) {
-  FftAllBlocks<Vec8>(arrays, lines, twiddles, count, scratch);
-}
-#endif
+struct GatheredBlock {
+  template <typename V>
+  static VX_INLINE void Run(float* rows, int length, const float* twiddles) {
+    FftScratch<V>(rows, length, twiddles);
+  }
+};
 
 }  // namespace
 
@@ -116,15 +115,9 @@ size_t FftBlocksScratchFloats(int length) { return Blocks::ScratchFloats(length)
 bool FftBlocksFit(const AxisLines& lines) { return Blocks::Fits(lines); }
 
 void FftBlocks(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count, float* scratch) {
-#if VX_HAVE_AVX2_PATH
-  if (CpuHasAvx2()) return FftBlocksAvx2(arrays, lines, twiddles, count, scratch);
-#endif
-  FftBlocksSse2(arrays, lines, twiddles, count, scratch);
+  RunOnChosenPath<AllBlocks>(arrays, lines, twiddles, count, scratch);
 }
 
 void FftGatheredBlock(float* rows, int length, const float* twiddles) {
-#if VX_HAVE_AVX2_PATH
-  if (CpuHasAvx2()) return FftScratchAvx2(rows, length, twiddles);
-#endif
-  FftScratchSse2(rows, length, twiddles);
+  RunOnChosenPath<GatheredBlock>(rows, length, twiddles);
 }

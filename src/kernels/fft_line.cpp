@@ -1,37 +1,39 @@
 #include "kernels/fft_line.h"
 
-#include <emmintrin.h>
+#include "kernels/simd_vectors.h"
 
 namespace {
 
 // Two complex products x * w, element by element: (xr wr - xi wi, xi wr + xr wi).
-__m128 Multiply(__m128 x, __m128 w) {
-  const __m128 wr = _mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 0, 0));
-  const __m128 wi = _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 1, 1));
-  const __m128 swapped = _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1));
-  const __m128 negateReal = _mm_set_ps(0.0f, -0.0f, 0.0f, -0.0f);
-  return _mm_add_ps(_mm_mul_ps(x, wr), _mm_xor_ps(_mm_mul_ps(swapped, wi), negateReal));
+VX_INLINE Vec4 Multiply(Vec4 x, Vec4 w) {
+  const Vec4 wr = __builtin_shufflevector(w, w, 0, 0, 2, 2);
+  const Vec4 wi = __builtin_shufflevector(w, w, 1, 1, 3, 3);
+  const Vec4 swapped = __builtin_shufflevector(x, x, 1, 0, 3, 2);
+  const Vec4 products = swapped * wi;
+  // The real lanes' products negated, the imaginary lanes' kept.
+  const Vec4 flipped = __builtin_shufflevector(products, -products, 4, 1, 6, 3);
+  return x * wr + flipped;
 }
 
 // Stages 1 and 2 on every group of four values: (x0, x1) and (x2, x3) with W_2^0, then
 // (b0, b2) with W_4^0 and (b1, b3) with W_4^1.
 void FirstTwoStages(float* line, int length, const float* twiddles) {
-  const __m128 w2 = _mm_loadu_ps(twiddles);       // W_2^0 and, unused, W_4^0
-  const __m128 w4 = _mm_loadu_ps(twiddles + 2);   // W_4^0, W_4^1
-  const __m128 first = _mm_shuffle_ps(w2, w2, _MM_SHUFFLE(1, 0, 1, 0));
+  const Vec4 w2 = LoadVec<Vec4>(twiddles);      // W_2^0 and, unused, W_4^0
+  const Vec4 w4 = LoadVec<Vec4>(twiddles + 2);   // W_4^0, W_4^1
+  const Vec4 first = LowHalves(w2, w2);
   for (int pos = 0; pos < length; pos += 4) {
     float* at = line + 2 * pos;
-    const __m128 a = _mm_loadu_ps(at), b = _mm_loadu_ps(at + 4);
-    const __m128 tops = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 1, 0));     // x0, x2
-    const __m128 bottoms = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 3, 2));  // x1, x3
-    const __m128 t = Multiply(bottoms, first);
-    const __m128 sums = _mm_add_ps(tops, t);         // b0, b2
-    const __m128 differences = _mm_sub_ps(tops, t);  // b1, b3
-    const __m128 upper = _mm_shuffle_ps(sums, differences, _MM_SHUFFLE(1, 0, 1, 0));  // b0, b1
-    const __m128 lower = _mm_shuffle_ps(sums, differences, _MM_SHUFFLE(3, 2, 3, 2));  // b2, b3
-    const __m128 u = Multiply(lower, w4);
-    _mm_storeu_ps(at, _mm_add_ps(upper, u));
-    _mm_storeu_ps(at + 4, _mm_sub_ps(upper, u));
+    const Vec4 a = LoadVec<Vec4>(at), b = LoadVec<Vec4>(at + 4);
+    const Vec4 tops = LowHalves(a, b);      // x0, x2
+    const Vec4 bottoms = HighHalves(a, b);  // x1, x3
+    const Vec4 t = Multiply(bottoms, first);
+    const Vec4 sums = tops + t;         // b0, b2
+    const Vec4 differences = tops - t;  // b1, b3
+    const Vec4 upper = LowHalves(sums, differences);   // b0, b1
+    const Vec4 lower = HighHalves(sums, differences);  // b2, b3
+    const Vec4 u = Multiply(lower, w4);
+    StoreVec(at, upper + u);
+    StoreVec(at + 4, upper - u);
   }
 }
 
@@ -42,10 +44,10 @@ void SingleStage(float* line, int length, int half, const float* twiddles) {
     for (int j = 0; j < half; j += 2) {
       float* t = line + 2 * (pos + j);
       float* b = t + 2 * half;
-      const __m128 x = _mm_loadu_ps(t);
-      const __m128 y = Multiply(_mm_loadu_ps(b), _mm_loadu_ps(w + 2 * j));
-      _mm_storeu_ps(b, _mm_sub_ps(x, y));
-      _mm_storeu_ps(t, _mm_add_ps(x, y));
+      const Vec4 x = LoadVec<Vec4>(t);
+      const Vec4 y = Multiply(LoadVec<Vec4>(b), LoadVec<Vec4>(w + 2 * j));
+      StoreVec(b, x - y);
+      StoreVec(t, x + y);
     }
 }
 
@@ -59,18 +61,18 @@ void TwoStages(float* line, int length, int half, const float* twiddles) {
       float* r1 = r0 + 2 * half;
       float* r2 = r1 + 2 * half;
       float* r3 = r2 + 2 * half;
-      const __m128 v1 = _mm_loadu_ps(w1 + 2 * j);
-      const __m128 a0 = _mm_loadu_ps(r0), a2 = _mm_loadu_ps(r2);
-      const __m128 t1 = Multiply(_mm_loadu_ps(r1), v1);
-      const __m128 t3 = Multiply(_mm_loadu_ps(r3), v1);
-      const __m128 b0 = _mm_add_ps(a0, t1), b1 = _mm_sub_ps(a0, t1);
-      const __m128 b2 = _mm_add_ps(a2, t3), b3 = _mm_sub_ps(a2, t3);
-      const __m128 u2 = Multiply(b2, _mm_loadu_ps(w2 + 2 * j));
-      const __m128 u3 = Multiply(b3, _mm_loadu_ps(w2 + 2 * (j + half)));
-      _mm_storeu_ps(r0, _mm_add_ps(b0, u2));
-      _mm_storeu_ps(r2, _mm_sub_ps(b0, u2));
-      _mm_storeu_ps(r1, _mm_add_ps(b1, u3));
-      _mm_storeu_ps(r3, _mm_sub_ps(b1, u3));
+      const Vec4 v1 = LoadVec<Vec4>(w1 + 2 * j);
+      const Vec4 a0 = LoadVec<Vec4>(r0), a2 = LoadVec<Vec4>(r2);
+      const Vec4 t1 = Multiply(LoadVec<Vec4>(r1), v1);
+      const Vec4 t3 = Multiply(LoadVec<Vec4>(r3), v1);
+      const Vec4 b0 = a0 + t1, b1 = a0 - t1;
+      const Vec4 b2 = a2 + t3, b3 = a2 - t3;
+      const Vec4 u2 = Multiply(b2, LoadVec<Vec4>(w2 + 2 * j));
+      const Vec4 u3 = Multiply(b3, LoadVec<Vec4>(w2 + 2 * (j + half)));
+      StoreVec(r0, b0 + u2);
+      StoreVec(r2, b0 - u2);
+      StoreVec(r1, b1 + u3);
+      StoreVec(r3, b1 - u3);
     }
 }
 

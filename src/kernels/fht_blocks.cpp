@@ -1,6 +1,6 @@
 #include "kernels/fht_blocks.h"
 
-#include "kernels/cpu_features.h"
+#include "kernels/kernel_paths.h"
 #include "kernels/line_blocks.h"
 #include "kernels/simd_vectors.h"
 
@@ -95,22 +95,21 @@ VX_INLINE void FhtAllBlocks(LayerArrays arrays, const AxisLines& lines, const fl
     }
 }
 
-void FhtBlocksSse2(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count, float* scratch) {
-  FhtAllBlocks<Vec4>(arrays, lines, twiddles, count, scratch);
-}
+// The kernels for RunOnChosenPath.
+struct AllBlocks {
+  template <typename V>
+  static VX_INLINE void Run(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count,
+                            float* scratch) {
+    FhtAllBlocks<V>(arrays, lines, twiddles, count, scratch);
+  }
+};
 
-void FhtScratchSse2(float* rows, int length, const float* twiddles) { FhtScratch<Vec4>(rows, length, twiddles); }
-
-#if VX_HAVE_AVX2_PATH
-VX_TARGET_AVX2 void FhtScratchAvx2(float* rows, int length, const float* twiddles) {
-  FhtScratch<Vec8>(rows, length, twiddles);
-}
-
-VX_TARGET_AVX2 void FhtBlocksAvx2(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count,
-                                  float* scratch) {
-  FhtAllBlocks<Vec8>(arrays, lines, twiddles, count, scratch);
-}
-#endif
+struct GatheredBlock {
+  template <typename V>
+  static VX_INLINE void Run(float* rows, int length, const float* twiddles) {
+    FhtScratch<V>(rows, length, twiddles);
+  }
+};
 
 }  // namespace
 
@@ -119,15 +118,9 @@ size_t FhtBlocksScratchFloats(int length) { return Blocks::ScratchFloats(length)
 bool FhtBlocksFit(const AxisLines& lines) { return Blocks::Fits(lines); }
 
 void FhtBlocks(LayerArrays arrays, const AxisLines& lines, const float* twiddles, int count, float* scratch) {
-#if VX_HAVE_AVX2_PATH
-  if (CpuHasAvx2()) return FhtBlocksAvx2(arrays, lines, twiddles, count, scratch);
-#endif
-  FhtBlocksSse2(arrays, lines, twiddles, count, scratch);
+  RunOnChosenPath<AllBlocks>(arrays, lines, twiddles, count, scratch);
 }
 
 void FhtGatheredBlock(float* rows, int length, const float* twiddles) {
-#if VX_HAVE_AVX2_PATH
-  if (CpuHasAvx2()) return FhtScratchAvx2(rows, length, twiddles);
-#endif
-  FhtScratchSse2(rows, length, twiddles);
+  RunOnChosenPath<GatheredBlock>(rows, length, twiddles);
 }

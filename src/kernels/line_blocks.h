@@ -6,8 +6,6 @@
 // rows sit at addresses equal modulo the cache's set size cannot thrash it.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstddef>
 
 #include "kernels/axis_lines.h"
@@ -65,11 +63,11 @@ struct LineBlocks {
       float* row = scratch + static_cast<size_t>(k) * kRowFloats;
       for (int c = 0; c < kBlockLines; c += 4) {
         if (Width == 1) {
-          _mm_store_ps(row + c, _mm_loadu_ps(from + c));
+          StoreVec(row + c, LoadVec<Vec4>(from + c));
         } else {
-          const __m128 a = _mm_loadu_ps(from + 2 * c), b = _mm_loadu_ps(from + 2 * c + 4);
-          _mm_store_ps(row + c, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-          _mm_store_ps(row + kBlockLines + c, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+          const Vec4 a = LoadVec<Vec4>(from + 2 * c), b = LoadVec<Vec4>(from + 2 * c + 4);
+          StoreVec(row + c, EvenLanes(a, b));
+          StoreVec(row + kBlockLines + c, OddLanes(a, b));
         }
       }
     }
@@ -83,11 +81,11 @@ struct LineBlocks {
       const float* row = scratch + static_cast<size_t>(k) * kRowFloats;
       for (int c = 0; c < kBlockLines; c += 4) {
         if (Width == 1) {
-          _mm_storeu_ps(to + c, _mm_load_ps(row + c));
+          StoreVec(to + c, LoadVec<Vec4>(row + c));
         } else {
-          const __m128 re = _mm_load_ps(row + c), im = _mm_load_ps(row + kBlockLines + c);
-          _mm_storeu_ps(to + 2 * c, _mm_unpacklo_ps(re, im));
-          _mm_storeu_ps(to + 2 * c + 4, _mm_unpackhi_ps(re, im));
+          const Vec4 re = LoadVec<Vec4>(row + c), im = LoadVec<Vec4>(row + kBlockLines + c);
+          StoreVec(to + 2 * c, InterleaveLow(re, im));
+          StoreVec(to + 2 * c + 4, InterleaveHigh(re, im));
         }
       }
     }
@@ -113,23 +111,23 @@ struct LineBlocks {
   static constexpr int kChunk = 16 / Width;
 
   // Elements k ... k+3 of line c, as real parts and (complex data) imaginary parts.
-  static VX_INLINE void LoadFour(const float* at, __m128& re, __m128& im) {
+  static VX_INLINE void LoadFour(const float* at, Vec4& re, Vec4& im) {
     if (Width == 1) {
-      re = _mm_loadu_ps(at);
+      re = LoadVec<Vec4>(at);
       return;
     }
-    const __m128 a = _mm_loadu_ps(at), b = _mm_loadu_ps(at + 4);
-    re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-    im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    const Vec4 a = LoadVec<Vec4>(at), b = LoadVec<Vec4>(at + 4);
+    re = EvenLanes(a, b);
+    im = OddLanes(a, b);
   }
 
-  static VX_INLINE void StoreFour(float* at, const __m128& re, const __m128& im) {
+  static VX_INLINE void StoreFour(float* at, const Vec4& re, const Vec4& im) {
     if (Width == 1) {
-      _mm_storeu_ps(at, re);
+      StoreVec(at, re);
       return;
     }
-    _mm_storeu_ps(at, _mm_unpacklo_ps(re, im));
-    _mm_storeu_ps(at + 4, _mm_unpackhi_ps(re, im));
+    StoreVec(at, InterleaveLow(re, im));
+    StoreVec(at + 4, InterleaveHigh(re, im));
   }
 
   static VX_INLINE void TransposeIn(const float* array, const AxisLines& lines, int first, float* scratch) {
@@ -138,14 +136,14 @@ struct LineBlocks {
     for (int chunk = 0; chunk < lines.length; chunk += kChunk)
       for (int c = 0; c < kBlockLines; c += 4)
         for (int k = chunk; k < chunk + kChunk && k < lines.length; k += 4) {
-        __m128 re[4], im[4] = {};
+        Vec4 re[4], im[4] = {};
         for (int q = 0; q < 4; ++q) LoadFour(block + (c + q) * lineFloats + Width * k, re[q], im[q]);
-        _MM_TRANSPOSE4_PS(re[0], re[1], re[2], re[3]);
-        if (Width == 2) _MM_TRANSPOSE4_PS(im[0], im[1], im[2], im[3]);
+        Transpose4(re[0], re[1], re[2], re[3]);
+        if (Width == 2) Transpose4(im[0], im[1], im[2], im[3]);
         for (int q = 0; q < 4; ++q) {
           float* row = scratch + static_cast<size_t>(k + q) * kRowFloats;
-          _mm_store_ps(row + c, re[q]);
-          if (Width == 2) _mm_store_ps(row + kBlockLines + c, im[q]);
+          StoreVec(row + c, re[q]);
+          if (Width == 2) StoreVec(row + kBlockLines + c, im[q]);
         }
       }
   }
@@ -156,14 +154,14 @@ struct LineBlocks {
     for (int chunk = 0; chunk < lines.length; chunk += kChunk)
       for (int c = 0; c < kBlockLines; c += 4)
         for (int k = chunk; k < chunk + kChunk && k < lines.length; k += 4) {
-        __m128 re[4], im[4] = {};
+        Vec4 re[4], im[4] = {};
         for (int q = 0; q < 4; ++q) {
           const float* row = scratch + static_cast<size_t>(k + q) * kRowFloats;
-          re[q] = _mm_load_ps(row + c);
-          if (Width == 2) im[q] = _mm_load_ps(row + kBlockLines + c);
+          re[q] = LoadVec<Vec4>(row + c);
+          if (Width == 2) im[q] = LoadVec<Vec4>(row + kBlockLines + c);
         }
-        _MM_TRANSPOSE4_PS(re[0], re[1], re[2], re[3]);
-        if (Width == 2) _MM_TRANSPOSE4_PS(im[0], im[1], im[2], im[3]);
+        Transpose4(re[0], re[1], re[2], re[3]);
+        if (Width == 2) Transpose4(im[0], im[1], im[2], im[3]);
         for (int q = 0; q < 4; ++q) StoreFour(block + (c + q) * lineFloats + Width * k, re[q], im[q]);
       }
   }

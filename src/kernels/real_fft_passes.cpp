@@ -1,7 +1,5 @@
 #include "kernels/real_fft_passes.h"
 
-#include <emmintrin.h>
-
 #include "frame/element_types.h"
 #include "kernels/axis_lines.h"
 #include "kernels/bit_reversal.h"
@@ -35,9 +33,9 @@ void ReverseScratchRows(float* rows, int length) {
     float* a = rows + static_cast<size_t>(k) * kRow;
     float* b = rows + static_cast<size_t>(j) * kRow;
     for (int f = 0; f < kRow; f += 4) {
-      const __m128 va = _mm_load_ps(a + f), vb = _mm_load_ps(b + f);
-      _mm_store_ps(a + f, vb);
-      _mm_store_ps(b + f, va);
+      const Vec4 va = LoadVec<Vec4>(a + f), vb = LoadVec<Vec4>(b + f);
+      StoreVec(a + f, vb);
+      StoreVec(b + f, va);
     }
   }
 }
@@ -89,13 +87,13 @@ void SplitPartners(float* rows, int half, const float* w, float c2) {
 
 // Four interleaved complex values as lanes, and back.
 VX_INLINE Lanes LoadInterleaved(const float* at) {
-  const __m128 a = _mm_loadu_ps(at), b = _mm_loadu_ps(at + 4);
-  return {Vec4(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), Vec4(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)))};
+  const Vec4 a = LoadVec<Vec4>(at), b = LoadVec<Vec4>(at + 4);
+  return {EvenLanes(a, b), OddLanes(a, b)};
 }
 
 VX_INLINE void StoreInterleaved(float* at, const Lanes& v) {
-  _mm_storeu_ps(at, _mm_unpacklo_ps(__m128(v.re), __m128(v.im)));
-  _mm_storeu_ps(at + 4, _mm_unpackhi_ps(__m128(v.re), __m128(v.im)));
+  StoreVec(at, InterleaveLow(v.re, v.im));
+  StoreVec(at + 4, InterleaveHigh(v.re, v.im));
 }
 
 // The forward split of a block transformed along its lines. Element 0 of a row is its
@@ -138,19 +136,19 @@ void PackPair(const BlockRows& rows, int m, int c, const BitReversal& reversal, 
 // loaded along the lines and turned with 4 x 4 transposes.
 template <typename Stored>
 VX_INLINE void PackFourByFour(const BlockRows& rows, int m, int c, const BitReversal& reversal, float* scratch) {
-  __m128 re[4], im[4];
+  Vec4 re[4], im[4];
   for (int q = 0; q < 4; ++q) {
-    __m128 lo, hi;
+    Vec4 lo, hi;
     LoadEightOfLine<Stored>(rows, c + q, 2 * m, lo, hi);
-    re[q] = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
-    im[q] = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+    re[q] = EvenLanes(lo, hi);
+    im[q] = OddLanes(lo, hi);
   }
-  _MM_TRANSPOSE4_PS(re[0], re[1], re[2], re[3]);
-  _MM_TRANSPOSE4_PS(im[0], im[1], im[2], im[3]);
+  Transpose4(re[0], re[1], re[2], re[3]);
+  Transpose4(im[0], im[1], im[2], im[3]);
   for (int p = 0; p < 4; ++p) {
     float* row = scratch + static_cast<size_t>(reversal(m + p)) * kRow;
-    _mm_store_ps(row + c, re[p]);
-    _mm_store_ps(row + kIm + c, im[p]);
+    StoreVec(row + c, re[p]);
+    StoreVec(row + kIm + c, im[p]);
   }
 }
 

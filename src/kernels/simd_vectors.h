@@ -1,16 +1,19 @@
 // Packed float vectors for the kernels' inner loops, written with the compiler's generic
-// vector types so that one body serves SSE2 (the floor of every build) and AVX2 (chosen
-// at run time). Helpers are always inlined into the kernel that uses them and take its
-// instruction set.
+// vector types so that one body serves every path: plain floats, 4 lanes (SSE2 on x86,
+// NEON on aarch64, scalar code where the target has no vectors) and 8 lanes (AVX2,
+// chosen at run time; see kernel_paths.h). Helpers are always inlined into the kernel
+// that uses them and take its instruction set.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #define VX_INLINE inline __attribute__((always_inline))
 
 #if defined(__GNUC__) && !defined(__clang__) && (defined(__i386__) || defined(__x86_64__))
 #define VX_HAVE_AVX2_PATH 1
-// Functions built for AVX2; only called after CpuHasAvx2() said yes.
+// Functions built for AVX2; only called on the path that needs it (kernel_paths.h).
 #define VX_TARGET_AVX2 __attribute__((target("avx2")))
 #else
 #define VX_HAVE_AVX2_PATH 0
@@ -19,6 +22,7 @@
 using Vec4 = float __attribute__((vector_size(16)));
 using Vec8 = float __attribute__((vector_size(32)));
 
+// A plain float is the one-lane vector of the scalar path.
 template <typename V>
 constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(float));
 
@@ -43,7 +47,44 @@ VX_INLINE void StoreVec(float* to, const V& v) {
 
 template <typename V>
 VX_INLINE V Splat(float x) {
-  V v;
-  for (int i = 0; i < kLanes<V>; ++i) v[i] = x;
-  return v;
+  if constexpr (std::is_same_v<V, float>) {
+    return x;
+  } else {
+    V v;
+    for (int i = 0; i < kLanes<V>; ++i) v[i] = x;
+    return v;
+  }
+}
+
+// Lane shuffles of two 4-lane vectors, named by what they pick. __builtin_shufflevector is
+// known to both gcc and clang.
+VX_INLINE Vec4 EvenLanes(Vec4 a, Vec4 b) { return __builtin_shufflevector(a, b, 0, 2, 4, 6); }
+VX_INLINE Vec4 OddLanes(Vec4 a, Vec4 b) { return __builtin_shufflevector(a, b, 1, 3, 5, 7); }
+VX_INLINE Vec4 LowHalves(Vec4 a, Vec4 b) { return __builtin_shufflevector(a, b, 0, 1, 4, 5); }
+VX_INLINE Vec4 HighHalves(Vec4 a, Vec4 b) { return __builtin_shufflevector(a, b, 2, 3, 6, 7); }
+VX_INLINE Vec4 InterleaveLow(Vec4 a, Vec4 b) { return __builtin_shufflevector(a, b, 0, 4, 1, 5); }
+VX_INLINE Vec4 InterleaveHigh(Vec4 a, Vec4 b) { return __builtin_shufflevector(a, b, 2, 6, 3, 7); }
+
+// The 4 x 4 transpose: row r of the result holds element r of a, b, c, d.
+VX_INLINE void Transpose4(Vec4& a, Vec4& b, Vec4& c, Vec4& d) {
+  const Vec4 ab0 = InterleaveLow(a, b), ab1 = InterleaveHigh(a, b);
+  const Vec4 cd0 = InterleaveLow(c, d), cd1 = InterleaveHigh(c, d);
+  a = LowHalves(ab0, cd0);
+  b = HighHalves(ab0, cd0);
+  c = LowHalves(ab1, cd1);
+  d = HighHalves(ab1, cd1);
+}
+
+// Four stored 16-bit or 8-bit integers at `bytes` as floats, converted as
+// static_cast<float> does.
+using Int16x4 = int16_t __attribute__((vector_size(8)));
+using Uint8x4 = uint8_t __attribute__((vector_size(4)));
+
+template <typename T>
+VX_INLINE Vec4 ConvertFour(const unsigned char* bytes) {
+  using Narrow = std::conditional_t<std::is_same_v<T, int16_t>, Int16x4, Uint8x4>;
+  static_assert(sizeof(Narrow) == 4 * sizeof(T), "16-bit or 8-bit integers only");
+  Narrow v;
+  std::memcpy(&v, bytes, sizeof v);
+  return __builtin_convertvector(v, Vec4);
 }

@@ -3,8 +3,6 @@
 // converted to floats eight at a time.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -85,24 +83,19 @@ class StoredRowMap {
 
 // Samples x ... x+7 of a stored row as floats, converted as static_cast<float> does.
 template <typename Stored>
-VX_INLINE void LoadEight(const unsigned char* bytes, int x, __m128& lo, __m128& hi) {
-  if constexpr (std::is_same_v<Stored, int16_t>) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * static_cast<size_t>(x)));
-    lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
-    hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));
-  } else if constexpr (std::is_same_v<Stored, uint8_t>) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + x)), zero);
-    lo = _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero));
-    hi = _mm_cvtepi32_ps(_mm_unpackhi_epi16(v, zero));
+VX_INLINE void LoadEight(const unsigned char* bytes, int x, Vec4& lo, Vec4& hi) {
+  if constexpr (std::is_same_v<Stored, int16_t> || std::is_same_v<Stored, uint8_t>) {
+    const unsigned char* at = bytes + sizeof(Stored) * static_cast<size_t>(x);
+    lo = ConvertFour<Stored>(at);
+    hi = ConvertFour<Stored>(at + 4 * sizeof(Stored));
   } else if constexpr (std::is_same_v<Stored, float>) {
-    lo = _mm_loadu_ps(reinterpret_cast<const float*>(bytes) + x);
-    hi = _mm_loadu_ps(reinterpret_cast<const float*>(bytes) + x + 4);
+    lo = LoadVec<Vec4>(reinterpret_cast<const float*>(bytes) + x);
+    hi = LoadVec<Vec4>(reinterpret_cast<const float*>(bytes) + x + 4);
   } else {
     float values[8];
     for (int i = 0; i < 8; ++i) values[i] = static_cast<float>(LoadElement<Stored>(bytes, x + i));
-    lo = _mm_loadu_ps(values);
-    hi = _mm_loadu_ps(values + 4);
+    lo = LoadVec<Vec4>(values);
+    hi = LoadVec<Vec4>(values + 4);
   }
 }
 
@@ -130,9 +123,9 @@ bool WholeEightOfFour(const StoredRows<Lines>& rows, int c, int x, int length) {
 
 // Samples x ... x+7 of line c, which WholeEight accepted, as floats.
 template <typename Stored, int Lines>
-VX_INLINE void LoadEightOfLine(const StoredRows<Lines>& rows, int c, int x, __m128& lo, __m128& hi) {
+VX_INLINE void LoadEightOfLine(const StoredRows<Lines>& rows, int c, int x, Vec4& lo, Vec4& hi) {
   if (rows.count[c] == 0) {
-    lo = hi = _mm_setzero_ps();
+    lo = hi = Vec4{};
     return;
   }
   LoadEight<Stored>(rows.bytes[c], x, lo, hi);
