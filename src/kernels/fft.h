@@ -14,10 +14,10 @@
 //                      (N1*N2 complex values) X[N0/2, k2, k3].
 //   inverse real FFT:  MakeTwiddleTable(+1); copy the stored spectrum and plane into
 //                      work arrays; SplitRealSpectrum(kSplitInverse); LoadBitReversed in
-//                      place on the half grid (N0/2, N1, N2), codes 65, all axes; FftAllAxes with
+//                      place on the half grid (N0/2, N1, N2), ELEM_C64 to ELEM_C64, all axes; FftAllAxes with
 //                      the halved logs. Result: total/2 times the packed samples.
 //   complex FFT:       MakeTwiddleTable(-1 or +1); LoadBitReversed copy mode, all axes,
-//                      destination code 65; FftAllAxes. The inverse gives total times x.
+//                      destination ELEM_C64; FftAllAxes. The inverse gives total times x.
 // Grids of a block of rows or more run the real FFT in the fused passes of
 // real_fft_passes.h instead, the same transform to within rounding, and the complex
 // FFT's load and transform along axis 1 in one pass (complex_fft_rows.h).
@@ -45,22 +45,23 @@ enum LoadMode : int { kLoadCopy = 0, kLoadInPlace = 1 };
 enum SplitDirection : int { kSplitForward = -1, kSplitInverse = +1 };
 
 // Real layers into float arrays of the padded size, zero padded, natural order.
-// Returns 0 for a source type other than 1, 2, 3, 4, 33, 34.
+// Returns 0 for a source type that is not real:
+// ELEM_U8, ELEM_S8, ELEM_S16, ELEM_S32, ELEM_F32, ELEM_F64.
 int LoadRealFloat(SourceLayerArrays sources, LayerArrays destinations, const int16_t origSizes[3],
                   const int16_t sizes[3], const int16_t sourceTypes[], int count);
 
 // Real layers packed two samples per complex value, N0/2 x N1 x N2 complex values,
 // bit-reversed along every axis. `sizes` and `logSizes` are the full (unhalved) ones.
-// Returns 0 for a source type other than 1, 2, 3, 4, 33, 34 or dims outside 0 ... 3.
+// Returns 0 for a source type that is not real or dims outside 0 ... 3.
 int LoadRealPacked(SourceLayerArrays sources, LayerArrays destinations, const int16_t origSizes[3],
                    const int16_t sizes[3], const int16_t logSizes[3], const int16_t sourceTypes[], int dims,
                    int count);
 
-// Loads layers into float (33) or complex (65) arrays, bit-reversed along the selected
-// axes. kLoadCopy reads the sources with their `origSizes` and zero pads; kLoadInPlace
-// (sources are the destinations, origSizes equal sizes) permutes the destinations. Source codes
-// 1, 2, 3, 4, 33, 34 are real, 65 complex. Returns 0 for a type outside those sets or dims
-// outside 0 ... 3.
+// Loads layers into float (ELEM_F32) or complex (ELEM_C64) arrays, bit-reversed along
+// the selected axes. kLoadCopy reads the sources with their `origSizes` and zero pads;
+// kLoadInPlace (sources are the destinations, origSizes equal sizes) permutes the
+// destinations. Source types ELEM_U8, ELEM_S8, ELEM_S16, ELEM_S32, ELEM_F32, ELEM_F64 are
+// real, ELEM_C64 complex. Returns 0 for a type outside those sets or dims outside 0 ... 3.
 int LoadBitReversed(SourceLayerArrays sources, LayerArrays destinations, const int16_t origSizes[3],
                     const int16_t sizes[3], const int16_t logSizes[3], const int16_t sourceTypes[],
                     const int16_t destinationTypes[], int dims, int count, ReversedAxes axisSelector, LoadMode mode);

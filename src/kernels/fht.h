@@ -2,7 +2,7 @@
 // cas = cos + sin, its own inverse up to 1/total.
 //
 // Procedure (both directions): MakeTwiddleTable(+1); LoadBitReversed copy mode, all axes,
-// destination code 33; FhtAxis for axes 1 ... dims; HartleyFix2D(plane 0) when dims is 2,
+// destination ELEM_F32; FhtAxis for axes 1 ... dims; HartleyFix2D(plane 0) when dims is 2,
 // HartleyFix3D when dims is 3. The inverse result is total times x. Grids of a block of
 // rows or more load and transform along axis 1 in one pass instead (hartley_rows.h).
 #pragma once

@@ -27,7 +27,7 @@ bool RealFftPassesFit(const int16_t sizes[3], bool inverse);
 // Scratch floats the passes of one direction need for the grid.
 size_t RealFftPassScratchFloats(const int16_t sizes[3], bool inverse);
 
-// Stored real layers (types 1, 2, 3, 4, 33, 34, which the caller has checked) packed
+// Stored real layers (a real type, which the caller has checked) packed
 // two samples per complex value, transformed along axis 1 and split: row (y, z) of the
 // main array gets X1[k1] for k1 < N0/2 and the plane X1[N0/2] of the real row at
 // (rev y, rev z), X1 the transform along axis 1, rev the bit reversal along that axis.
