@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DctTest,
                          ::testing::Values(StoredSizes{{2, 1, 1}}, StoredSizes{{4, 1, 1}}, StoredSizes{{64, 1, 1}},
                                            StoredSizes{{2, 2, 1}}, StoredSizes{{2, 2, 2}}, StoredSizes{{4, 8, 2}},
                                            StoredSizes{{16, 8, 4}}, StoredSizes{{8, 2, 16}}, StoredSizes{{1, 8, 4}},
-                                           StoredSizes{{5, 3, 2}}, StoredSizes{{32, 4, 1}}));
+                                           StoredSizes{{5, 3, 2}}, StoredSizes{{32, 4, 1}}),
+                         ShapeName);
 
 TEST(Dct, PairAndConstantLineHaveTheirClosedForms) {
   const float x0 = 0.75f, x1 = -0.25f;

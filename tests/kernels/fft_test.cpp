@@ -88,6 +88,15 @@ struct ReversalCase {
   int16_t realType;  // of the second layer; the first is complex
 };
 
+// "8x4x2_axis2_type3": sizes, reversed axes and the second layer's element type.
+std::string ReversalText(const ReversalCase& c) {
+  const int sizes[3] = {c.sizes[0], c.sizes[1], c.sizes[2]};
+  const std::string axes = c.selector == kReverseAllAxes ? "allAxes" : "axis" + std::to_string(c.selector + 1);
+  return ShapeText(sizes) + "_" + axes + "_type" + std::to_string(c.realType);
+}
+
+void PrintTo(const ReversalCase& c, std::ostream* out) { *out << ReversalText(c); }
+
 class LoadBitReversedTest : public ::testing::TestWithParam<ReversalCase> {};
 
 // Copy mode places each element at its image under the selected reversals; in-place mode
@@ -146,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Selectors, LoadBitReversedTest,
                          ::testing::Values(ReversalCase{{8, 4, 2}, kReverseAxis1, ELEM_U8}, ReversalCase{{8, 4, 2}, kReverseAxis2, ELEM_S8},
                                            ReversalCase{{8, 4, 2}, kReverseAxis3, ELEM_S16}, ReversalCase{{8, 4, 2}, kReverseAllAxes, ELEM_S32},
                                            ReversalCase{{16, 8, 4}, kReverseAllAxes, ELEM_F32}, ReversalCase{{4, 16, 8}, kReverseAxis2, ELEM_F64},
-                                           ReversalCase{{2, 2, 2}, kReverseAllAxes, ELEM_S32}, ReversalCase{{32, 1, 1}, kReverseAllAxes, ELEM_F64}));
+                                           ReversalCase{{2, 2, 2}, kReverseAllAxes, ELEM_S32}, ReversalCase{{32, 1, 1}, kReverseAllAxes, ELEM_F64}),
+                         [](const ::testing::TestParamInfo<ReversalCase>& reversal) { return ReversalText(reversal.param); });
 
 using plain_kernels::AxisCase;
 
@@ -179,7 +189,8 @@ TEST_P(FftAxisOrderTest, MatchesThePlainLoopNest) {
   AllocListReleaseAll(&list.count, list.blocks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Axes, FftAxisOrderTest, ::testing::ValuesIn(plain_kernels::kAxisCases));
+INSTANTIATE_TEST_SUITE_P(Axes, FftAxisOrderTest, ::testing::ValuesIn(plain_kernels::kAxisCases),
+                         [](const auto& axisCase) { return plain_kernels::AxisCaseText(axisCase.param); });
 
 class RealFftTest : public ::testing::TestWithParam<StoredSizes> {};
 
@@ -244,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RealFftTest,
                                            StoredSizes{{5, 3, 2}}, StoredSizes{{1, 8, 4}}, StoredSizes{{3, 1, 7}},
                                            StoredSizes{{64, 2, 1}}, StoredSizes{{37, 16, 3}}, StoredSizes{{37, 20, 3}},
                                            StoredSizes{{40, 32, 1}}, StoredSizes{{32, 8, 8}}, StoredSizes{{2, 16, 2}},
-                                           StoredSizes{{4, 4, 8}}));
+                                           StoredSizes{{4, 4, 8}}),
+                         ShapeName);
 
 class ComplexFftTest : public ::testing::TestWithParam<StoredSizes> {};
 
@@ -289,6 +301,7 @@ TEST_P(ComplexFftTest, FullSpectrumMatchesTheDftAndReturns) {
 INSTANTIATE_TEST_SUITE_P(Shapes, ComplexFftTest,
                          ::testing::Values(StoredSizes{{16, 1, 1}}, StoredSizes{{2, 1, 1}}, StoredSizes{{4, 8, 2}},
                                            StoredSizes{{16, 8, 4}}, StoredSizes{{5, 3, 2}}, StoredSizes{{1, 1, 8}},
-                                           StoredSizes{{13, 16, 3}}, StoredSizes{{8, 8, 2}}, StoredSizes{{2, 16, 1}}));
+                                           StoredSizes{{13, 16, 3}}, StoredSizes{{8, 8, 2}}, StoredSizes{{2, 16, 1}}),
+                         ShapeName);
 
 }  // namespace

@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, HartleyTest,
                                            StoredSizes{{16, 8, 4}}, StoredSizes{{4, 4, 4}}, StoredSizes{{32, 4, 1}}, StoredSizes{{32, 4, 4}},
                                            StoredSizes{{2, 4, 8}}, StoredSizes{{8, 2, 2}},
                                            StoredSizes{{5, 3, 2}}, StoredSizes{{1, 8, 4}}, StoredSizes{{13, 32, 2}},
-                                           StoredSizes{{11, 6, 6}}));
+                                           StoredSizes{{11, 6, 6}}),
+                         ShapeName);
 
 class FhtAxisOrderTest : public ::testing::TestWithParam<plain_kernels::AxisCase> {};
 
@@ -81,7 +82,8 @@ TEST_P(FhtAxisOrderTest, MatchesThePlainLoopNest) {
   AllocListReleaseAll(&list.count, list.blocks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Axes, FhtAxisOrderTest, ::testing::ValuesIn(plain_kernels::kAxisCases));
+INSTANTIATE_TEST_SUITE_P(Axes, FhtAxisOrderTest, ::testing::ValuesIn(plain_kernels::kAxisCases),
+                         [](const auto& axisCase) { return plain_kernels::AxisCaseText(axisCase.param); });
 
 // The smallest axes: n = 2 is the single plain butterfly, n = 4 adds the plain one at
 // j = 1; neither uses a twiddle.

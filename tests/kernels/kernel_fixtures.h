@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "vexlar/records.h"
@@ -31,6 +33,18 @@ struct StoredSizes {
   int stored[3];
   int Count() const { return stored[0] * stored[1] * stored[2]; }
 };
+
+// "16x8x4": how a shape reads in test names and messages.
+inline std::string ShapeText(const int sizes[3]) {
+  return std::to_string(sizes[0]) + "x" + std::to_string(sizes[1]) + "x" + std::to_string(sizes[2]);
+}
+
+inline void PrintTo(const StoredSizes& shape, std::ostream* out) { *out << ShapeText(shape.stored); }
+
+// Names the tests of a table of shapes by their shape.
+inline std::string ShapeName(const ::testing::TestParamInfo<StoredSizes>& shape) {
+  return ShapeText(shape.param.stored);
+}
 
 inline TransformGeometry GeometryOf(const StoredSizes& shape, bool blockDct = false) {
   return GeometryOf(shape.stored[0], shape.stored[1], shape.stored[2], blockDct);

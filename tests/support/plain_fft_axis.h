@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 #include "kernels/layer_arrays.h"
 
@@ -30,5 +32,14 @@ constexpr AxisCase kAxisCases[] = {
     {{0, 0, 0}, 1, 1, -1.0f}, {{6, 4, 0}, 2, 4, 1.0f},  {{0, 4, 5}, 2, 2, 1.0f},  {{3, 2, 0}, 1, 3, 1.0f},
     {{4, 0, 0}, 1, 1, -1.0f}, {{10, 0, 0}, 1, 2, -1.0f},
 };
+
+// "log4x3x2_axis1_4layers_forward": a case as it reads in test names and messages.
+inline std::string AxisCaseText(const AxisCase& c) {
+  return "log" + std::to_string(c.logSizes[0]) + "x" + std::to_string(c.logSizes[1]) + "x" +
+         std::to_string(c.logSizes[2]) + "_axis" + std::to_string(c.axis) + "_" + std::to_string(c.count) +
+         "layers_" + (c.sign < 0 ? "forward" : "inverse");
+}
+
+inline void PrintTo(const AxisCase& c, std::ostream* out) { *out << AxisCaseText(c); }
 
 }  // namespace plain_kernels
