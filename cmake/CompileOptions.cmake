@@ -2,6 +2,9 @@
 add_library(vexlar_options INTERFACE)
 target_compile_options(vexlar_options INTERFACE
   -Wall -Wextra -Wshadow $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor> -Wcast-align -Wformat=2 -Werror)
+# A multiply and an add stay two roundings on targets with fused multiply-add (aarch64),
+# so every kernel path, and every target, gives the same results as the plain loops.
+target_compile_options(vexlar_options INTERFACE -ffp-contract=off)
 
 # The library's and the host's own sources are held to stricter rules than the tests:
 # no silent narrowing and no compiler extensions.

@@ -11,6 +11,7 @@ full=("${native[@]}"
   clang-format-14
   dpkg-dev
   fonts-wine
+  g++-aarch64-linux-gnu
   g++-mingw-w64-i686
   imagemagick
   libbenchmark-dev
@@ -22,6 +23,7 @@ full=("${native[@]}"
   python3-numpy
   python3-pil
   python3-scipy
+  qemu-user
   teem-apps
   wine
   wine32:i386

@@ -3,8 +3,10 @@
 #   1. the native suite with address and undefined-behaviour sanitizers, and in a plain
 #      release build the host tests under a memory limit, which the sanitizers rule out,
 #   2. the Windows suite (the real 32-bit DLL) under wine, inside Xvfb for the dialogs,
-#   3. a short run of every fuzz target on its seed corpus,
-#   4. a smoke run of the benchmarks.
+#   3. the library's suite cross-built for aarch64 (the portable kernel paths), under
+#      qemu-user, without the host,
+#   4. a short run of every fuzz target on its seed corpus,
+#   5. a smoke run of the benchmarks.
 # Installs missing Debian packages first. Ends with one line
 # "tests: N passed, M failed, K skipped".
 set -uo pipefail
@@ -81,6 +83,15 @@ if configure_build build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.
   WINEPREFIX="${VEXLAR_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vexlar-wine}" wineserver -k 2>/dev/null || true
 else
   failed=$((failed + 1)); failures+=("Windows build")
+fi
+
+echo "== aarch64 build: the library's tests under qemu"
+if configure_build build/aarch64 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLAR_HOST=OFF \
+     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux.cmake"; then
+  count_ctest aarch64 env QEMU_LD_PREFIX=/usr/aarch64-linux-gnu \
+    ctest --test-dir build/aarch64 -j "$jobs" --output-on-failure
+else
+  failed=$((failed + 1)); failures+=("aarch64 build")
 fi
 
 echo "== fuzz targets"
