@@ -145,10 +145,8 @@ template <bool Forward>
 struct BlocksOfAxis {
   template <typename V>
   static VX_INLINE void Run(LayerArrays arrays, const AxisLines& lines, int count, int axis) {
-    if (axis == 0)
-      ConsecutiveBlocks<Forward, V>(arrays, lines, count);
-    else
-      StridedBlocks<Forward, V>(arrays, lines, count);
+    if (axis == 0) ConsecutiveBlocks<Forward, V>(arrays, lines, count);
+    else StridedBlocks<Forward, V>(arrays, lines, count);
   }
 };
 

@@ -19,7 +19,7 @@ VX_INLINE Vec4 Multiply(Vec4 x, Vec4 w) {
 // (b0, b2) with W_4^0 and (b1, b3) with W_4^1.
 void FirstTwoStages(float* line, int length, const float* twiddles) {
   const Vec4 w2 = LoadVec<Vec4>(twiddles);      // W_2^0 and, unused, W_4^0
-  const Vec4 w4 = LoadVec<Vec4>(twiddles + 2);   // W_4^0, W_4^1
+  const Vec4 w4 = LoadVec<Vec4>(twiddles + 2);  // W_4^0, W_4^1
   const Vec4 first = LowHalves(w2, w2);
   for (int pos = 0; pos < length; pos += 4) {
     float* at = line + 2 * pos;
@@ -27,8 +27,8 @@ void FirstTwoStages(float* line, int length, const float* twiddles) {
     const Vec4 tops = LowHalves(a, b);      // x0, x2
     const Vec4 bottoms = HighHalves(a, b);  // x1, x3
     const Vec4 t = Multiply(bottoms, first);
-    const Vec4 sums = tops + t;         // b0, b2
-    const Vec4 differences = tops - t;  // b1, b3
+    const Vec4 sums = tops + t;                        // b0, b2
+    const Vec4 differences = tops - t;                 // b1, b3
     const Vec4 upper = LowHalves(sums, differences);   // b0, b1
     const Vec4 lower = HighHalves(sums, differences);  // b2, b3
     const Vec4 u = Multiply(lower, w4);

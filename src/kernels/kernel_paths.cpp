@@ -26,10 +26,8 @@ KernelPath BestKernelPath() { return ProcessorHasAvx2() ? KernelPath::kVec8 : Ke
 bool KernelPathAvailable(KernelPath path) {
   switch (path) {
     case KernelPath::kScalar:
-    case KernelPath::kVec4:
-      return true;
-    case KernelPath::kVec8:
-      return ProcessorHasAvx2();
+    case KernelPath::kVec4: return true;
+    case KernelPath::kVec8: return ProcessorHasAvx2();
   }
   return false;
 }
@@ -47,8 +45,7 @@ bool ForceKernelPath(KernelPath path) {
 
 const char* KernelPathName(KernelPath path) {
   switch (path) {
-    case KernelPath::kScalar:
-      return "Scalar";
+    case KernelPath::kScalar: return "Scalar";
     case KernelPath::kVec4:
 #if defined(__i386__) || defined(__x86_64__)
       return "Sse2";
@@ -57,8 +54,7 @@ const char* KernelPathName(KernelPath path) {
 #else
       return "Vec4";
 #endif
-    case KernelPath::kVec8:
-      return "Avx2";
+    case KernelPath::kVec8: return "Avx2";
   }
   return "Unknown";
 }

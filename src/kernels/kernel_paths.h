@@ -61,12 +61,9 @@ template <typename Kernel, typename... Args>
 void RunOnChosenPath(Args... args) {
   switch (ChosenKernelPath()) {
 #if VX_HAVE_AVX2_PATH
-    case KernelPath::kVec8:
-      return kernel_paths_detail::RunVec8<Kernel>(args...);
+    case KernelPath::kVec8: return kernel_paths_detail::RunVec8<Kernel>(args...);
 #endif
-    case KernelPath::kScalar:
-      return kernel_paths_detail::RunScalar<Kernel>(args...);
-    default:
-      return kernel_paths_detail::RunVec4<Kernel>(args...);
+    case KernelPath::kScalar: return kernel_paths_detail::RunScalar<Kernel>(args...);
+    default: return kernel_paths_detail::RunVec4<Kernel>(args...);
   }
 }

@@ -94,15 +94,11 @@ struct LineBlocks {
   // The cache lines of a row, first to last float of the block.
   static VX_INLINE void Prefetch(const float* row, bool forWriting) {
     for (int f = 0; f < kRowFloats; f += 16) {
-      if (forWriting)
-        __builtin_prefetch(row + f, 1);
-      else
-        __builtin_prefetch(row + f, 0);
+      if (forWriting) __builtin_prefetch(row + f, 1);
+      else __builtin_prefetch(row + f, 0);
     }
-    if (forWriting)
-      __builtin_prefetch(row + kRowFloats - 1, 1);
-    else
-      __builtin_prefetch(row + kRowFloats - 1, 0);
+    if (forWriting) __builtin_prefetch(row + kRowFloats - 1, 1);
+    else __builtin_prefetch(row + kRowFloats - 1, 0);
   }
 
   // Transposes walk the lines in chunks of one cache line of complex data, four lines at
@@ -136,16 +132,16 @@ struct LineBlocks {
     for (int chunk = 0; chunk < lines.length; chunk += kChunk)
       for (int c = 0; c < kBlockLines; c += 4)
         for (int k = chunk; k < chunk + kChunk && k < lines.length; k += 4) {
-        Vec4 re[4], im[4] = {};
-        for (int q = 0; q < 4; ++q) LoadFour(block + (c + q) * lineFloats + Width * k, re[q], im[q]);
-        Transpose4(re[0], re[1], re[2], re[3]);
-        if (Width == 2) Transpose4(im[0], im[1], im[2], im[3]);
-        for (int q = 0; q < 4; ++q) {
-          float* row = scratch + static_cast<size_t>(k + q) * kRowFloats;
-          StoreVec(row + c, re[q]);
-          if (Width == 2) StoreVec(row + kBlockLines + c, im[q]);
+          Vec4 re[4], im[4] = {};
+          for (int q = 0; q < 4; ++q) LoadFour(block + (c + q) * lineFloats + Width * k, re[q], im[q]);
+          Transpose4(re[0], re[1], re[2], re[3]);
+          if (Width == 2) Transpose4(im[0], im[1], im[2], im[3]);
+          for (int q = 0; q < 4; ++q) {
+            float* row = scratch + static_cast<size_t>(k + q) * kRowFloats;
+            StoreVec(row + c, re[q]);
+            if (Width == 2) StoreVec(row + kBlockLines + c, im[q]);
+          }
         }
-      }
   }
 
   static VX_INLINE void TransposeOut(const float* scratch, const AxisLines& lines, int first, float* array) {
@@ -154,16 +150,16 @@ struct LineBlocks {
     for (int chunk = 0; chunk < lines.length; chunk += kChunk)
       for (int c = 0; c < kBlockLines; c += 4)
         for (int k = chunk; k < chunk + kChunk && k < lines.length; k += 4) {
-        Vec4 re[4], im[4] = {};
-        for (int q = 0; q < 4; ++q) {
-          const float* row = scratch + static_cast<size_t>(k + q) * kRowFloats;
-          re[q] = LoadVec<Vec4>(row + c);
-          if (Width == 2) im[q] = LoadVec<Vec4>(row + kBlockLines + c);
+          Vec4 re[4], im[4] = {};
+          for (int q = 0; q < 4; ++q) {
+            const float* row = scratch + static_cast<size_t>(k + q) * kRowFloats;
+            re[q] = LoadVec<Vec4>(row + c);
+            if (Width == 2) im[q] = LoadVec<Vec4>(row + kBlockLines + c);
+          }
+          Transpose4(re[0], re[1], re[2], re[3]);
+          if (Width == 2) Transpose4(im[0], im[1], im[2], im[3]);
+          for (int q = 0; q < 4; ++q) StoreFour(block + (c + q) * lineFloats + Width * k, re[q], im[q]);
         }
-        Transpose4(re[0], re[1], re[2], re[3]);
-        if (Width == 2) Transpose4(im[0], im[1], im[2], im[3]);
-        for (int q = 0; q < 4; ++q) StoreFour(block + (c + q) * lineFloats + Width * k, re[q], im[q]);
-      }
   }
 
  public:

@@ -39,8 +39,8 @@ TEST_P(BlockDctTest, MatchesTheOrthonormalBlockDctAndReturns) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BlockDctTest,
                          ::testing::Values(StoredSizes{{8, 1, 1}}, StoredSizes{{1, 8, 1}}, StoredSizes{{16, 8, 1}},
-                                           StoredSizes{{24, 16, 1}}, StoredSizes{{8, 8, 8}},
-                                           StoredSizes{{16, 8, 24}}, StoredSizes{{1, 16, 8}}),
+                                           StoredSizes{{24, 16, 1}}, StoredSizes{{8, 8, 8}}, StoredSizes{{16, 8, 24}},
+                                           StoredSizes{{1, 16, 8}}),
                          ShapeName);
 
 TEST(BlockDct, ConstantBlockHasOnlyItsMeanCoefficient) {

@@ -152,11 +152,17 @@ TEST_P(LoadBitReversedTest, CopyAndInPlaceModesAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Selectors, LoadBitReversedTest,
-                         ::testing::Values(ReversalCase{{8, 4, 2}, kReverseAxis1, ELEM_U8}, ReversalCase{{8, 4, 2}, kReverseAxis2, ELEM_S8},
-                                           ReversalCase{{8, 4, 2}, kReverseAxis3, ELEM_S16}, ReversalCase{{8, 4, 2}, kReverseAllAxes, ELEM_S32},
-                                           ReversalCase{{16, 8, 4}, kReverseAllAxes, ELEM_F32}, ReversalCase{{4, 16, 8}, kReverseAxis2, ELEM_F64},
-                                           ReversalCase{{2, 2, 2}, kReverseAllAxes, ELEM_S32}, ReversalCase{{32, 1, 1}, kReverseAllAxes, ELEM_F64}),
-                         [](const ::testing::TestParamInfo<ReversalCase>& reversal) { return ReversalText(reversal.param); });
+                         ::testing::Values(ReversalCase{{8, 4, 2}, kReverseAxis1, ELEM_U8},
+                                           ReversalCase{{8, 4, 2}, kReverseAxis2, ELEM_S8},
+                                           ReversalCase{{8, 4, 2}, kReverseAxis3, ELEM_S16},
+                                           ReversalCase{{8, 4, 2}, kReverseAllAxes, ELEM_S32},
+                                           ReversalCase{{16, 8, 4}, kReverseAllAxes, ELEM_F32},
+                                           ReversalCase{{4, 16, 8}, kReverseAxis2, ELEM_F64},
+                                           ReversalCase{{2, 2, 2}, kReverseAllAxes, ELEM_S32},
+                                           ReversalCase{{32, 1, 1}, kReverseAllAxes, ELEM_F64}),
+                         [](const ::testing::TestParamInfo<ReversalCase>& reversal) {
+                           return ReversalText(reversal.param);
+                         });
 
 using plain_kernels::AxisCase;
 

@@ -46,12 +46,11 @@ TEST_P(HartleyTest, MatchesTheTrueTransformAndIsItsOwnInverse) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, HartleyTest,
                          ::testing::Values(StoredSizes{{2, 1, 1}}, StoredSizes{{4, 1, 1}}, StoredSizes{{8, 1, 1}},
-                                           StoredSizes{{64, 1, 1}}, StoredSizes{{2, 8, 1}},
-                                           StoredSizes{{8, 2, 1}}, StoredSizes{{4, 8, 1}},
-                                           StoredSizes{{16, 8, 4}}, StoredSizes{{4, 4, 4}}, StoredSizes{{32, 4, 1}}, StoredSizes{{32, 4, 4}},
-                                           StoredSizes{{2, 4, 8}}, StoredSizes{{8, 2, 2}},
-                                           StoredSizes{{5, 3, 2}}, StoredSizes{{1, 8, 4}}, StoredSizes{{13, 32, 2}},
-                                           StoredSizes{{11, 6, 6}}),
+                                           StoredSizes{{64, 1, 1}}, StoredSizes{{2, 8, 1}}, StoredSizes{{8, 2, 1}},
+                                           StoredSizes{{4, 8, 1}}, StoredSizes{{16, 8, 4}}, StoredSizes{{4, 4, 4}},
+                                           StoredSizes{{32, 4, 1}}, StoredSizes{{32, 4, 4}}, StoredSizes{{2, 4, 8}},
+                                           StoredSizes{{8, 2, 2}}, StoredSizes{{5, 3, 2}}, StoredSizes{{1, 8, 4}},
+                                           StoredSizes{{13, 32, 2}}, StoredSizes{{11, 6, 6}}),
                          ShapeName);
 
 class FhtAxisOrderTest : public ::testing::TestWithParam<plain_kernels::AxisCase> {};

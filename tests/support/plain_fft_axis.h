@@ -36,8 +36,8 @@ constexpr AxisCase kAxisCases[] = {
 // "log4x3x2_axis1_4layers_forward": a case as it reads in test names and messages.
 inline std::string AxisCaseText(const AxisCase& c) {
   return "log" + std::to_string(c.logSizes[0]) + "x" + std::to_string(c.logSizes[1]) + "x" +
-         std::to_string(c.logSizes[2]) + "_axis" + std::to_string(c.axis) + "_" + std::to_string(c.count) +
-         "layers_" + (c.sign < 0 ? "forward" : "inverse");
+         std::to_string(c.logSizes[2]) + "_axis" + std::to_string(c.axis) + "_" + std::to_string(c.count) + "layers_" +
+         (c.sign < 0 ? "forward" : "inverse");
 }
 
 inline void PrintTo(const AxisCase& c, std::ostream* out) { *out << AxisCaseText(c); }
