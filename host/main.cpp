@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     return cli::kExitUsage;
   }
   if (options.command == cli::Command::Usage) {
-    std::fputs(cli::UsageText().c_str(), stdout);
+    const std::string help = options.helpTopic.empty() ? cli::UsageText() : cli::CommandHelp(options.helpTopic);
+    std::fputs(help.c_str(), stdout);
     return cli::kExitOk;
   }
   if (options.command == cli::Command::Version) {

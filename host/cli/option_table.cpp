@@ -346,7 +346,9 @@ const OptionRow kOptionRows[] = {
 const CommandRow kCommandRows[] = {
     {"modules", Command::Modules, 0, "", "list the library's modules: kind, name, description, ports", nullptr,
      OperandKind::None},
-    {"help", Command::Help, 0, "MODULE", "print a module's help text", nullptr, OperandKind::Modules},
+    {"help", Command::Help, 0, "MODULE|COMMAND",
+     "print a module's help text, or the options of a command alone (also COMMAND --help)", nullptr,
+     OperandKind::Topics},
     {"run", Command::Run, kForRun, "IN... -o OUT",
      "read (BMP, PGM, PPM, and on Linux PNG and TIFF; - is standard input), forward transform, filter, inverse "
      "transform, write in the format of OUT's extension (.bmp, .png, .tif, .tiff, .pgm, .ppm); OUT is a file for "

@@ -13,6 +13,56 @@
 namespace cli {
 namespace {
 
+// How many single-character edits (insert, delete, replace, swap two neighbours) turn
+// `a` into `b`.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// "(did you mean X?)" for the one name closest to a misspelt `word` (a unique name that
+// it begins, or one within two edits of it, fewer for short names), else `otherwise`.
+std::string Suggest(const std::string& word, const std::vector<std::string>& names, const std::string& otherwise) {
+  std::string best;
+  size_t bestDistance = std::max<size_t>(1, std::min<size_t>(2, word.size() / 4)) + 1;
+  size_t prefixed = 0;
+  std::string prefixOf;
+  for (const std::string& name : names) {
+    if (name.size() > word.size() && name.compare(0, word.size(), word) == 0) {
+      ++prefixed;
+      prefixOf = name;
+    }
+    const size_t distance = EditDistance(word, name);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = name;
+    }
+  }
+  if (best.empty() && prefixed == 1 && word.size() > 3) best = prefixOf;
+  return best.empty() ? otherwise : "(did you mean " + best + "?)";
+}
+
+std::string SuggestOption(const std::string& word) {
+  std::vector<std::string> names;
+  for (const OptionRow& row : OptionRows())
+    if (row.help != nullptr && std::string(row.longName) != "--") names.push_back(row.longName);
+  return Suggest(word, names, "(see vexlar --help)");
+}
+
+std::string SuggestCommand(const std::string& word) {
+  std::vector<std::string> names;
+  for (const CommandRow& row : CommandRows()) names.push_back(row.name);
+  return Suggest(word, names, "(see vexlar --help)");
+}
+
 // A usage mistake: the message, and false.
 bool Refuse(std::string* error, const std::string& message) {
   *error = message;
@@ -35,16 +85,19 @@ class Parser {
         if (!TakeOperand(word)) return false;
         continue;
       }
+      if (word[1] != '-' && FindOptionRow("-" + word.substr(0, word.find('='))) != nullptr)
+        return Fail("unknown option " + word + " (did you mean -" + word + "?)");
       std::string value;
       const bool hasValue = SplitAttached(&word, &value);
       const OptionRow* row = FindOptionRow(word);
-      if (row == nullptr) return Fail("unknown option " + word + " (see vexlar --help)");
+      if (row == nullptr) return Fail("unknown option " + word + " " + SuggestOption(word));
       const bool takesValue = row->kind != ValueKind::Flag;
       if (takesValue && !hasValue && !NextValue(argc, argv, &i, word, &value)) return false;
       if (!takesValue && hasValue) return Fail("option " + word + " takes no value");
       if ((row->commands & (commandBit_ | kGlobal)) == 0) return Fail(DescribeMisplaced(*row));
       if (row->take == nullptr) {  // --help and --version end the parsing
         options_->command = std::string(row->longName) == "--version" ? Command::Version : Command::Usage;
+        options_->helpTopic = commandName_;
         return true;
       }
       if (!row->take(value, options_, error_)) return false;
@@ -100,7 +153,7 @@ class Parser {
       commandName_ = row->name;
       return true;
     }
-    return Fail("unknown command '" + word + "' (see vexlar --help)");
+    return Fail("unknown command '" + word + "' " + SuggestCommand(word));
   }
 
   bool Finish() {
@@ -112,8 +165,13 @@ class Parser {
         if (count != 0) return Fail(commandName_ + " takes no file or name: '" + o.operands[0] + "'");
         return true;
       case Command::Help:
-        if (count == 0) o.command = Command::Usage;
         if (count > 1) return Fail("help takes one module name");
+        // A command's help is the host's own; a module's comes from the library.
+        if (count == 0 || FindCommandRow(o.operands[0]) != nullptr) {
+          o.command = Command::Usage;
+          o.helpTopic = count == 0 ? "" : o.operands[0];
+          o.operands.clear();
+        }
         return true;
       case Command::Report:
         if (count != 1) return Fail("report takes one report file");

@@ -46,6 +46,8 @@ struct Options {
   int shardCount = 1;
   bool skipExisting = false;        // --skip-existing
   std::string report;               // --report: the JSON Lines file each job appends to
+  std::string helpTopic;            // Command::Usage: the command whose help is asked for, or
+                                    // empty for all of them
 };
 
 // Parses argv[1 ...]. False with a one-line message for any mistake.

@@ -42,9 +42,12 @@ bool ParseBandShape(const std::string& text, BandShape* shape, std::string* erro
     *error = "shape '" + text + "' is none of hard, gaussian, butterworth[:ORDER]";
     return false;
   }
-  if (colon != std::string::npos &&
-      (parsed.kind != EdgeKind::Butterworth || !ParseOrder(text.substr(colon + 1), &parsed.order))) {
-    *error = "shape '" + text + "': only butterworth takes an order, a whole number from 1 to " +
+  if (colon != std::string::npos && parsed.kind != EdgeKind::Butterworth) {
+    *error = "shape '" + text + "': only butterworth takes an order";
+    return false;
+  }
+  if (colon != std::string::npos && !ParseOrder(text.substr(colon + 1), &parsed.order)) {
+    *error = "shape '" + text + "': the order '" + text.substr(colon + 1) + "' is not a whole number from 1 to " +
              std::to_string(kLargestOrder);
     return false;
   }
