@@ -7,6 +7,7 @@
 #include <new>
 
 #include "cli/batch_inputs.h"
+#include "cli/input_folders.h"
 #include "cli/setup_dialogs.h"
 #include "files/append_log.h"
 #include "files/file_identity.h"
@@ -164,7 +165,8 @@ int RunPictures(const LibrarySession& session, const Options& options) {
   std::vector<std::string> inputs;
   std::vector<PictureJob> jobs;
   std::string error;
-  if (!CollectInputs(options, &inputs, &error)) return Fail(error);
+  std::vector<std::string> named;
+  if (!CollectInputs(options, &named, &error) || !ExpandInputFolders(named, &inputs, &error)) return Fail(error);
   const OutputPlan plan = {options.output,      options.spectrum,
                            options.inputSpectrum, options.gainPicture,
                            options.spectrumData,  options.spectrumStyle == SpectrumStyle::Grey};
@@ -206,6 +208,9 @@ int RunPictures(const LibrarySession& session, const Options& options) {
 }
 
 int RunVolume(const LibrarySession& session, const Options& options) {
+  if (IsInputFolder(options.operands[0]))
+    return Fail(options.operands[0] + ": a folder, not a volume (volume reads one file; run reads the pictures in a folder)",
+                kExitUsage);
   VolumeJob job;
   job.input = options.operands[0];
   job.output = options.output;

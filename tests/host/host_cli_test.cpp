@@ -213,8 +213,11 @@ TEST(HostErrors, InputPicturesThatCannotBeReadNameTheFileAndTheReason) {
   HostRun run = RunVexlar({"run", folder.Path("absent.bmp"), "-o", folder.Path("out.bmp")});
   EXPECT_EQ(run.status, 1);
   ExpectOneLine(run, folder.Path("absent.bmp") + ": cannot open (");
-  run = RunVexlar({"run", folder.path(), "-o", folder.Path("out.bmp")});
-  ExpectOneLine(run, folder.path() + ": cannot open (a directory)");
+  // A folder is read picture by picture, each failing with its own line.
+  run = RunVexlar({"run", folder.path(), "-o", folder.Path("out")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find(folder.Path("text.bmp") + ": not a picture the host reads"), std::string::npos)
+      << run.output;
   // The block DCT pads to multiples of 8 only: the same width is no size problem there.
   run = RunVexlar({"run", folder.Path("wide.bmp"), "-o", folder.Path("out.bmp"), "-t", "dct8"});
   EXPECT_EQ(run.output.find("sizes the transform cannot take"), std::string::npos) << run.output;

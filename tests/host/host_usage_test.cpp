@@ -1,6 +1,7 @@
-// Help where users look for it, and suggestions for misspelt words.
+// Help where users look for it, suggestions for misspelt words, and folders as inputs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,36 @@ TEST(HostHelp, MisspeltWordsAreAnsweredWithTheNearestName) {
     EXPECT_EQ(run.status, 2) << c.message;
     EXPECT_EQ(run.output, c.message);
   }
+}
+
+TEST(HostRun, AFolderAsInputReadsItsPicturesInOrderAndSkipsTheRest) {
+  TempFolder folder;
+  const std::string in = folder.Path("in");
+  std::filesystem::create_directories(in + "/sub");
+  TestPicture pictures[2] = {TestPicture::Grey(6, 4, [](int x, int y) { return static_cast<uint8_t>(20 * x + y); }),
+                             TestPicture::Grey(5, 3, [](int x, int y) { return static_cast<uint8_t>(200 - 9 * x - y); })};
+  WriteBmp24(in + "/b.bmp", pictures[1]);
+  WriteBmp24(in + "/a.bmp", pictures[0]);
+  WriteFileBytes(in + "/notes.txt", {'h', 'i', '\n'});
+  const HostRun run = RunVexlar({"run", in, "-o", folder.Path("out"), "-v"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(Holds(run.output, "note: " + in + "/notes.txt is not a picture file; skipped")) << run.output;
+  EXPECT_TRUE(Holds(run.output, "note: " + in + "/sub is not a picture file; skipped")) << run.output;
+  EXPECT_LT(run.output.find("a.bmp ->"), run.output.find("b.bmp ->")) << run.output;
+  for (int i = 0; i < 2; ++i) {
+    TestPicture result;
+    ASSERT_TRUE(ReadBmp24(folder.Path(i == 0 ? "out/a.bmp" : "out/b.bmp"), &result)) << i;
+    EXPECT_EQ(LargestDifference(result, pictures[i]), 0) << i;  // no band: the input again
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("out/notes.txt")));
+
+  // A folder with nothing to read fails as a job; a folder is no volume, a usage mistake.
+  const HostRun empty = RunVexlar({"run", in + "/sub", "-o", folder.Path("out2")});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.output, "vexlar: " + in + "/sub: no picture in this folder\n");
+  const HostRun volume = RunVexlar({"volume", in, "-o", folder.Path("v.nrrd")});
+  EXPECT_EQ(volume.status, 2);
+  EXPECT_TRUE(Holds(volume.output, in + ": a folder, not a volume")) << volume.output;
 }
 
 }  // namespace
