@@ -1,6 +1,7 @@
 # What `cmake --install` puts into a prefix for host developers: the library, the public
-# headers, the host program, a CMake package (find_package(Vexlar) -> Vexlar::vexlar) and
-# a pkg-config file; on Windows also the .def file and an import library made from it.
+# headers, the host program, a CMake package (find_package(Vexlar) -> Vexlar::vexlar), a
+# pkg-config file, natively the host's man page and bash completion, and on Windows the
+# .def file and an import library made from it.
 # CPack packs the same files: natively three Debian packages (libvexlar1, libvexlar-dev and
 # vexlar), for Windows a ZIP of the build.
 include(GNUInstallDirs)
@@ -30,6 +31,11 @@ install(TARGETS vexlar EXPORT VexlarTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 if(TARGET vexlar_host)
   install(TARGETS vexlar_host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
+endif()
+if(TARGET vexlar_host_texts)
+  install(FILES ${PROJECT_BINARY_DIR}/share/man/vexlar.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT cli)
+  install(FILES ${PROJECT_BINARY_DIR}/share/bash-completion/vexlar
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT cli)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/vexlar DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 if(WIN32)

@@ -40,6 +40,11 @@ int main(int argc, char** argv) {
     std::fputs(help.c_str(), stdout);
     return cli::kExitOk;
   }
+  if (options.command == cli::Command::Manual || options.command == cli::Command::Completion) {
+    const bool manual = options.command == cli::Command::Manual;
+    std::fputs((manual ? cli::ManPage(VEXLAR_VERSION) : cli::BashCompletion()).c_str(), stdout);
+    return cli::kExitOk;
+  }
   if (options.command == cli::Command::Version) {
     std::puts("vexlar " VEXLAR_VERSION);
     return cli::kExitOk;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/option_table.h"
+#include "library/library_session.h"
 
 namespace cli {
 namespace {
@@ -104,6 +105,46 @@ void AppendExamples(const std::string& command, std::string* out) {
   if (!lines.empty()) *out += "\nexamples:\n" + lines;
 }
 
+// Text for roff: backslashes and hyphens escaped, and a line that would start with a
+// control character kept as text.
+std::string Roff(const std::string& text) {
+  std::string out;
+  bool lineStart = true;
+  for (char c : text) {
+    if (lineStart && (c == '.' || c == '\'')) out += "\\&";
+    if (c == '\\') out += "\\e";
+    else if (c == '-') out += "\\-";
+    else if (c == '\n') out += "\n.br\n";
+    else out += c;
+    lineStart = c == '\n';
+  }
+  return out;
+}
+
+std::string RoffOptionTerm(const OptionRow& row) {
+  std::string term = "\\fB" + Roff(row.longName) + "\\fR";
+  if (row.shortName != nullptr) term = "\\fB" + Roff(row.shortName) + "\\fR, " + term;
+  if (row.valueName != nullptr) term += " \\fI" + Roff(row.valueName) + "\\fR";
+  return term;
+}
+
+// The words of a shell list: "--output -o --transform ...".
+std::string OptionWords(unsigned commandBit) {
+  std::string words;
+  for (const OptionRow& row : OptionRows()) {
+    if (row.help == nullptr || std::string(row.longName) == "--") continue;
+    if ((row.commands & (commandBit | kGlobal)) == 0) continue;
+    words += std::string(words.empty() ? "" : " ") + row.longName;
+    if (row.shortName != nullptr) words += std::string(" ") + row.shortName;
+  }
+  return words;
+}
+
+// "--output|-o" as a case pattern.
+std::string CasePattern(const OptionRow& row) {
+  return row.shortName != nullptr ? std::string(row.longName) + "|" + row.shortName : row.longName;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -145,6 +186,87 @@ std::string CommandHelp(const std::string& command) {
   AppendNote(kStreamsNote, &out);
   AppendExamples(row->name, &out);
   return out + '\n' + kExitStatus + '\n';
+}
+
+
+std::string ManPage(const std::string& version) {
+  std::string out = ".TH VEXLAR 1 \"\" \"vexlar " + Roff(version) + "\" \"User Commands\"\n";
+  out += ".SH NAME\nvexlar \\- " + Roff("drive the modules of the Vexlar library from the command line") + "\n";
+  out += ".SH SYNOPSIS\n.B vexlar\n[\\fB\\-\\-library\\fR \\fIPATH\\fR] \\fICOMMAND\\fR [\\fIOPTIONS\\fR]\n";
+  out += ".SH DESCRIPTION\n" + Roff(kAbout) + "\n";
+  out += ".SH COMMANDS\n";
+  for (const CommandRow& row : CommandRows()) {
+    out += ".TP\n\\fB" + Roff(row.name) + "\\fR" + (*row.synopsis == '\0' ? "" : " " + Roff(row.synopsis)) + "\n";
+    out += Roff(row.help) + "\n";
+    if (row.note != nullptr) out += ".IP\n" + Roff(row.note) + "\n";
+  }
+  std::vector<unsigned> sections;
+  for (const OptionRow& row : OptionRows()) {
+    bool seen = false;
+    for (unsigned section : sections) seen = seen || section == row.commands;
+    if (!seen && row.help != nullptr) sections.push_back(row.commands);
+  }
+  out += ".SH OPTIONS\n";
+  for (unsigned section : sections) {
+    std::string title = SectionTitle(section);
+    title.pop_back();  // the colon
+    out += ".SS " + Roff(title) + "\n";
+    for (const OptionRow& row : OptionRows())
+      if (row.commands == section && row.help != nullptr) out += ".TP\n" + RoffOptionTerm(row) + "\n" + Roff(row.help) + "\n";
+    if (section == kGlobal) out += ".PP\n" + Roff(kStreamsNote) + "\n";
+  }
+  out += ".SH EXAMPLES\n.nf\n";
+  for (const char* example : ExampleLines()) out += Roff(example) + "\n";
+  out += ".fi\n.SH \"EXIT STATUS\"\n" + Roff("0 success, 1 a file or module failed, 2 a mistake on the command line") + "\n";
+  return out;
+}
+
+std::string BashCompletion() {
+  std::string commands;
+  for (const CommandRow& row : CommandRows()) commands += std::string(commands.empty() ? "" : " ") + row.name;
+  std::string modules;
+  for (int i = 0; i < kModuleCount; ++i)
+    modules += std::string(modules.empty() ? "" : " ") + ModuleName(static_cast<ModuleId>(i));
+
+  std::string out =
+      "# bash completion for vexlar: commands, the options of each command and their values.\n"
+      "_vexlar() {\n"
+      "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= i\n"
+      "  COMPREPLY=()\n"
+      "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+      "    case ${COMP_WORDS[i]} in\n"
+      "      --library) ((i++)) ;;\n"
+      "      -*) ;;\n"
+      "      *) command=${COMP_WORDS[i]}; break ;;\n"
+      "    esac\n"
+      "  done\n"
+      "  case $prev in\n";
+  // The value of an option: its choices, a path, or nothing to offer.
+  for (const OptionRow& row : OptionRows()) {
+    if (row.kind == ValueKind::Flag) continue;
+    out += "    " + CasePattern(row) + ")\n      ";
+    if (row.kind == ValueKind::Choice) out += "COMPREPLY=($(compgen -W '" + std::string(row.words) + "' -- \"$cur\"))";
+    else if (row.kind == ValueKind::Path) out += "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))";
+    else out += ":";
+    out += "\n      return ;;\n";
+  }
+  out += "  esac\n  if [[ $cur == -* ]]; then\n    case $command in\n";
+  for (const CommandRow& row : CommandRows())
+    out += "      " + std::string(row.name) + ") COMPREPLY=($(compgen -W '" + OptionWords(row.bit) + "' -- \"$cur\")) ;;\n";
+  out += "      *) COMPREPLY=($(compgen -W '" + OptionWords(0) + "' -- \"$cur\")) ;;\n    esac\n    return\n  fi\n";
+  out += "  case $command in\n";
+  out += "    '') COMPREPLY=($(compgen -W '" + commands + "' -- \"$cur\")) ;;\n";
+  for (const CommandRow& row : CommandRows()) {
+    if (row.operands == OperandKind::None) continue;
+    out += "    " + std::string(row.name) + ") ";
+    if (row.operands == OperandKind::Paths) out += "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))";
+    else
+      out += "COMPREPLY=($(compgen -W '" + modules + (row.operands == OperandKind::Topics ? " " + commands : "") +
+             "' -- \"$cur\"))";
+    out += " ;;\n";
+  }
+  out += "  esac\n}\ncomplete -F _vexlar vexlar\n";
+  return out;
 }
 
 }  // namespace cli

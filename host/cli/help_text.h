@@ -13,4 +13,11 @@ std::string UsageText();
 // name that is no command.
 std::string CommandHelp(const std::string& command);
 
+// The man page vexlar.1, in roff, for the program of `version`.
+std::string ManPage(const std::string& version);
+
+// The bash completion script: commands, the options each command takes, and the values
+// of the options that take a choice or a path.
+std::string BashCompletion();
+
 }  // namespace cli

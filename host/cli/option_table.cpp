@@ -94,6 +94,12 @@ bool SetFlag(const std::string&, Options* o, std::string*) {
   return true;
 }
 
+template <Command command>
+bool SetCommand(const std::string&, Options* o, std::string*) {
+  o->command = command;
+  return true;
+}
+
 bool TakeTransform(const std::string& value, Options* o, std::string* error) {
   if (ParseTransformName(value, &o->kind)) return true;
   return Refuse(error, "unknown transform '" + value + "' (fft, fft-complex, dct, dct8 or fht)");
@@ -341,6 +347,9 @@ const OptionRow kOptionRows[] = {
     {"--help", "-h", V::Flag, nullptr, nullptr, kGlobal, "this text", nullptr},
     {"--version", nullptr, V::Flag, nullptr, nullptr, kGlobal, "the version of vexlar", nullptr},
     {"--", nullptr, V::Flag, nullptr, nullptr, kGlobal, "every word after it is a file or module name", nullptr},
+    // What the build installs beside the program.
+    {"--man", nullptr, V::Flag, nullptr, nullptr, kGlobal, nullptr, SetCommand<Command::Manual>},
+    {"--bash-completion", nullptr, V::Flag, nullptr, nullptr, kGlobal, nullptr, SetCommand<Command::Completion>},
 };
 
 const CommandRow kCommandRows[] = {

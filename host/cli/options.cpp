@@ -160,7 +160,7 @@ class Parser {
     Options& o = *options_;
     const size_t count = o.operands.size();
     switch (o.command) {
-      case Command::None: case Command::Version: return true;
+      case Command::None: case Command::Version: case Command::Manual: case Command::Completion: return true;
       case Command::Usage: case Command::Modules: case Command::Demo:
         if (count != 0) return Fail(commandName_ + " takes no file or name: '" + o.operands[0] + "'");
         return true;

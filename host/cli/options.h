@@ -14,7 +14,9 @@
 
 namespace cli {
 
-enum class Command { None, Usage, Version, Modules, Help, Run, Volume, Demo, Setup, Report };
+// Manual and Completion print the man page and the bash completion script, which the
+// build installs.
+enum class Command { None, Usage, Version, Manual, Completion, Modules, Help, Run, Volume, Demo, Setup, Report };
 
 struct Options {
   Command command = Command::None;
