@@ -1,7 +1,9 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -186,11 +188,13 @@ int RunPictures(const LibrarySession& session, const Options& options) {
 
   std::mutex printing, reporting;
   std::FILE* report = ReportStream(options);
+  std::vector<JobFailure> failed(jobs.size(), JobFailure::Work);
   const int failures = RunBatch(jobs.size(), options.jobs, [&](size_t i, std::string* message) {
     JobRecord record{jobs[i].input, jobs[i].output, "skipped", "result exists", {}, 0, {}};
     if (options.skipExisting && JobIsDone(jobs[i])) return Report(options, record, &reporting, message);
     const StepTimes::Clock::time_point started = StepTimes::Clock::now();
-    const auto run = [&] { return RunPicturePipeline(session, jobs[i], blocks.settings(), &record.times, message); };
+    const auto run = [&] { return RunPicturePipeline(session, jobs[i], blocks.settings(), &record.times, message,
+                                                 &failed[i]); };
     const bool done = WithinMemory(jobs[i].input, record.times, message, run);
     record.status = done ? "done" : "failed";
     record.reason = done ? "" : *message;
@@ -204,7 +208,9 @@ int RunPictures(const LibrarySession& session, const Options& options) {
   });
   if (failures > 0 && jobs.size() > 1)
     std::fprintf(stderr, "vexlar: %d of %d files failed\n", failures, static_cast<int>(jobs.size()));
-  return failures == 0 ? kExitOk : kExitFailure;
+  if (failures == 0) return kExitOk;
+  // A picture that cannot give what the command line asks is a mistake on the command line.
+  return std::count(failed.begin(), failed.end(), JobFailure::Usage) > 0 ? kExitUsage : kExitFailure;
 }
 
 int RunVolume(const LibrarySession& session, const Options& options) {
@@ -224,6 +230,11 @@ int RunVolume(const LibrarySession& session, const Options& options) {
     return kExitUsage;
   }
   job.offset = options.result.scaling.offset;
+  // An NRRD volume is written as NRRD: a picture's name is refused before the work.
+  const std::string extension = std::filesystem::path(job.output).extension().string();
+  const bool stream = job.output == kStandardStream || IdentifyFile(job.output, false).kind == FileKind::Stream;
+  if (!job.rawOutput && !stream && extension != ".nrrd" && extension != ".nhdr")
+    return Fail(job.output + ": an NRRD volume is written as .nrrd (attached header) or .nhdr (detached)", kExitUsage);
   std::string error;
   PlannedResults results{{job.output}, {}, options.spectrumStyle == SpectrumStyle::Grey};
   for (const std::string* spectrum : {&options.inputSpectrum, &options.spectrum})

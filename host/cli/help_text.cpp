@@ -16,7 +16,9 @@ constexpr char kSynopsis[] = "vexlar [--library PATH] COMMAND [OPTIONS]";
 constexpr char kAbout[] = "Drives the modules of the Vexlar library through its exported entry points.";
 constexpr char kStreamsNote[] =
     "a file named - is standard input (as an input) or standard output (as -o, --spectrum or --input-spectrum)";
-constexpr char kExitStatus[] = "exit status: 0 success, 1 a file or module failed, 2 a mistake on the command line";
+constexpr char kExitStatus[] =
+    "exit status: 0 success, 1 a file or module failed, 2 a mistake on the command line (also\n"
+    "an input that cannot give what it asks, such as layers a grey picture lacks)";
 
 // Appends `text` in lines of at most kWidth, each after `indent` spaces (the first after
 // `first` characters already on the line); a newline in the text starts a new line.
@@ -103,6 +105,12 @@ void AppendExamples(const std::string& command, std::string* out) {
     if (command.empty() || std::string(example).rfind("vexlar " + command + " ", 0) == 0)
       lines += kIndent + std::string(example) + '\n';
   if (!lines.empty()) *out += "\nexamples:\n" + lines;
+}
+
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  return text;
 }
 
 // Text for roff: backslashes and hyphens escaped, and a line that would start with a
@@ -217,7 +225,7 @@ std::string ManPage(const std::string& version) {
   }
   out += ".SH EXAMPLES\n.nf\n";
   for (const char* example : ExampleLines()) out += Roff(example) + "\n";
-  out += ".fi\n.SH \"EXIT STATUS\"\n" + Roff("0 success, 1 a file or module failed, 2 a mistake on the command line") + "\n";
+  out += ".fi\n.SH \"EXIT STATUS\"\n" + Roff(OneLine(std::string(kExitStatus).substr(sizeof "exit status: " - 1))) + "\n";
   return out;
 }
 

@@ -114,7 +114,10 @@ bool TransformPlanes(const LibrarySession& session, const PictureJob& job, const
 }  // namespace
 
 bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
-                        StepTimes* times, std::string* error) {
+                        StepTimes* times, std::string* error, JobFailure* failure) {
+  JobFailure ignored;
+  JobFailure& kind = failure != nullptr ? *failure : ignored;
+  kind = JobFailure::Work;
   ForwardSetup forward;
   if (!ReadForwardSetup(settings.forward, &forward)) {
     *error = "the ForwardTransform settings block is not 8 bytes of settings";
@@ -130,6 +133,7 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
   uint32_t layers = 0;
   const SampleType type = job.result.typeGiven ? job.result.type : picture.type;
   std::string why;
+  kind = JobFailure::Usage;
   if (!FormatHoldsType(format, type, &why)) {
     *error = job.output + ": " + why + (job.result.typeGiven ? "" : ", the input's type (see --output-type)");
     return false;
@@ -138,9 +142,9 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
     *error = job.output + ": " + why;
     return false;
   }
-  if (!ChooseLayers(forward.layerMask, picture, job.input, &layers, error) ||
-      !CheckSizes(picture, forward.kind, job.input, error))
-    return false;
+  if (!ChooseLayers(forward.layerMask, picture, job.input, &layers, error)) return false;
+  kind = JobFailure::Work;
+  if (!CheckSizes(picture, forward.kind, job.input, error)) return false;
 
   OwnedSet restored;
   Results results;

@@ -21,9 +21,16 @@ struct PictureJob {
   PictureFormat format = PictureFormat::Bmp;  // the output's
 };
 
+// Why a job failed: the file, a module or the memory (exit status 1), or a command line
+// that asks of the picture what it cannot give, such as layers a grey picture lacks or a
+// sample type the output's format does not hold (exit status 2, as for every mistake on
+// the command line).
+enum class JobFailure { Work, Usage };
+
 // Checks the output's format, then the picture, its layers and its sizes, so that every
-// failure names the file and the stage; false with that one-line message.
+// failure names the file and the stage; false with that one-line message, and what kind
+// of failure it was in `failure` when given.
 bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
-                        StepTimes* times, std::string* error);
+                        StepTimes* times, std::string* error, JobFailure* failure = nullptr);
 
 }  // namespace cli

@@ -81,4 +81,21 @@ int LargestDifference(const TestPicture& a, const TestPicture& b) {
   return largest;
 }
 
+bool SetTiffCompression(std::vector<uint8_t>* file, unsigned code) {
+  std::vector<uint8_t>& bytes = *file;
+  if (bytes.size() < 8 || bytes[0] != 'I') return false;
+  const auto u16 = [&bytes](size_t at) { return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8); };
+  const size_t directory = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | static_cast<size_t>(bytes[7]) << 24;
+  if (directory + 2 > bytes.size()) return false;
+  bool patched = false;
+  for (size_t entry = directory + 2; entry + 12 <= bytes.size() && entry < directory + 2 + 12 * u16(directory);
+       entry += 12) {
+    if (u16(entry) != 259) continue;
+    bytes[entry + 8] = static_cast<uint8_t>(code & 0xFF);
+    bytes[entry + 9] = static_cast<uint8_t>(code >> 8);
+    patched = true;
+  }
+  return patched;
+}
+
 }  // namespace host_test

@@ -31,6 +31,10 @@ void WriteBmp24(const std::string& path, const TestPicture& picture);
 // False when the file is not a 24-bit bottom-up bitmap of its own stated sizes.
 bool ReadBmp24(const std::string& path, TestPicture* picture);
 
+// Sets the Compression entry (tag 259) of a little-endian TIFF's first directory; false
+// when the file has no such entry.
+bool SetTiffCompression(std::vector<uint8_t>* bytes, unsigned code);
+
 // Largest difference of any sample (256 when the sizes differ).
 int LargestDifference(const TestPicture& a, const TestPicture& b);
 

@@ -107,9 +107,9 @@ TEST(HostFormats, OutputsAndLayersTheInputCannotHaveAreRefused) {
       {{"run", folder.Path("absent.pgm"), "-o", folder.Path("out.jpg")}, 2,
        folder.Path("out.jpg") + ": unknown extension '.jpg' (pictures are written as .bmp, .png, .tif, .tiff, .pgm or .ppm)"},
       {{"run", in, "-o", folder.Path("out")}, 2, folder.Path("out") + ": no extension"},
-      {{"run", in, "-o", folder.Path("out.pgm"), "--layers", "2,3"}, 1,
+      {{"run", in, "-o", folder.Path("out.pgm"), "--layers", "2,3"}, 2,
        in + ": layers 2,3 are not in this picture, which has layer 1 (grey)"},
-      {{"run", in, "-o", folder.Path("out.pgm"), "--output-type", "f32"}, 1,
+      {{"run", in, "-o", folder.Path("out.pgm"), "--output-type", "f32"}, 2,
        folder.Path("out.pgm") + ": PGM holds u8 or u16 samples, not f32"},
       {{"volume", in, "-o", folder.Path("out.nrrd"), "--autoscale"}, 2, "--output-type and --autoscale are for pictures"},
   };
@@ -327,20 +327,9 @@ TEST(HostFormats, AnUnsupportedTiffCompressionIsNamed) {
   if (!Have("convert")) GTEST_SKIP() << "ImageMagick is not installed (scripts/install-deps.sh installs it)";
   TempFolder folder;
   Shell("cd '" + folder.path() + "' && convert -size 8x8 xc:gray -compress none TIFF:in.tif");
-  // The first directory's Compression entry (tag 259) set to JPEG 2000, 34712.
+  // The first directory's Compression entry set to JPEG 2000, 34712.
   std::vector<uint8_t> bytes = ReadFileBytes(folder.Path("in.tif"));
-  ASSERT_TRUE(bytes.size() > 8 && bytes[0] == 'I');
-  const auto u16 = [&bytes](size_t at) { return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8); };
-  const size_t directory = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | static_cast<size_t>(bytes[7]) << 24;
-  bool patched = false;
-  for (size_t entry = directory + 2; entry + 12 <= bytes.size() && entry < directory + 2 + 12 * u16(directory);
-       entry += 12) {
-    if (u16(entry) != 259) continue;
-    bytes[entry + 8] = 34712 & 0xFF;
-    bytes[entry + 9] = 34712 >> 8;
-    patched = true;
-  }
-  ASSERT_TRUE(patched);
+  ASSERT_TRUE(SetTiffCompression(&bytes, 34712));
   WriteFileBytes(folder.Path("in.tif"), bytes);
   const HostRun run = RunVexlar({"run", folder.Path("in.tif"), "-o", folder.Path("out.tif")});
   EXPECT_EQ(run.status, 1);

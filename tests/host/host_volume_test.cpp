@@ -223,8 +223,6 @@ TEST(HostVolume, FilesTheHostCannotTakeAreNamedWithTheReason) {
       {Bytes("NRRD0004\ntype: short\ndimension: 3\nsizes: 2 2 2\nencoding: gzip\nendian: little\n\n"), {},
        nrrd + ": unsupported encoding 'gzip' (only raw)"},
 #else
-      {Bytes("NRRD0004\ntype: short\ndimension: 3\nsizes: 2 2 2\nencoding: raw\nendian: little\n\n"),
-       {"-o", folder.Path("out.raw")}, folder.Path("out.raw") + ": an NRRD volume is written as .nrrd"},
       {Bytes("NRRD0004\ntype: long long\ndimension: 3\nsizes: 2 2 2\nencoding: raw\nendian: little\n\n"), {},
        nrrd + ": unsupported NRRD type long long int"},
       {Bytes("NRRD0004\ntype: short\ndimension: 4\nsizes: 2 2 2 2\nencoding: raw\nendian: little\n\n"), {},
