@@ -80,8 +80,10 @@ TEST(HostRun, AFolderAsInputReadsItsPicturesInOrderAndSkipsTheRest) {
   WriteFileBytes(in + "/notes.txt", {'h', 'i', '\n'});
   const HostRun run = RunVexlar({"run", in, "-o", folder.Path("out"), "-v"});
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(Holds(run.output, "note: " + in + "/notes.txt is not a picture file; skipped")) << run.output;
-  EXPECT_TRUE(Holds(run.output, "note: " + in + "/sub is not a picture file; skipped")) << run.output;
+  for (const char* skipped : {"notes.txt", "sub"}) {
+    const std::string note = "note: " + (std::filesystem::path(in) / skipped).string() + " is not a picture file; skipped";
+    EXPECT_TRUE(Holds(run.output, note)) << run.output;
+  }
   EXPECT_LT(run.output.find("a.bmp ->"), run.output.find("b.bmp ->")) << run.output;
   for (int i = 0; i < 2; ++i) {
     TestPicture result;
