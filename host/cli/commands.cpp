@@ -11,6 +11,7 @@
 #include "cli/batch_inputs.h"
 #include "cli/input_folders.h"
 #include "cli/setup_dialogs.h"
+#include "cli/step_progress.h"
 #include "files/append_log.h"
 #include "files/file_identity.h"
 #include "files/output_collisions.h"
@@ -189,13 +190,17 @@ int RunPictures(const LibrarySession& session, const Options& options) {
   std::mutex printing, reporting;
   std::FILE* report = ReportStream(options);
   std::vector<JobFailure> failed(jobs.size(), JobFailure::Work);
+  // One file is followed step by step; a batch counts its files instead.
+  const bool stepsShown = jobs.size() == 1 && StepProgress::ErrorsGoToTerminal();
   const int failures = RunBatch(jobs.size(), options.jobs, [&](size_t i, std::string* message) {
     JobRecord record{jobs[i].input, jobs[i].output, "skipped", "result exists", {}, 0, {}};
     if (options.skipExisting && JobIsDone(jobs[i])) return Report(options, record, &reporting, message);
     const StepTimes::Clock::time_point started = StepTimes::Clock::now();
     const auto run = [&] { return RunPicturePipeline(session, jobs[i], blocks.settings(), &record.times, message,
                                                  &failed[i]); };
+    StepProgress progress(jobs[i].input, &record.times, stepsShown);
     const bool done = WithinMemory(jobs[i].input, record.times, message, run);
+    progress.Finish(done);
     record.status = done ? "done" : "failed";
     record.reason = done ? "" : *message;
     record.elapsedMs = std::chrono::duration<double, std::milli>(StepTimes::Clock::now() - started).count();
@@ -245,8 +250,11 @@ int RunVolume(const LibrarySession& session, const Options& options) {
   ChainBlocks blocks(options);
   if (!blocks.Prepare(session, options, &error)) return Fail(error);
   StepTimes times;
+  StepProgress progress(job.input, &times, StepProgress::ErrorsGoToTerminal());
   const auto run = [&] { return RunVolumePipeline(session, job, blocks.settings(), &times, &error); };
-  if (!WithinMemory(job.input, times, &error, run)) return Fail(error);
+  const bool ok = WithinMemory(job.input, times, &error, run);
+  progress.Finish(ok);
+  if (!ok) return Fail(error);
   if (options.verbose)
     std::fprintf(ReportStream(options), "%s -> %s: %s\n", job.input.c_str(), job.output.c_str(),
                  times.Describe().c_str());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,10 @@ class StepTimes {
   // Ends the step begun by Start() under `name`.
   void Stop(const std::string& name) {
     steps_.emplace_back(name, std::chrono::duration<double, std::milli>(Clock::now() - started_).count());
+    if (listener_) listener_(name);
   }
+  // Has `listener` called with each step's name as the step ends, e.g. to show progress.
+  void OnStop(std::function<void(const std::string&)> listener) { listener_ = std::move(listener); }
   // Where a run stopped, for a message about a failure: "after the load step", or
   // "in the first step".
   std::string Reached() const {
@@ -31,6 +35,7 @@ class StepTimes {
  private:
   Clock::time_point started_ = Clock::now();
   std::vector<std::pair<std::string, double>> steps_;
+  std::function<void(const std::string&)> listener_;
 };
 
 }  // namespace cli

@@ -189,6 +189,36 @@ TEST(HostRun, ProgressLineOnATerminal) {
 #endif
 }
 
+// A job of more than two seconds on a terminal is followed step by step; here the load
+// waits three seconds for its writer. A quick job, or one whose messages go to a pipe,
+// shows nothing.
+TEST(HostRun, ProgressByStepForALongJobOnATerminal) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a terminal is made with script(1) on Linux only";
+#else
+  if (RunShell("command -v script").status != 0) GTEST_SKIP() << "script(1) is not installed";
+  TempFolder folder;
+  WriteBmp24(folder.Path("a.bmp"), GreyOf(16, 16, [](int x, int y) { return 9.0 * x + y; }));
+  const std::string run = VexlarCommand({"run", "-", "-o", folder.Path("out.bmp"), "--pass", "0:0.2"});
+  const std::string slow = "(sleep 3; cat " + ShellQuoted(folder.Path("a.bmp")) + ") | " + run;
+  const HostRun terminal = RunShell("script -qec " + ShellQuoted(slow) + " /dev/null");
+  EXPECT_EQ(terminal.status, 0) << terminal.output;
+  // While the load waits: the time alone, and not before two seconds.
+  EXPECT_NE(terminal.output.find("\rvexlar: standard input: 2."), std::string::npos) << terminal.output;
+  EXPECT_EQ(terminal.output.find("\rvexlar: standard input: 1."), std::string::npos) << terminal.output;
+  EXPECT_NE(terminal.output.find("\rvexlar: standard input: load, forward, filter, inverse, save done; "),
+            std::string::npos)
+      << terminal.output;
+  const HostRun quick = RunShell("script -qec " + ShellQuoted("cat " + ShellQuoted(folder.Path("a.bmp")) + " | " + run) +
+                                 " /dev/null");
+  EXPECT_EQ(quick.status, 0) << quick.output;
+  EXPECT_EQ(quick.output, "");
+  const HostRun pipe = RunShell(slow + " 2>&1 | cat");
+  EXPECT_EQ(pipe.status, 0) << pipe.output;
+  EXPECT_EQ(pipe.output, "");
+#endif
+}
+
 // Brightest pixels of a spectrum picture: (x, y) of every value above `level`.
 std::vector<std::pair<int, int>> Bright(const TestPicture& picture, int level) {
   std::vector<std::pair<int, int>> bright;
