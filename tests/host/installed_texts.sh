@@ -48,6 +48,8 @@ bash --norc --noprofile -c '
   expect "run"                vexlar help ru
   expect "--library"          vexlar --lib
   expect "modules"            vexlar --library x.so mod
+  expect "edge"               vexlar run a.bmp --pad = e
+  expect "zero mirror edge"   vexlar run a.bmp --pad = ""
   exit $failed
 ' completion "$script"
 echo "the installed man page and completion script answer"
