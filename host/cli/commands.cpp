@@ -196,8 +196,9 @@ int RunPictures(const LibrarySession& session, const Options& options) {
     JobRecord record{jobs[i].input, jobs[i].output, "skipped", "result exists", {}, 0, {}};
     if (options.skipExisting && JobIsDone(jobs[i])) return Report(options, record, &reporting, message);
     const StepTimes::Clock::time_point started = StepTimes::Clock::now();
-    const auto run = [&] { return RunPicturePipeline(session, jobs[i], blocks.settings(), &record.times, message,
-                                                 &failed[i]); };
+    const auto run = [&] {
+      return RunPicturePipeline(session, jobs[i], blocks.settings(), &record.times, message, &failed[i]);
+    };
     StepProgress progress(jobs[i].input, &record.times, stepsShown);
     const bool done = WithinMemory(jobs[i].input, record.times, message, run);
     progress.Finish(done);
@@ -220,8 +221,9 @@ int RunPictures(const LibrarySession& session, const Options& options) {
 
 int RunVolume(const LibrarySession& session, const Options& options) {
   if (IsInputFolder(options.operands[0]))
-    return Fail(options.operands[0] + ": a folder, not a volume (volume reads one file; run reads the pictures in a folder)",
-                kExitUsage);
+    return Fail(
+        options.operands[0] + ": a folder, not a volume (volume reads one file; run reads the pictures in a folder)",
+        kExitUsage);
   VolumeJob job;
   job.input = options.operands[0];
   job.output = options.output;

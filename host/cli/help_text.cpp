@@ -196,7 +196,6 @@ std::string CommandHelp(const std::string& command) {
   return out + '\n' + kExitStatus + '\n';
 }
 
-
 std::string ManPage(const std::string& version) {
   std::string out = ".TH VEXLAR 1 \"\" \"vexlar " + Roff(version) + "\" \"User Commands\"\n";
   out += ".SH NAME\nvexlar \\- " + Roff("drive the modules of the Vexlar library from the command line") + "\n";
@@ -220,12 +219,14 @@ std::string ManPage(const std::string& version) {
     title.pop_back();  // the colon
     out += ".SS " + Roff(title) + "\n";
     for (const OptionRow& row : OptionRows())
-      if (row.commands == section && row.help != nullptr) out += ".TP\n" + RoffOptionTerm(row) + "\n" + Roff(row.help) + "\n";
+      if (row.commands == section && row.help != nullptr)
+        out += ".TP\n" + RoffOptionTerm(row) + "\n" + Roff(row.help) + "\n";
     if (section == kGlobal) out += ".PP\n" + Roff(kStreamsNote) + "\n";
   }
   out += ".SH EXAMPLES\n.nf\n";
   for (const char* example : ExampleLines()) out += Roff(example) + "\n";
-  out += ".fi\n.SH \"EXIT STATUS\"\n" + Roff(OneLine(std::string(kExitStatus).substr(sizeof "exit status: " - 1))) + "\n";
+  out +=
+      ".fi\n.SH \"EXIT STATUS\"\n" + Roff(OneLine(std::string(kExitStatus).substr(sizeof "exit status: " - 1))) + "\n";
   return out;
 }
 
@@ -257,20 +258,23 @@ std::string BashCompletion() {
     if (row.kind == ValueKind::Flag) continue;
     out += "    " + CasePattern(row) + ")\n      ";
     if (row.kind == ValueKind::Choice) out += "COMPREPLY=($(compgen -W '" + std::string(row.words) + "' -- \"$cur\"))";
-    else if (row.kind == ValueKind::Path) out += "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))";
+    else if (row.kind == ValueKind::Path)
+      out += "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))";
     else out += ":";
     out += "\n      return ;;\n";
   }
   out += "  esac\n  if [[ $cur == -* ]]; then\n    case $command in\n";
   for (const CommandRow& row : CommandRows())
-    out += "      " + std::string(row.name) + ") COMPREPLY=($(compgen -W '" + OptionWords(row.bit) + "' -- \"$cur\")) ;;\n";
+    out += "      " + std::string(row.name) + ") COMPREPLY=($(compgen -W '" + OptionWords(row.bit) +
+           "' -- \"$cur\")) ;;\n";
   out += "      *) COMPREPLY=($(compgen -W '" + OptionWords(0) + "' -- \"$cur\")) ;;\n    esac\n    return\n  fi\n";
   out += "  case $command in\n";
   out += "    '') COMPREPLY=($(compgen -W '" + commands + "' -- \"$cur\")) ;;\n";
   for (const CommandRow& row : CommandRows()) {
     if (row.operands == OperandKind::None) continue;
     out += "    " + std::string(row.name) + ") ";
-    if (row.operands == OperandKind::Paths) out += "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))";
+    if (row.operands == OperandKind::Paths)
+      out += "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))";
     else
       out += "COMPREPLY=($(compgen -W '" + modules + (row.operands == OperandKind::Topics ? " " + commands : "") +
              "' -- \"$cur\"))";

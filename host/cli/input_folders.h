@@ -10,8 +10,7 @@ namespace cli {
 // names a picture format), sorted by name; what is not a picture, subfolders included,
 // is skipped with a note on standard error. False with a message when a folder cannot be
 // listed or holds no picture.
-bool ExpandInputFolders(const std::vector<std::string>& operands, std::vector<std::string>* inputs,
-                        std::string* error);
+bool ExpandInputFolders(const std::vector<std::string>& operands, std::vector<std::string>* inputs, std::string* error);
 
 // Whether the operand names a folder (standard input does not).
 bool IsInputFolder(const std::string& operand);

@@ -340,10 +340,10 @@ const OptionRow kOptionRows[] = {
      SetFlag<&Options::ask>},
     {"--size", nullptr, V::Text, "X,Y,Z", nullptr, kForVolume,
      "the input is raw 16-bit little-endian data of these sizes", TakeSize},
-    {"--type", nullptr, V::Choice, "short|ushort", "short ushort", kForVolume,
-     "the raw data's type (default short)", TakeRawType},
-    {"--library", nullptr, V::Path, "PATH", nullptr, kGlobal,
-     "the library to load (default: the one beside vexlar)", StoreText<&Options::library>},
+    {"--type", nullptr, V::Choice, "short|ushort", "short ushort", kForVolume, "the raw data's type (default short)",
+     TakeRawType},
+    {"--library", nullptr, V::Path, "PATH", nullptr, kGlobal, "the library to load (default: the one beside vexlar)",
+     StoreText<&Options::library>},
     {"--help", "-h", V::Flag, nullptr, nullptr, kGlobal, "this text", nullptr},
     {"--version", nullptr, V::Flag, nullptr, nullptr, kGlobal, "the version of vexlar", nullptr},
     {"--", nullptr, V::Flag, nullptr, nullptr, kGlobal, "every word after it is a file or module name", nullptr},
@@ -378,8 +378,7 @@ const CommandRow kCommandRows[] = {
      "total time; exits 1 when an input's last job failed",
      nullptr, OperandKind::Paths},
     {"setup", Command::Setup, 0, "MODULE",
-     "(Windows) show the module's own setup dialog and print the settings it returns", nullptr,
-     OperandKind::Modules},
+     "(Windows) show the module's own setup dialog and print the settings it returns", nullptr, OperandKind::Modules},
 };
 
 const char* const kExamples[] = {

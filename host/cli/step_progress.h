@@ -37,8 +37,8 @@ class StepProgress {
   Clock::time_point start_ = Clock::now();
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::string done_;      // "load, forward"
-  size_t drawn_ = 0;      // characters of the line on the terminal
+  std::string done_;  // "load, forward"
+  size_t drawn_ = 0;  // characters of the line on the terminal
   bool finished_ = false;
   std::thread ticker_;
 };

@@ -104,14 +104,20 @@ TEST(HostFormats, OutputsAndLayersTheInputCannotHaveAreRefused) {
     int status;
     std::string message;
   } cases[] = {
-      {{"run", folder.Path("absent.pgm"), "-o", folder.Path("out.jpg")}, 2,
-       folder.Path("out.jpg") + ": unknown extension '.jpg' (pictures are written as .bmp, .png, .tif, .tiff, .pgm or .ppm)"},
+      {{"run", folder.Path("absent.pgm"), "-o", folder.Path("out.jpg")},
+       2,
+       folder.Path("out.jpg") +
+           ": unknown extension '.jpg' (pictures are written as .bmp, .png, .tif, .tiff, .pgm or .ppm)"},
       {{"run", in, "-o", folder.Path("out")}, 2, folder.Path("out") + ": no extension"},
-      {{"run", in, "-o", folder.Path("out.pgm"), "--layers", "2,3"}, 2,
+      {{"run", in, "-o", folder.Path("out.pgm"), "--layers", "2,3"},
+       2,
        in + ": layers 2,3 are not in this picture, which has layer 1 (grey)"},
-      {{"run", in, "-o", folder.Path("out.pgm"), "--output-type", "f32"}, 2,
+      {{"run", in, "-o", folder.Path("out.pgm"), "--output-type", "f32"},
+       2,
        folder.Path("out.pgm") + ": PGM holds u8 or u16 samples, not f32"},
-      {{"volume", in, "-o", folder.Path("out.nrrd"), "--autoscale"}, 2, "--output-type and --autoscale are for pictures"},
+      {{"volume", in, "-o", folder.Path("out.nrrd"), "--autoscale"},
+       2,
+       "--output-type and --autoscale are for pictures"},
   };
   for (const auto& c : cases) {
     const HostRun run = RunVexlar(c.arguments);

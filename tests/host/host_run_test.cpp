@@ -209,8 +209,8 @@ TEST(HostRun, ProgressByStepForALongJobOnATerminal) {
   EXPECT_NE(terminal.output.find("\rvexlar: standard input: load, forward, filter, inverse, save done; "),
             std::string::npos)
       << terminal.output;
-  const HostRun quick = RunShell("script -qec " + ShellQuoted("cat " + ShellQuoted(folder.Path("a.bmp")) + " | " + run) +
-                                 " /dev/null");
+  const HostRun quick =
+      RunShell("script -qec " + ShellQuoted("cat " + ShellQuoted(folder.Path("a.bmp")) + " | " + run) + " /dev/null");
   EXPECT_EQ(quick.status, 0) << quick.output;
   EXPECT_EQ(quick.output, "");
   const HostRun pipe = RunShell(slow + " 2>&1 | cat");

@@ -73,15 +73,17 @@ TEST(HostRun, AFolderAsInputReadsItsPicturesInOrderAndSkipsTheRest) {
   TempFolder folder;
   const std::string in = folder.Path("in");
   std::filesystem::create_directories(in + "/sub");
-  TestPicture pictures[2] = {TestPicture::Grey(6, 4, [](int x, int y) { return static_cast<uint8_t>(20 * x + y); }),
-                             TestPicture::Grey(5, 3, [](int x, int y) { return static_cast<uint8_t>(200 - 9 * x - y); })};
+  TestPicture pictures[2] = {
+      TestPicture::Grey(6, 4, [](int x, int y) { return static_cast<uint8_t>(20 * x + y); }),
+      TestPicture::Grey(5, 3, [](int x, int y) { return static_cast<uint8_t>(200 - 9 * x - y); })};
   WriteBmp24(in + "/b.bmp", pictures[1]);
   WriteBmp24(in + "/a.bmp", pictures[0]);
   WriteFileBytes(in + "/notes.txt", {'h', 'i', '\n'});
   const HostRun run = RunVexlar({"run", in, "-o", folder.Path("out"), "-v"});
   ASSERT_EQ(run.status, 0) << run.output;
   for (const char* skipped : {"notes.txt", "sub"}) {
-    const std::string note = "note: " + (std::filesystem::path(in) / skipped).string() + " is not a picture file; skipped";
+    const std::string note =
+        "note: " + (std::filesystem::path(in) / skipped).string() + " is not a picture file; skipped";
     EXPECT_TRUE(Holds(run.output, note)) << run.output;
   }
   EXPECT_LT(run.output.find("a.bmp ->"), run.output.find("b.bmp ->")) << run.output;

@@ -223,14 +223,18 @@ TEST(HostVolume, FilesTheHostCannotTakeAreNamedWithTheReason) {
       {Bytes("NRRD0004\ntype: short\ndimension: 3\nsizes: 2 2 2\nencoding: gzip\nendian: little\n\n"), {},
        nrrd + ": unsupported encoding 'gzip' (only raw)"},
 #else
-      {Bytes("NRRD0004\ntype: long long\ndimension: 3\nsizes: 2 2 2\nencoding: raw\nendian: little\n\n"), {},
-       nrrd + ": unsupported NRRD type long long int"},
-      {Bytes("NRRD0004\ntype: short\ndimension: 4\nsizes: 2 2 2 2\nencoding: raw\nendian: little\n\n"), {},
-       nrrd + ": a 4-dimensional NRRD (2-D and 3-D scalar volumes are read)"},
-      {Bytes("NRRD0004\ntype: short\ndimension: 3\nsizes: 2 2 2\nencoding: raw\nendian: little\n\n\1\2"), {},
-       nrrd + ": unreadable NRRD ("},
-      {Bytes("NRRD0004\ntype: float\ndimension: 3\nsizes: 40000 2 2\nencoding: raw\nendian: little\n\n"), {},
-       nrrd + ": volume too large (40000 x 2 x 2 pixels (each side must be 1 to 32767))"},
+    {Bytes("NRRD0004\ntype: long long\ndimension: 3\nsizes: 2 2 2\nencoding: raw\nendian: little\n\n"),
+     {},
+     nrrd + ": unsupported NRRD type long long int"},
+    {Bytes("NRRD0004\ntype: short\ndimension: 4\nsizes: 2 2 2 2\nencoding: raw\nendian: little\n\n"),
+     {},
+     nrrd + ": a 4-dimensional NRRD (2-D and 3-D scalar volumes are read)"},
+    {Bytes("NRRD0004\ntype: short\ndimension: 3\nsizes: 2 2 2\nencoding: raw\nendian: little\n\n\1\2"),
+     {},
+     nrrd + ": unreadable NRRD ("},
+    {Bytes("NRRD0004\ntype: float\ndimension: 3\nsizes: 40000 2 2\nencoding: raw\nendian: little\n\n"),
+     {},
+     nrrd + ": volume too large (40000 x 2 x 2 pixels (each side must be 1 to 32767))"},
 #endif
   };
   for (const auto& c : cases) {
