@@ -206,9 +206,10 @@ TEST(HostRun, ProgressByStepForALongJobOnATerminal) {
   // While the load waits: the time alone, and not before two seconds.
   EXPECT_NE(terminal.output.find("\rvexlar: standard input: 2."), std::string::npos) << terminal.output;
   EXPECT_EQ(terminal.output.find("\rvexlar: standard input: 1."), std::string::npos) << terminal.output;
-  EXPECT_NE(terminal.output.find("\rvexlar: standard input: load, forward, filter, inverse, save done; "),
-            std::string::npos)
-      << terminal.output;
+  // The last line names every step; the band's is the host's gain or the Filter module.
+  const size_t last = terminal.output.find("\rvexlar: standard input: load, forward, ");
+  EXPECT_NE(last, std::string::npos) << terminal.output;
+  EXPECT_NE(terminal.output.find(", inverse, save done; ", last), std::string::npos) << terminal.output;
   const HostRun quick =
       RunShell("script -qec " + ShellQuoted("cat " + ShellQuoted(folder.Path("a.bmp")) + " | " + run) + " /dev/null");
   EXPECT_EQ(quick.status, 0) << quick.output;
