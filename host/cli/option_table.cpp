@@ -370,8 +370,8 @@ const CommandRow kCommandRows[] = {
      "written in IN's format (.nrrd, or .nhdr for a detached header)",
      nullptr, OperandKind::Paths},
     {"demo", Command::Demo, kForDemo, "[-o DIR]",
-     "make a sample picture, run five pipelines on it and write the pictures, their spectra and index.html "
-     "(default folder vexlar-demo)",
+     "draw three sample pictures, run the gallery's pipelines on them and write the pictures, their spectra and "
+     "index.html (default folder vexlar-demo)",
      nullptr, OperandKind::None},
     {"report", Command::Report, 0, "FILE.jsonl",
      "summarise a batch's --report: inputs done, skipped and failed (with the reasons), the slowest jobs, the "

@@ -1,4 +1,4 @@
-// `vexlar demo`: the sample, the five pipelines' pictures and spectra, the gallery page
+// `vexlar demo`: the samples, the pipelines' pictures and spectra, the gallery page
 // that shows them, and the report of where they are and how long each step took.
 #include <gtest/gtest.h>
 
