@@ -95,7 +95,9 @@ static int RoundTrip(void) {
   const int largest = LargestDifference(&lattice, returned);
   InverseTransform_FREE_DATA(returned);
   /* The inverse truncates toward zero, so a sample may come back one lower. */
-  printf("round trip of a %d x %d lattice: largest difference %d\n", kWidth, kHeight, largest);
+  printf("round trip of a %d x %d lattice: largest difference %d (expected 0 or 1: the inverse truncates\n"
+         "its float results toward zero, so a sample that comes back a hair below its value loses 1)\n",
+         kWidth, kHeight, largest);
   return largest >= 0 && largest <= 1;
 }
 
