@@ -78,10 +78,8 @@ bool ReadFileLead(const std::string& path, size_t count, std::vector<uint8_t>* b
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-  ResultTarget target;
   ResultWriter writer;
-  return ResolveResult(path, &target, error) && writer.Open(target, error) &&
-         writer.Write(bytes.data(), bytes.size(), error) && writer.Commit(error);
+  return writer.Open(path, error) && writer.Write(bytes.data(), bytes.size(), error) && writer.Commit(error);
 }
 
 }  // namespace cli

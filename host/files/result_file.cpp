@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -30,6 +31,7 @@ int OpenExclusive(const std::string& path) {
   return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 int OpenStream(const std::string& path) { return _open(path.c_str(), _O_WRONLY | _O_BINARY); }
+std::FILE* OpenDescriptor(int descriptor) { return _fdopen(descriptor, "wb"); }
 int StandardOutput() {
   _setmode(_fileno(stdout), _O_BINARY);
   return _fileno(stdout);
@@ -40,9 +42,24 @@ long WriteSome(int descriptor, const char* data, size_t size) {
 int CloseDescriptor(int descriptor) { return _close(descriptor); }
 int CutTo(int descriptor, uint64_t length) { return _chsize_s(descriptor, static_cast<__int64>(length)); }
 long ProcessNumber() { return _getpid(); }
+int OpenForReading(const std::string& path) { return _open(path.c_str(), _O_RDONLY | _O_BINARY); }
+int OpenForUpdate(const std::string& path) { return _open(path.c_str(), _O_RDWR | _O_BINARY); }
+long ReadSome(int descriptor, char* data, size_t size) {
+  return _read(descriptor, data, static_cast<unsigned>(size > (1u << 30) ? (1u << 30) : size));
+}
+int SeekTo(int descriptor, int64_t offset) { return _lseeki64(descriptor, offset, SEEK_SET) < 0 ? -1 : 0; }
+int64_t LengthOf(int descriptor) { return _filelengthi64(descriptor); }
+int SyncFile(int descriptor) { return _commit(descriptor); }
+// The file grows to the new length before any byte of it changes.
+bool Reserve(int descriptor, int64_t length, int* errorNumber) {
+  if (length <= LengthOf(descriptor) || _chsize_s(descriptor, length) == 0) return true;
+  *errorNumber = errno;
+  return false;
+}
 #else
 int OpenExclusive(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
 int OpenStream(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CLOEXEC); }
+std::FILE* OpenDescriptor(int descriptor) { return fdopen(descriptor, "wb"); }
 int StandardOutput() { return 1; }
 long WriteSome(int descriptor, const char* data, size_t size) {
   return static_cast<long>(write(descriptor, data, size > (size_t{1} << 30) ? (size_t{1} << 30) : size));
@@ -50,21 +67,43 @@ long WriteSome(int descriptor, const char* data, size_t size) {
 int CloseDescriptor(int descriptor) { return close(descriptor); }
 int CutTo(int descriptor, uint64_t length) { return ftruncate(descriptor, static_cast<off_t>(length)); }
 long ProcessNumber() { return static_cast<long>(getpid()); }
+int OpenForReading(const std::string& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+int OpenForUpdate(const std::string& path) { return open(path.c_str(), O_RDWR | O_CLOEXEC); }
+long ReadSome(int descriptor, char* data, size_t size) {
+  return static_cast<long>(read(descriptor, data, size > (size_t{1} << 30) ? (size_t{1} << 30) : size));
+}
+int SeekTo(int descriptor, int64_t offset) { return lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) < 0 ? -1 : 0; }
+int64_t LengthOf(int descriptor) {
+  struct stat info;
+  return fstat(descriptor, &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+}
+int SyncFile(int descriptor) { return fsync(descriptor); }
+// The blocks of the new length are taken before any byte of the file changes; a file
+// system that cannot reserve them says so, and the rewrite then relies on the kept copy.
+bool Reserve(int descriptor, int64_t length, int* errorNumber) {
+  const int status = posix_fallocate(descriptor, 0, static_cast<off_t>(length));
+  if (status == 0 || status == EOPNOTSUPP || status == EINVAL) return true;
+  *errorNumber = status;
+  return false;
+}
 #endif
 
-constexpr int kStandardOutputDescriptor = -2;  // ResultWriter's mark: fd 1, never closed
-
 // Follows a chain of symbolic links to the name the data lives under, so that a link is
-// not replaced by a file. A name that is no link, or a chain that loops, stays as it is.
-std::string FollowLinks(const std::string& path) {
+// not replaced by a file. False for a chain that loops (or is too long to be followed),
+// which no writer replaces.
+bool FollowLinks(const std::string& path, std::string* real) {
   fs::path current(path);
   std::error_code code;
-  for (int hop = 0; hop < 40 && fs::is_symlink(current, code); ++hop) {
+  for (int hop = 0; hop <= 40; ++hop) {
+    if (!fs::is_symlink(current, code)) {
+      *real = current.string();
+      return true;
+    }
     const fs::path target = fs::read_symlink(current, code);
     if (code) break;
     current = target.is_absolute() ? target : current.parent_path() / target;
   }
-  return current.string();
+  return false;
 }
 
 bool WriteAll(int descriptor, const char* data, size_t size, int* errorNumber) {
@@ -87,26 +126,64 @@ bool SharedByLinks(const std::string& path) {
   return !code && links > 1;
 }
 
-// Copies the whole of `from` over the content of `to`, which stays the same file, and
-// cuts `to` to the length copied. The system's reason for a failure in `errorNumber`.
-bool CopyInPlace(const std::string& from, const std::string& to, int* errorNumber) {
-  std::FILE* source = std::fopen(from.c_str(), "rb");
-  if (source == nullptr) {
+// Copies `from` from its start over `to` from its start and cuts `to` to the length
+// copied. The system's reason for a failure in `errorNumber`.
+bool CopyContent(int from, int to, int* errorNumber) {
+  std::vector<char> buffer(1 << 16);
+  uint64_t copied = 0;
+  if (SeekTo(from, 0) != 0 || SeekTo(to, 0) != 0) {
     *errorNumber = errno;
     return false;
   }
-  const int target = OpenStream(to);
-  *errorNumber = target < 0 ? errno : 0;
-  std::vector<char> buffer(1 << 16);
-  uint64_t copied = 0;
-  size_t got = 0;
-  while (*errorNumber == 0 && (got = std::fread(buffer.data(), 1, buffer.size(), source)) > 0)
-    if (WriteAll(target, buffer.data(), got, errorNumber)) copied += got;
-  if (*errorNumber == 0 && std::ferror(source) != 0) *errorNumber = EIO;
-  std::fclose(source);
-  if (*errorNumber == 0 && CutTo(target, copied) != 0) *errorNumber = errno;
-  if (target >= 0 && CloseDescriptor(target) != 0 && *errorNumber == 0) *errorNumber = errno;
-  return *errorNumber == 0;
+  for (;;) {
+    const long got = ReadSome(from, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      *errorNumber = errno;
+      return false;
+    }
+    if (got == 0) break;
+    if (!WriteAll(to, buffer.data(), static_cast<size_t>(got), errorNumber)) return false;
+    copied += static_cast<uint64_t>(got);
+  }
+  if (CutTo(to, copied) != 0) {
+    *errorNumber = errno;
+    return false;
+  }
+  return true;
+}
+
+// Rewrites `to` in place with the content of `from`, so that every hard link of `to`
+// sees it. Nothing is changed until a copy of the old content is kept beside `to` and
+// the new length is reserved; a rewrite that fails all the same puts the old content
+// back, so a full disk leaves the links holding the old file.
+bool CopyInPlace(const std::string& from, const std::string& to, int* errorNumber) {
+  PartialFile backup;
+  std::string ignored;
+  const int source = OpenForReading(from);
+  const int target = OpenForUpdate(to);
+  bool ok = source >= 0 && target >= 0;
+  if (!ok) *errorNumber = errno;
+  int keep = -1;
+  if (ok && !backup.Create(to, &ignored)) {
+    *errorNumber = errno;
+    ok = false;
+  }
+  if (ok) {
+    keep = OpenForUpdate(backup.path());
+    ok = keep >= 0 && CopyContent(target, keep, errorNumber);
+    if (keep < 0) *errorNumber = errno;
+  }
+  if (ok) ok = Reserve(target, LengthOf(source), errorNumber);
+  if (ok && !CopyContent(source, target, errorNumber)) {
+    int restoring = 0;
+    CopyContent(keep, target, &restoring);
+    ok = false;
+  }
+  if (ok && SyncFile(target) != 0) *errorNumber = errno, ok = false;
+  for (const int descriptor : {source, target, keep})
+    if (descriptor >= 0) CloseDescriptor(descriptor);
+  return ok;
 }
 
 }  // namespace
@@ -170,7 +247,11 @@ bool PartialFile::CreateTemporary(std::string* error) {
 
 bool ResolveResult(const std::string& path, ResultTarget* target, std::string* error) {
   target->given = path;
-  target->real = path == kStandardStream ? path : FollowLinks(path);
+  target->real = path;
+  if (path != kStandardStream && !FollowLinks(path, &target->real)) {
+    *error = CannotWrite(ELOOP);
+    return false;
+  }
   const FileIdentity identity = IdentifyFile(target->real, false);
   target->stream = path == kStandardStream || identity.kind == FileKind::Stream;
   if (identity.kind == FileKind::Folder) *error = "cannot write (a directory)";
@@ -183,72 +264,81 @@ ResultWriter::~ResultWriter() {
   Close(&ignored);
 }
 
+bool ResultWriter::Open(const std::string& path, std::string* error) {
+  ResultTarget target;
+  return ResolveResult(path, &target, error) && Open(target, error);
+}
+
 bool ResultWriter::Open(const ResultTarget& target, std::string* error) {
   target_ = target;
   if (target.given == kStandardStream) {
-    descriptor_ = kStandardOutputDescriptor;
+    StandardOutput();
+    file_ = stdout;
+    standardOutput_ = true;
     return true;
   }
-  if (target.stream) {
-    descriptor_ = OpenStream(target.real);
-    if (descriptor_ < 0) *error = CannotWrite(errno);
-    return descriptor_ >= 0;
+  if (!target.stream && !partial_.Create(target.real, error)) return false;
+  const int descriptor = OpenStream(target.stream ? target.real : partial_.path());
+  if (descriptor >= 0) file_ = OpenDescriptor(descriptor);
+  if (file_ == nullptr) {
+    *error = CannotWrite(errno);
+    if (descriptor >= 0) CloseDescriptor(descriptor);
+    return false;
   }
-  if (!partial_.Create(target.real, error)) return false;
-  descriptor_ = OpenStream(partial_.path());
-  if (descriptor_ < 0) *error = CannotWrite(errno);
-  return descriptor_ >= 0;
+  return true;
 }
 
 bool ResultWriter::Write(const void* data, size_t size, std::string* error) {
-  const int descriptor = descriptor_ == kStandardOutputDescriptor ? StandardOutput() : descriptor_;
-  int errorNumber = 0;
-  if (WriteAll(descriptor, static_cast<const char*>(data), size, &errorNumber)) return true;
-  *error = CannotWrite(errorNumber);
+  errno = 0;
+  if (size == 0 || std::fwrite(data, 1, size, file_) == size) return true;
+  *error = CannotWrite(errno != 0 ? errno : EIO);
   return false;
 }
 
 bool ResultWriter::Close(std::string* error) {
-  const int descriptor = descriptor_;
-  descriptor_ = -1;
-  if (descriptor < 0) return true;
-  if (CloseDescriptor(descriptor) == 0) return true;
-  *error = CannotWrite(errno);
+  std::FILE* file = file_;
+  file_ = nullptr;
+  if (file == nullptr) return true;
+  // A writer that met an error left it on the stream; flushing what is buffered shows
+  // the system's reason for the rest. A stream in error whose flush says nothing keeps
+  // the reason of the write that failed, which is still in errno.
+  const int earlier = errno;
+  errno = 0;
+  const bool flushed = std::fflush(file) == 0;
+  int reason = errno != 0 ? errno : earlier;
+  const bool clean = std::ferror(file) == 0;
+  bool closed = true;
+  if (!standardOutput_) {
+    errno = 0;
+    closed = std::fclose(file) == 0;
+    if (reason == 0) reason = errno;
+  }
+  if (flushed && clean && closed) return true;
+  *error = CannotWrite(reason != 0 ? reason : EIO);
   return false;
 }
 
-bool ResultWriter::Commit(std::string* error) {
-  if (!Close(error)) return false;
-  return target_.stream || partial_.TakePlaceOf(target_.real, error);
-}
+bool ResultWriter::Finish(std::string* error) { return Close(error); }
+
+bool ResultWriter::Place(std::string* error) { return target_.stream || partial_.TakePlaceOf(target_.real, error); }
+
+bool ResultWriter::Commit(std::string* error) { return Finish(error) && Place(error); }
 
 bool WriteResultThrough(const std::string& path, const std::function<bool(std::FILE*, std::string*)>& write,
                         std::string* error) {
-  ResultTarget target;
-  if (!ResolveResult(path, &target, error)) return false;
-  if (path == kStandardStream) {
-    StandardOutput();
-    errno = 0;
-    if (write(stdout, error) && std::fflush(stdout) == 0) return true;
-    if (errno != 0) *error = CannotWrite(errno);
-    return false;
-  }
-  PartialFile partial;
-  if (!target.stream && !partial.Create(target.real, error)) return false;
-  std::FILE* file = std::fopen(target.stream ? target.real.c_str() : partial.path().c_str(), "wb");
-  if (file == nullptr) {
-    *error = CannotWrite(errno);
-    return false;
-  }
+  ResultWriter writer;
+  if (!writer.Open(path, error)) return false;
   // The system's reason comes first; the writer's own is kept when there is none.
   errno = 0;
-  const bool written = write(file, error);
-  const int writeReason = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written && writeReason != 0) *error = CannotWrite(writeReason);
-  if (written && !closed) *error = CannotWrite(errno);
-  if (!written || !closed) return false;
-  return target.stream || partial.TakePlaceOf(target.real, error);
+  if (!write(writer.stream(), error)) {
+    const int reason = errno;
+    std::string flushed;
+    const bool finished = writer.Finish(&flushed);
+    if (reason != 0) *error = CannotWrite(reason);
+    else if (!finished) *error = flushed;
+    return false;
+  }
+  return writer.Commit(error);
 }
 
 bool CopyToResult(const std::string& source, const ResultTarget& target, std::string* error) {

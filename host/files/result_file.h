@@ -3,8 +3,10 @@
 // (links followed, so a link keeps pointing at the new data), which takes the real file's
 // place only when complete: a failure leaves an old file whole and never touches another
 // process's partial file. A file that other hard links share is rewritten in place from
-// the complete partial file instead, so that the links stay one file. Standard output ("-"), character devices and pipes are written
-// directly, as they cannot be replaced.
+// the complete partial file instead, so that the links stay one file: its old content is
+// kept beside it and the new length reserved first, and a rewrite that fails puts the old
+// content back. Standard output ("-"), character devices and pipes are written directly,
+// as they cannot be replaced. A loop of symbolic links is refused.
 #pragma once
 
 #include <cstddef>
@@ -45,10 +47,14 @@ struct ResultTarget {
   bool stream = false;
 };
 
-// Looks at `path`: refuses a folder and special files other than streams.
+// Looks at `path`: refuses a folder, special files other than streams and a loop of
+// symbolic links.
 bool ResolveResult(const std::string& path, ResultTarget* target, std::string* error);
 
-// An open result: the partial file, or the stream itself.
+// The one way the host writes a file: every result, whatever its format or option, is
+// opened here. An open result is the partial file, or the stream itself; `stream()` is
+// the C stream for writers that take a FILE*. Dropped without Commit, a partial file is
+// removed and the target stays as it was.
 class ResultWriter {
  public:
   ResultWriter() = default;
@@ -56,17 +62,26 @@ class ResultWriter {
   ResultWriter& operator=(const ResultWriter&) = delete;
   ~ResultWriter();
 
+  bool Open(const std::string& path, std::string* error);
   bool Open(const ResultTarget& target, std::string* error);
+  std::FILE* stream() const { return file_; }
   bool Write(const void* data, size_t size, std::string* error);
-  // Closes the file and moves it into place (or ends the stream's writing).
+  // Flushes and closes the file, with the system's reason for any error a writer met on
+  // the stream, and moves it into place (or ends the stream's writing).
   bool Commit(std::string* error);
+  // As Commit, but leaves the complete partial file where it is, for results that take
+  // their places together (a detached header and its data); Place() then moves it.
+  bool Finish(std::string* error);
+  bool Place(std::string* error);
+  const ResultTarget& target() const { return target_; }
 
  private:
   bool Close(std::string* error);
 
   ResultTarget target_;
   PartialFile partial_;
-  int descriptor_ = -1;
+  std::FILE* file_ = nullptr;
+  bool standardOutput_ = false;
 };
 
 // Writes a result through a C stream handed to `write` (the partial file, the device or

@@ -299,10 +299,8 @@ bool WriteSamples(ResultWriter& writer, const Volume& volume, std::string* error
 // Written through a partial file, so that a failed write leaves an existing file whole;
 // a stream target gets the bytes directly.
 bool WriteFile(const std::string& path, const std::string& header, const Volume& volume, std::string* error) {
-  ResultTarget target;
   ResultWriter writer;
-  const bool written = ResolveResult(path, &target, error) && writer.Open(target, error) &&
-                       writer.Write(header.data(), header.size(), error) && WriteSamples(writer, volume, error) &&
+  const bool written = writer.Open(path, error) && writer.Write(header.data(), header.size(), error) && WriteSamples(writer, volume, error) &&
                        writer.Commit(error);
   if (!written) *error = path + ": " + *error;
   return written;

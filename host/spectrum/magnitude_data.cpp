@@ -1,11 +1,11 @@
 #include "spectrum/magnitude_data.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "files/result_file.h"
 #include "filtering/frequency_gain.h"
 #include "formats/picture_formats.h"
 #include "spectrum/magnitude_picture.h"
@@ -58,26 +58,15 @@ std::vector<unsigned char> LittleEndian(const std::vector<float>& values) {
   return bytes;
 }
 
-// Written beside the target first, so that a failed write leaves an existing file whole.
+// Written through the host's result writer, as every result is.
 bool WriteWhole(const std::string& path, const std::string& header, const std::vector<unsigned char>& data,
                 std::string* error) {
-  const std::string partial = path + ".part";
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (file == nullptr) {
-    *error = path + ": cannot write (" + std::strerror(errno) + ")";
-    return false;
-  }
-  bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
-  written = written && std::fwrite(data.data(), 1, data.size(), file) == data.size();
-  written = std::fclose(file) == 0 && written;
-  std::error_code code;
-  if (written) std::filesystem::rename(partial, path, code);
-  if (!written || code) {
-    std::filesystem::remove(partial, code);
-    *error = path + ": cannot write (the disk refused the data)";
-    return false;
-  }
-  return true;
+  ResultWriter writer;
+  if (writer.Open(path, error) && writer.Write(header.data(), header.size(), error) &&
+      writer.Write(data.data(), data.size(), error) && writer.Commit(error))
+    return true;
+  *error = path + ": " + *error;
+  return false;
 }
 
 std::string Extension(const std::string& path) {
