@@ -248,7 +248,8 @@ int RunVolume(const LibrarySession& session, const Options& options) {
     if (!spectrum->empty()) results.spectra.push_back(*spectrum);
   for (const std::string* file : {&options.gainPicture, &options.spectrumData})
     if (!file->empty()) results.files.push_back(*file);
-  if (!CheckResultsApart(options.operands, results, &error)) return Fail(error, kExitUsage);
+  if (!CheckResultsApart(options.operands, results, &error) || !CheckVolumeFilesApart(job, &error))
+    return Fail(error, kExitUsage);
   ChainBlocks blocks(options);
   if (!blocks.Prepare(session, options, &error)) return Fail(error);
   StepTimes times;

@@ -2,14 +2,17 @@
 
 #include <teem/nrrd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
 #include "files/file_bytes.h"
 #include "files/result_file.h"
+#include "formats/nrrd_screen.h"
 #include "formats/raster.h"
 #include "formats/rounding.h"
 
@@ -55,30 +58,53 @@ std::string TeemError() {
   return line;
 }
 
+// teem's I/O state, freed once, here, whatever teem did with it.
 struct IoState {
   NrrdIoState* nio = nrrdIoStateNew();
+  IoState() = default;
+  IoState(const IoState&) = delete;
+  IoState& operator=(const IoState&) = delete;
   ~IoState() { nrrdIoStateNix(nio); }
 };
 
-// The header's sizes and type, checked before any data is read.
-bool CheckHeader(const Nrrd* nrrd, std::string* why) {
-  if (nrrd->dim != 2 && nrrd->dim != 3) {
-    *why = "a " + std::to_string(nrrd->dim) + "-dimensional NRRD (2-D and 3-D scalar volumes are read)";
+const NrrdEncoding* EncodingNamed(const std::string& name) {
+  const int value = airEnumVal(nrrdEncodingType, name.c_str());
+  return value > nrrdEncodingTypeUnknown && value < nrrdEncodingTypeLast ? nrrdEncodingArray[value] : nullptr;
+}
+
+// The screened header's type, encoding and sizes, checked before teem reads anything.
+bool CheckHeader(const ScreenedNrrd& header, int* type, const NrrdEncoding** encoding, std::string* why) {
+  *type = airEnumVal(nrrdType, header.type.c_str());
+  if (*type == nrrdTypeUnknown) {
+    *why = "field 'type': '" + header.type + "' is not an NRRD type";
     return false;
   }
-  if (!WithSampleType(nrrd->type, [](auto) {})) {
-    *why = std::string("unsupported NRRD type ") + airEnumStr(nrrdType, nrrd->type) +
+  if (!WithSampleType(*type, [](auto) {})) {
+    *why = std::string("unsupported NRRD type ") + airEnumStr(nrrdType, *type) +
            " (char, uchar, short, ushort, int, uint, float and double are read)";
     return false;
   }
+  *encoding = EncodingNamed(header.encoding);
+  if (*encoding == nullptr || !(*encoding)->available()) {
+    *why = "field 'encoding': '" + header.encoding + "' is not an encoding this build reads";
+    return false;
+  }
   Raster shape;
-  shape.width = static_cast<int64_t>(nrrd->axis[0].size);
-  shape.height = static_cast<int64_t>(nrrd->axis[1].size);
-  shape.depth = nrrd->dim == 3 ? static_cast<int64_t>(nrrd->axis[2].size) : 1;
+  shape.width = header.sizes[0];
+  shape.height = header.sizes[1];
+  shape.depth = header.dimension == 3 ? header.sizes[2] : 1;
   if (!CheckRasterShape(shape, why)) {
     *why = "volume too large (" + *why + ")";
     return false;
   }
+  return true;
+}
+
+// What teem read agrees with what was screened.
+bool SameAsScreened(const Nrrd* nrrd, const int64_t sizes[3], int type) {
+  if (nrrd->type != type || nrrd->data == nullptr || (nrrd->dim != 2 && nrrd->dim != 3)) return false;
+  for (unsigned axis = 0; axis < nrrd->dim; ++axis)
+    if (static_cast<int64_t>(nrrd->axis[axis].size) != sizes[axis]) return false;
   return true;
 }
 
@@ -91,11 +117,57 @@ float AxisScale(const Nrrd* nrrd, unsigned axis) {
   return known && std::isfinite(spacing) ? static_cast<float>(spacing) : 1.0f;
 }
 
+bool IsDetached(const std::string& path) { return std::filesystem::path(path).extension() == ".nhdr"; }
+
+// teem's name for a detached header's data: the header's name without ".nhdr" and with
+// the encoding's suffix, in the header's folder.
+std::string DetachedDataPath(const std::string& header, const NrrdEncoding* encoding) {
+  const std::filesystem::path path(header);
+  return (path.parent_path() / (path.stem().string() + "." + encoding->suffix)).string();
+}
+
+// A detached header and its data file, each through the result writer to a partial
+// file of its own; the data takes its place first and the header last, only when both
+// are complete, so a reader never finds the new header over the old data.
+bool WriteDetached(Nrrd* nrrd, const std::string& path, NrrdIoState* nio, std::string* error) {
+  const std::filesystem::path header(path);
+  const std::string dataPath = DetachedDataPath(path, nio->encoding);
+  ResultWriter data;
+  ResultWriter text;
+  const auto failed = [&](const std::string& file) {
+    *error = file + ": " + *error;
+    return false;
+  };
+  if (!data.Open(dataPath, error)) return failed(dataPath);
+  if (!text.Open(path, error)) return failed(path);
+  errno = 0;
+  if (nio->encoding->write(data.stream(), nrrd->data, nrrdElementNumber(nrrd), nrrd, nio) != 0) {
+    const int reason = errno;
+    if (data.Finish(error)) *error = reason != 0 ? CannotWrite(reason) : "cannot write (" + TeemError() + ")";
+    return failed(dataPath);
+  }
+  if (!data.Finish(error)) return failed(dataPath);
+  const std::string folder = header.parent_path().string();
+  nio->detachedHeader = AIR_TRUE;
+  nio->skipData = AIR_TRUE;  // the header alone: the data is written above
+  nio->path = airStrdup(folder.empty() ? "." : folder.c_str());
+  nio->base = airStrdup(header.stem().string().c_str());
+  if (nrrdWrite(text.stream(), nrrd, nio) != 0) {
+    if (text.Finish(error)) *error = "cannot write (" + TeemError() + ")";
+    return failed(path);
+  }
+  if (!text.Finish(error)) return failed(path);
+  if (!data.Place(error)) return failed(dataPath);
+  if (!text.Place(error)) return failed(path);
+  return true;
+}
+
 }  // namespace
 
 struct NrrdVolume::Teem {
   Nrrd* nrrd = nrrdNew();
   const NrrdEncoding* encoding = nullptr;
+  int type = nrrdTypeUnknown;
   Teem() = default;
   Teem(const Teem&) = delete;
   Teem& operator=(const Teem&) = delete;
@@ -107,48 +179,62 @@ NrrdVolume::NrrdVolume() : teem_(std::make_unique<Teem>()) {
 }
 NrrdVolume::~NrrdVolume() = default;
 
-bool NrrdVolume::ReadHeader(const std::string& path, std::string* error) {
-  Nrrd* nrrd = teem_->nrrd;
-  IoState headerOnly;
-  headerOnly.nio->skipData = AIR_TRUE;
+bool NrrdVolume::ReadHeader(const std::string& path, const std::string& name, const std::string& dataFolder,
+                            std::string* error) {
+  ScreenedNrrd header;
   std::string why;
-  if (nrrdLoad(nrrd, path.c_str(), headerOnly.nio) != 0) {
-    *error = path + ": unreadable NRRD (" + TeemError() + ")";
+  if (!ScreenNrrdFile(path, dataFolder, &header, &why)) {
+    *error = why.compare(0, path.size(), path) == 0 ? name + why.substr(path.size()) : name + ": " + why;
     return false;
   }
-  if (!CheckHeader(nrrd, &why)) {
-    *error = path + ": " + why;
-    return false;
-  }
-  for (unsigned axis = 0; axis < nrrd->dim; ++axis) sizes_[axis] = static_cast<int64_t>(nrrd->axis[axis].size);
-  return true;
-}
-
-bool NrrdVolume::Read(const std::string& path, std::string* error) {
-  Nrrd* nrrd = teem_->nrrd;
-  const std::string name = path == kStandardStream ? "standard input" : path;
-  std::string why;
-  if (path != kStandardStream && !ReadHeader(path, error)) return false;
-  IoState state;
-  if (nrrdLoad(nrrd, path.c_str(), state.nio) != 0) {
-    *error = name + ": unreadable NRRD (" + TeemError() + ")";
-    return false;
-  }
-  if (!CheckHeader(nrrd, &why)) {
+  int type = nrrdTypeUnknown;
+  if (!CheckHeader(header, &type, &teem_->encoding, &why)) {
     *error = name + ": " + why;
     return false;
   }
-  teem_->encoding = state.nio->encoding;
-  for (unsigned axis = 0; axis < nrrd->dim; ++axis) {
-    sizes_[axis] = static_cast<int64_t>(nrrd->axis[axis].size);
-    scales_[axis] = AxisScale(nrrd, axis);
+  teem_->type = type;
+  for (int axis = 0; axis < 3; ++axis) sizes_[axis] = header.sizes[axis];
+  path_ = path;
+  name_ = name;
+  dataFolder_ = dataFolder;
+  dataFiles_ = header.dataFiles;
+  return true;
+}
+
+bool NrrdVolume::Read(std::string* error) {
+  Nrrd* nrrd = teem_->nrrd;
+  std::FILE* file = std::fopen(path_.c_str(), "rb");
+  if (file == nullptr) {
+    *error = name_ + ": cannot open (" + std::strerror(errno) + ")";
+    return false;
   }
+  // teem finds relative data files in nio->path, which is the screened folder.
+  IoState state;
+  state.nio->path = airStrdup(dataFolder_.c_str());
+  const bool read = nrrdRead(nrrd, file, state.nio) == 0;
+  std::fclose(file);
+  if (!read) {
+    *error = name_ + ": unreadable NRRD (" + TeemError() + ")";
+    return false;
+  }
+  if (!SameAsScreened(nrrd, sizes_, teem_->type)) {
+    *error = name_ + ": unreadable NRRD (teem read another volume than the header describes)";
+    return false;
+  }
+  teem_->encoding = state.nio->encoding;
+  for (unsigned axis = 0; axis < nrrd->dim; ++axis) scales_[axis] = AxisScale(nrrd, axis);
   samples_.resize(nrrdElementNumber(nrrd));
   WithSampleType(nrrd->type, [&](auto tag) {
     const auto* data = static_cast<const decltype(tag)*>(nrrd->data);
     for (size_t i = 0; i < samples_.size(); ++i) samples_[i] = static_cast<float>(data[i]);
   });
   return true;
+}
+
+std::vector<std::string> NrrdVolume::ResultFiles(const std::string& path) const {
+  std::vector<std::string> files = {path};
+  if (IsDetached(path) && teem_->encoding != nullptr) files.push_back(DetachedDataPath(path, teem_->encoding));
+  return files;
 }
 
 bool NrrdVolume::Write(const std::string& path, double offset, std::string* error) {
@@ -161,13 +247,8 @@ bool NrrdVolume::Write(const std::string& path, double offset, std::string* erro
   IoState state;
   state.nio->encoding = teem_->encoding;
   state.nio->format = nrrdFormatNRRD;
+  if (IsDetached(path)) return WriteDetached(nrrd, path, state.nio, error);
   const std::string name = path == kStandardStream ? "standard output" : path;
-  const bool detached = std::filesystem::path(path).extension() == ".nhdr";
-  if (detached) {
-    if (nrrdSave(path.c_str(), nrrd, state.nio) == 0) return true;
-    *error = name + ": cannot write (" + TeemError() + ")";
-    return false;
-  }
   const auto write = [&](std::FILE* file, std::string* why) {
     if (nrrdWrite(file, nrrd, state.nio) == 0) return true;
     *why = "cannot write (" + TeemError() + ")";

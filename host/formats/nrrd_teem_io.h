@@ -19,12 +19,19 @@ class NrrdVolume {
   NrrdVolume& operator=(const NrrdVolume&) = delete;
   ~NrrdVolume();
 
-  // Reads and checks the header alone (sizes, type, dimension); sizes() then holds the
-  // sizes. Not for standard input, which can be read only once.
-  bool ReadHeader(const std::string& path, std::string* error);
-  // Reads and checks the header (sizes, type, dimension) before the data is read, except
-  // from standard input ("-"), which is read once. Messages name the file.
-  bool Read(const std::string& path, std::string* error);
+  // Screens the header with the host's own reader (nrrd_screen.h) and checks the type,
+  // the encoding and the sizes; teem reads nothing yet. Relative data files are found in
+  // `dataFolder` (the header's folder, or the working directory for a header that came
+  // from a stream). sizes() and dataFiles() then hold what the header says. Messages name
+  // `name`, the input as given.
+  bool ReadHeader(const std::string& path, const std::string& name, const std::string& dataFolder,
+                  std::string* error);
+  // Reads the volume through teem once ReadHeader has passed.
+  bool Read(std::string* error);
+  const std::vector<std::string>& dataFiles() const { return dataFiles_; }
+  // Every file a write to `path` creates or replaces: the header and, for .nhdr, the data
+  // file beside it, named after it with the encoding's suffix (out.nhdr -> out.raw).
+  std::vector<std::string> ResultFiles(const std::string& path) const;
 
   const int64_t* sizes() const { return sizes_; }  // x, y and z (1 for a 2-D volume)
   const float* scales() const { return scales_; }  // the samples' spacing along each axis
@@ -32,14 +39,17 @@ class NrrdVolume {
   std::vector<float>& samples() { return samples_; }
 
   // Writes the samples, plus `offset`, rounded to nearest and clamped into the input's
-  // type where that is an integer type, under the input's header: attached for .nrrd
-  // (through a partial file that replaces the target when complete), detached with a
-  // data file beside it for .nhdr, attached to standard output for "-".
+  // type where that is an integer type, under the input's header: attached for .nrrd,
+  // detached with a data file beside it for .nhdr, attached to standard output for "-".
+  // Every file goes through the host's result writer; a detached pair is written to two
+  // partial files, which take their places only when both are complete, data first.
   bool Write(const std::string& path, double offset, std::string* error);
 
  private:
   struct Teem;  // teem's record of the volume and the encoding it was read with
   std::unique_ptr<Teem> teem_;
+  std::string path_, name_, dataFolder_;
+  std::vector<std::string> dataFiles_;
   int64_t sizes_[3] = {1, 1, 1};
   float scales_[3] = {1.0f, 1.0f, 1.0f};
   std::vector<float> samples_;

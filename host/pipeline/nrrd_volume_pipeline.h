@@ -7,7 +7,12 @@
 
 namespace cli {
 
-bool RunNrrdVolumePipeline(const LibrarySession& session, const VolumeJob& job, const ChainSettings& settings,
-                           int32_t kind, StepTimes* times, std::string* error);
+// `readPath` is where the input is read: the input itself, or the host's copy of a stream.
+bool RunNrrdVolumePipeline(const LibrarySession& session, const VolumeJob& job, const std::string& readPath,
+                           const ChainSettings& settings, int32_t kind, StepTimes* times, std::string* error);
+
+// For an input in a regular file: false with a message when a file the job would write
+// (the result's header or data file, a spectrum) is the header or a data file it reads.
+bool ScreenNrrdVolumeFiles(const VolumeJob& job, std::string* error);
 
 }  // namespace cli

@@ -190,6 +190,15 @@ void FromLibrarySamples(const int16_t* samples, size_t count, bool offset, Volum
   }
 }
 
+bool CheckVolumeFilesApart(const VolumeJob& job, std::string* error) {
+#if defined(VEXLAR_TEEM)
+  if (!job.raw) return ScreenNrrdVolumeFiles(job, error);
+#endif
+  (void)job;
+  (void)error;
+  return true;
+}
+
 bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, const ChainSettings& settings,
                        StepTimes* times, std::string* error) {
   ForwardSetup forward;
@@ -206,10 +215,8 @@ bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, cons
   if (!staged.Stage(job.input, error)) return false;
 #if defined(VEXLAR_TEEM)
   if (!job.raw) {
-    VolumeJob fromFile = job;
-    fromFile.input = staged.path();
     const bool ran = CheckNrrdInput(staged.path(), error) &&
-                     RunNrrdVolumePipeline(session, fromFile, settings, forward.kind, times, error);
+                     RunNrrdVolumePipeline(session, job, staged.path(), settings, forward.kind, times, error);
     if (!ran) *error = NamingTheInput(*error, staged.path(), job.input);
     return ran;
   }

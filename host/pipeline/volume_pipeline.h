@@ -22,6 +22,10 @@ struct VolumeJob {
   double offset = 0.0;  // added to the results, in the volume's units
 };
 
+// For NRRD through teem: false with a message when a result would replace the input's
+// header or one of its data files (a stream's header is checked once it is staged).
+bool CheckVolumeFilesApart(const VolumeJob& job, std::string* error);
+
 bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, const ChainSettings& settings,
                        StepTimes* times, std::string* error);
 

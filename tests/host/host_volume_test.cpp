@@ -234,7 +234,7 @@ TEST(HostVolume, FilesTheHostCannotTakeAreNamedWithTheReason) {
      nrrd + ": unreadable NRRD ("},
     {Bytes("NRRD0004\ntype: float\ndimension: 3\nsizes: 40000 2 2\nencoding: raw\nendian: little\n\n"),
      {},
-     nrrd + ": volume too large (40000 x 2 x 2 pixels (each side must be 1 to 32767))"},
+     nrrd + ": field 'sizes': '40000' is not a whole number from 1 to 32767"},
 #endif
   };
   for (const auto& c : cases) {
