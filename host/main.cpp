@@ -1,4 +1,5 @@
 // vexlar: the command-line host of the Vexlar library.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -25,6 +26,12 @@ int Dispatch(const cli::LibrarySession& session, const cli::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if !defined(_WIN32)
+  // A reader that goes away (`-o - | head -c 10`) is a failed write with its reason
+  // (EPIPE), so that every partial and temporary file is removed on the way out, rather
+  // than a signal that ends the process where it stands.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   cli::Options options;
   std::string error;
   if (!cli::ParseOptions(argc, argv, &options, &error)) {

@@ -27,21 +27,21 @@ int64_t SizeOf(const std::string& path) {
 }
 
 // The saver says nothing about a failure, so the host finds the system's reason by
-// writing as many bytes to the same place itself.
-std::string WhyNotWritten(const std::string& given, const std::string& partial, int64_t expected, int64_t written) {
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (file == nullptr) return given + ": " + CannotWrite(errno);
+// writing as many bytes beside the target itself, through the result writer, which
+// checks every write and the final flush; what it wrote is removed again.
+std::string WhyNotWritten(const ResultTarget& target, int64_t expected, int64_t written) {
+  ResultTarget probe = target;
+  probe.stream = false;
+  ResultWriter writer;
+  std::string reason;
   const std::vector<char> zeros(1 << 16, 0);
-  bool ok = true;
+  bool ok = writer.Open(probe, &reason);
   for (int64_t left = expected; ok && left > 0; left -= static_cast<int64_t>(zeros.size()))
-    ok = std::fwrite(zeros.data(), 1, static_cast<size_t>(std::min<int64_t>(left, 1 << 16)), file) > 0;
-  ok = std::fflush(file) == 0 && ok;
-  const int reason = errno;
-  std::fclose(file);
-  if (!ok) return given + ": " + CannotWrite(reason);
-  return given + (written < 0 ? ": cannot write (LatticeSaver wrote no file)"
-                              : ": cannot write (LatticeSaver wrote " + std::to_string(written) + " of " +
-                                    std::to_string(expected) + " bytes)");
+    ok = writer.Write(zeros.data(), static_cast<size_t>(std::min<int64_t>(left, 1 << 16)), &reason);
+  if (!ok || !writer.Finish(&reason)) return target.given + ": " + reason;
+  return target.given + (written < 0 ? ": cannot write (LatticeSaver wrote no file)"
+                                     : ": cannot write (LatticeSaver wrote " + std::to_string(written) + " of " +
+                                           std::to_string(expected) + " bytes)");
 }
 
 bool Named(const std::string& path, std::string* error) {
@@ -78,7 +78,9 @@ bool SaveLattice(const LibrarySession& session, const LatticeRecord& lattice, co
   const int64_t expected = ExpectedFileSize(record.sizes[0], record.sizes[1]);
   const int64_t written = SizeOf(partial.path());
   if (written != expected) {
-    *error = WhyNotWritten(path, partial.path(), expected, written == 0 ? -1 : written);
+    ResultTarget probe = target;
+    if (target.stream) probe.real = partial.path();  // the temporary folder the saver wrote to
+    *error = WhyNotWritten(probe, expected, written == 0 ? -1 : written);
     return false;
   }
   if (target.stream && !CopyToResult(partial.path(), target, error)) return Named(path, error);

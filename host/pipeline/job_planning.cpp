@@ -19,8 +19,10 @@ bool NamesFolder(const std::string& path) {
 bool MakeFolder(const std::string& path, std::string* error) {
   std::error_code code;
   fs::create_directories(path, code);
-  if (!fs::is_directory(path, code)) {
-    *error = path + ": cannot make the output folder";
+  std::error_code looked;
+  if (!fs::is_directory(path, looked)) {
+    *error = path + ": cannot make the output folder (" +
+             (code ? code.message() : std::string("a file of that name is in the way")) + ")";
     return false;
   }
   return true;

@@ -3,7 +3,8 @@
 // moved over that file when every byte was written, and removed otherwise, so a failed
 // write never destroys the old file. A file that other hard links also name is
 // rewritten in place from the complete temporary instead, so that every link keeps
-// naming it.
+// naming it: its old content is kept in a second temporary and its new length reserved
+// first, and a rewrite that fails puts the old content back.
 #pragma once
 
 #include <cstdio>
