@@ -239,8 +239,9 @@ class Parser {
     if (!o.gainPicture.empty() && !masks && !(filtering.hasBand && filtering.shape.smooth()))
       return Fail("--gain-picture draws the host's gain: it needs a smooth --shape with a band, --stripes or --notch");
     // With several inputs, or when it is a folder, the path names the folder that gets the files.
+    std::error_code unknown;  // a name that cannot be looked at (a loop of links) is no folder
     const bool dataFile = o.operands.size() == 1 && !o.spectrumData.empty() && o.spectrumData.back() != '/' &&
-                          !std::filesystem::is_directory(o.spectrumData);
+                          !std::filesystem::is_directory(o.spectrumData, unknown);
     if (dataFile && !IsSpectrumDataPath(o.spectrumData))
       return Fail("--spectrum-data writes NRRD or TIFF: name a .nrrd, .tif or .tiff file, not " + o.spectrumData);
     return true;

@@ -127,14 +127,14 @@ std::string Resolved(const std::string& name, const std::string& folder) {
 bool CheckDataFile(const std::string& path, std::string* error) {
 #if defined(_WIN32)
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return Refuse("data file '" + Shown(path) + "': cannot open (" + std::strerror(errno) + ")", error);
+  if (file == nullptr) return Refuse("data file '" + path + "': cannot open (" + std::strerror(errno) + ")", error);
   std::fclose(file);
   return true;
 #else
   struct stat info;
   if (stat(path.c_str(), &info) != 0)
-    return Refuse("data file '" + Shown(path) + "': cannot open (" + std::strerror(errno) + ")", error);
-  if (!S_ISREG(info.st_mode)) return Refuse("data file '" + Shown(path) + "': not a regular file", error);
+    return Refuse("data file '" + path + "': cannot open (" + std::strerror(errno) + ")", error);
+  if (!S_ISREG(info.st_mode)) return Refuse("data file '" + path + "': not a regular file", error);
   return true;
 #endif
 }

@@ -5,8 +5,10 @@
 #include <limits>
 
 #if !defined(_WIN32)
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -351,6 +353,30 @@ TEST_F(LatticeSaver, KeepsHardLinksTogether) {
   EXPECT_EQ(ReadFileBytes(path).size(), 54u + 2 * 12);
   EXPECT_EQ(SortedNames(folder.path()), (std::vector<std::string>{"a.bmp", "b.bmp"}));
 }
+
+#if !defined(_WIN32)
+// A hard-linked file on a disk too full for the new picture keeps its old content under
+// both names: the rewrite in place is refused before a byte of the file changes. The
+// disk is a small tmpfs, mounted in a private mount namespace where root may.
+TEST_F(LatticeSaver, AHardLinkedFileOnAFullDiskKeepsItsContent) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const std::string disk = folder.Path("disk");
+  std::filesystem::create_directory(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=128k") != 0) GTEST_SKIP() << "no tmpfs could be mounted";
+  const std::string path = disk + "/a.bmp";
+  const Bytes old(8000, 0x5a);
+  WriteFileBytes(path, old);
+  std::filesystem::create_hard_link(path, disk + "/b.bmp");
+  WriteFileBytes(disk + "/filler", Bytes(40000, 1));
+  // 120 x 120 pixels: 43 KiB, which fits once as the temporary but not a second time.
+  HostPicture input(PatternPicture(120, 120));
+  Save(path, &input.set);
+  EXPECT_EQ(ReadFileBytes(path), old);
+  EXPECT_EQ(ReadFileBytes(disk + "/b.bmp"), old);
+  EXPECT_EQ(SortedNames(disk), (std::vector<std::string>{"a.bmp", "b.bmp", "filler"}));
+  umount(disk.c_str());
+}
+#endif
 
 // What is not a regular file is never replaced, whether named or linked to: a folder, a
 // named pipe (never opened, so the save cannot hang), a loop of links.
