@@ -177,21 +177,36 @@ TEST(HostHostileNrrd, DetachedResultsNeverBreakAnInputOrAnOldPair) {
 }
 
 // Killed at any moment of its save, a detached result is the old pair or the new one:
-// the header that is there always describes the data beside it.
+// the header that is there always describes the data beside it. The kills fall in the
+// last half of a full run, where the compressed data is written.
 TEST(HostHostileNrrd, AKilledDetachedSaveLeavesAWholePair) {
   TempFolder folder;
-  std::vector<uint8_t> bytes = Bytes("NRRD0004\ntype: float\ndimension: 3\nsizes: 64 64 64\nencoding: raw\nendian: little\n\n");
-  bytes.resize(bytes.size() + 4 * 64 * 64 * 64, 0);
-  WriteFileBytes(folder.Path("in.nrrd"), bytes);
-  WriteDetached(folder, "out.nhdr", "out.raw");
-  for (int attempt = 0; attempt < 12; ++attempt) {
-    const std::string delay = std::to_string(0.05 + 0.05 * attempt);
-    RunShell("timeout -s KILL " + delay + " " +
-             VexlarCommand({"volume", folder.Path("in.nrrd"), "-o", folder.Path("out.nhdr")}) + " 2>/dev/null");
-    const std::vector<uint8_t> text = ReadFileBytes(folder.Path("out.nhdr"));
-    const bool isNew = std::string(text.begin(), text.end()).find("sizes: 64 64 64") != std::string::npos;
-    EXPECT_EQ(fs::file_size(folder.Path("out.raw")), isNew ? 4u * 64 * 64 * 64 : 64u) << "after " << delay << " s";
+  std::vector<uint8_t> bytes =
+      Bytes("NRRD0004\ntype: float\ndimension: 3\nsizes: 128 128 64\nencoding: raw\nendian: little\n\n");
+  uint32_t state = 12345;
+  for (size_t i = 0; i < size_t{4} * 128 * 128 * 64; ++i) {
+    state = state * 1103515245u + 12345u;
+    bytes.push_back(static_cast<uint8_t>(state >> 24));
   }
+  WriteFileBytes(folder.Path("raw.nrrd"), bytes);
+  const std::string cd = "cd " + ShellQuoted(folder.path()) + " && ";
+  if (RunShell(cd + "teem-unu save -f nrrd -e gzip -i raw.nrrd -o in.nrrd").status != 0)
+    GTEST_SKIP() << "teem-apps is not installed";
+  const std::string command = VexlarCommand({"volume", folder.Path("in.nrrd"), "-o", folder.Path("out.nhdr")});
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunShell(command).status, 0);
+  const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const uintmax_t newSize = fs::file_size(folder.Path("out.raw.gz"));
+  int broken = 0;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    fs::remove(folder.Path("out.raw.gz"));
+    WriteDetached(folder, "out.nhdr", "out.raw.gz");  // the old pair: 64 bytes, which gzip cannot read
+    RunShell("timeout -s KILL " + std::to_string(whole * (0.5 + attempt / 30.0)) + " " + command + " 2>/dev/null");
+    const std::vector<uint8_t> text = ReadFileBytes(folder.Path("out.nhdr"));
+    const bool isNew = std::string(text.begin(), text.end()).find("sizes: 128 128 64") != std::string::npos;
+    if (fs::file_size(folder.Path("out.raw.gz")) != (isNew ? newSize : 64u)) ++broken;
+  }
+  EXPECT_EQ(broken, 0);
 }
 
 // Every kind of target for the files beside the result: a partial name of another's and a
