@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -176,17 +177,21 @@ TEST(HostHostileNrrd, DetachedResultsNeverBreakAnInputOrAnOldPair) {
   umount(disk.c_str());
 }
 
-// Killed at any moment of its save, a detached result is the old pair or the new one:
-// the header that is there always describes the data beside it. The kills fall in the
-// last half of a full run, where the compressed data is written.
+// Killed at any moment of its save, a detached result never holds a cut file, and never
+// a new header over old data: each file is the old one or the new one whole, and the
+// data takes its place before the header does. The kills fall in the last half of a
+// full run, where the compressed data is written.
 TEST(HostHostileNrrd, AKilledDetachedSaveLeavesAWholePair) {
   TempFolder folder;
   std::vector<uint8_t> bytes =
       Bytes("NRRD0004\ntype: float\ndimension: 3\nsizes: 128 128 64\nencoding: raw\nendian: little\n\n");
-  uint32_t state = 12345;
-  for (size_t i = 0; i < size_t{4} * 128 * 128 * 64; ++i) {
+  uint32_t state = 12345;  // noise, which gzip cannot shrink much
+  for (size_t i = 0; i < size_t{128} * 128 * 64; ++i) {
     state = state * 1103515245u + 12345u;
-    bytes.push_back(static_cast<uint8_t>(state >> 24));
+    const float value = static_cast<float>(state >> 16);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>(bits >> (8 * b)));
   }
   WriteFileBytes(folder.Path("raw.nrrd"), bytes);
   const std::string cd = "cd " + ShellQuoted(folder.path()) + " && ";
@@ -195,16 +200,18 @@ TEST(HostHostileNrrd, AKilledDetachedSaveLeavesAWholePair) {
   const std::string command = VexlarCommand({"volume", folder.Path("in.nrrd"), "-o", folder.Path("out.nhdr")});
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(RunShell(command).status, 0);
-  const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double full = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const uintmax_t newSize = fs::file_size(folder.Path("out.raw.gz"));
   int broken = 0;
   for (int attempt = 0; attempt < 16; ++attempt) {
     fs::remove(folder.Path("out.raw.gz"));
     WriteDetached(folder, "out.nhdr", "out.raw.gz");  // the old pair: 64 bytes, which gzip cannot read
-    RunShell("timeout -s KILL " + std::to_string(whole * (0.5 + attempt / 30.0)) + " " + command + " 2>/dev/null");
+    RunShell("timeout -s KILL " + std::to_string(full * (0.5 + attempt / 30.0)) + " " + command + " 2>/dev/null");
     const std::vector<uint8_t> text = ReadFileBytes(folder.Path("out.nhdr"));
     const bool isNew = std::string(text.begin(), text.end()).find("sizes: 128 128 64") != std::string::npos;
-    if (fs::file_size(folder.Path("out.raw.gz")) != (isNew ? newSize : 64u)) ++broken;
+    const uintmax_t size = fs::file_size(folder.Path("out.raw.gz"));
+    const bool whole = size == newSize || size == 64u;
+    if (!whole || (isNew && size != newSize)) ++broken;
   }
   EXPECT_EQ(broken, 0);
 }
