@@ -19,8 +19,8 @@ namespace {
 const std::string& ScratchFolder() {
   static const std::string folder = [] {
     const char* base = std::getenv("TMPDIR");
-    const std::string path = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/nrrd_teem_fuzz_" +
-                             std::to_string(getpid());
+    const std::string path =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/nrrd_teem_fuzz_" + std::to_string(getpid());
     std::filesystem::create_directories(path);
     std::atexit([] {
       std::error_code ignored;

@@ -72,7 +72,9 @@ int OpenForUpdate(const std::string& path) { return open(path.c_str(), O_RDWR | 
 long ReadSome(int descriptor, char* data, size_t size) {
   return static_cast<long>(read(descriptor, data, size > (size_t{1} << 30) ? (size_t{1} << 30) : size));
 }
-int SeekTo(int descriptor, int64_t offset) { return lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) < 0 ? -1 : 0; }
+int SeekTo(int descriptor, int64_t offset) {
+  return lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) < 0 ? -1 : 0;
+}
 int64_t LengthOf(int descriptor) {
   struct stat info;
   return fstat(descriptor, &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;

@@ -21,26 +21,46 @@ constexpr size_t kShownName = 40;  // characters of an unknown field's name in a
 // The fields of the format, under every spelling the format allows.
 const std::map<std::string, std::string>& FieldNames() {
   static const std::map<std::string, std::string> names = {
-      {"content", "content"},         {"number", "number"},
-      {"type", "type"},               {"block size", "block size"},
-      {"blocksize", "block size"},    {"dimension", "dimension"},
-      {"space", "space"},             {"space dimension", "space dimension"},
-      {"sizes", "sizes"},             {"spacings", "spacings"},
-      {"thicknesses", "thicknesses"}, {"axis mins", "axis mins"},
-      {"axismins", "axis mins"},      {"axis maxs", "axis maxs"},
-      {"axismaxs", "axis maxs"},      {"space directions", "space directions"},
-      {"centers", "centers"},         {"centerings", "centers"},
-      {"kinds", "kinds"},             {"labels", "labels"},
-      {"units", "units"},             {"min", "min"},
-      {"max", "max"},                 {"old min", "old min"},
-      {"oldmin", "old min"},          {"old max", "old max"},
-      {"oldmax", "old max"},          {"endian", "endian"},
-      {"encoding", "encoding"},       {"line skip", "line skip"},
-      {"lineskip", "line skip"},      {"byte skip", "byte skip"},
-      {"byteskip", "byte skip"},      {"sample units", "sample units"},
-      {"sampleunits", "sample units"}, {"space units", "space units"},
-      {"space origin", "space origin"}, {"measurement frame", "measurement frame"},
-      {"data file", "data file"},     {"datafile", "data file"},
+      {"content", "content"},
+      {"number", "number"},
+      {"type", "type"},
+      {"block size", "block size"},
+      {"blocksize", "block size"},
+      {"dimension", "dimension"},
+      {"space", "space"},
+      {"space dimension", "space dimension"},
+      {"sizes", "sizes"},
+      {"spacings", "spacings"},
+      {"thicknesses", "thicknesses"},
+      {"axis mins", "axis mins"},
+      {"axismins", "axis mins"},
+      {"axis maxs", "axis maxs"},
+      {"axismaxs", "axis maxs"},
+      {"space directions", "space directions"},
+      {"centers", "centers"},
+      {"centerings", "centers"},
+      {"kinds", "kinds"},
+      {"labels", "labels"},
+      {"units", "units"},
+      {"min", "min"},
+      {"max", "max"},
+      {"old min", "old min"},
+      {"oldmin", "old min"},
+      {"old max", "old max"},
+      {"oldmax", "old max"},
+      {"endian", "endian"},
+      {"encoding", "encoding"},
+      {"line skip", "line skip"},
+      {"lineskip", "line skip"},
+      {"byte skip", "byte skip"},
+      {"byteskip", "byte skip"},
+      {"sample units", "sample units"},
+      {"sampleunits", "sample units"},
+      {"space units", "space units"},
+      {"space origin", "space origin"},
+      {"measurement frame", "measurement frame"},
+      {"data file", "data file"},
+      {"datafile", "data file"},
   };
   return names;
 }
@@ -74,7 +94,9 @@ bool ParseWhole(const std::string& text, int64_t lowest, int64_t highest, int64_
   return true;
 }
 
-std::string Shown(const std::string& text) { return text.size() > kShownName ? text.substr(0, kShownName) + "..." : text; }
+std::string Shown(const std::string& text) {
+  return text.size() > kShownName ? text.substr(0, kShownName) + "..." : text;
+}
 
 bool Refuse(const std::string& message, std::string* error) {
   *error = message;
@@ -165,18 +187,17 @@ bool ReadLines(const std::string& text, bool whole, Header* header, std::string*
     if (line.empty()) break;
     const auto named = FieldNames().find(line.substr(0, line.find(": ")));
     if (line.size() > kLongestTextLine)
-      return Refuse((named != FieldNames().end() ? "field '" + named->second + "': header line "
-                                                  : std::string("header line ")) +
-                        std::to_string(number) + " is longer than " + std::to_string(kLongestTextLine) +
-                        " characters",
-                    error);
+      return Refuse(
+          (named != FieldNames().end() ? "field '" + named->second + "': header line " : std::string("header line ")) +
+              std::to_string(number) + " is longer than " + std::to_string(kLongestTextLine) + " characters",
+          error);
     if (listing) {
       if (static_cast<int64_t>(header->list.size()) >= kMostDataFiles)
         return Refuse("field 'data file': more than " + std::to_string(kMostDataFiles) + " data files listed", error);
       if (line.size() > kLongestFieldValue)
-        return Refuse("field 'data file': a listed name is longer than " + std::to_string(kLongestFieldValue) +
-                          " characters",
-                      error);
+        return Refuse(
+            "field 'data file': a listed name is longer than " + std::to_string(kLongestFieldValue) + " characters",
+            error);
       header->list.push_back(line);
       continue;
     }
@@ -196,9 +217,9 @@ bool ReadLines(const std::string& text, bool whole, Header* header, std::string*
     const size_t first = value.find_first_not_of(" \t");
     value = first == std::string::npos ? "" : value.substr(first, value.find_last_not_of(" \t") - first + 1);
     if (!IsTextField(name) && value.size() > kLongestFieldValue)
-      return Refuse("field '" + name + "': the value is longer than " + std::to_string(kLongestFieldValue) +
-                        " characters",
-                    error);
+      return Refuse(
+          "field '" + name + "': the value is longer than " + std::to_string(kLongestFieldValue) + " characters",
+          error);
     if (!header->fields.emplace(name, value).second) return Refuse("field '" + name + "' appears twice", error);
     listing = name == "data file" && Words(value).size() >= 1 && Words(value)[0] == "LIST";
   }
@@ -252,8 +273,8 @@ bool ScreenDataFiles(const Header& header, const std::string& folder, ScreenedNr
     if (!filesFor(subdimension, &expected)) return false;
     const int64_t count = (last - first) / step + 1;
     if (count != expected)
-      return Refuse("field 'data file': the format names " + std::to_string(count) + " data files, the sizes call for " +
-                        std::to_string(expected),
+      return Refuse("field 'data file': the format names " + std::to_string(count) +
+                        " data files, the sizes call for " + std::to_string(expected),
                     error);
     for (int64_t index = 0; index < count; ++index) names.push_back(FormatName(parts, first + index * step));
   } else {
@@ -290,16 +311,16 @@ bool Interpret(const Header& header, const std::string& folder, ScreenedNrrd* sc
     if (!IsAxisField(name)) continue;
     const size_t count = Words(value).size();
     if (count != static_cast<size_t>(dimension))
-      return Refuse("field '" + name + "': " + std::to_string(count) + " entries for " + std::to_string(dimension) +
-                        " axes",
-                    error);
+      return Refuse(
+          "field '" + name + "': " + std::to_string(count) + " entries for " + std::to_string(dimension) + " axes",
+          error);
   }
   const std::vector<std::string> sizes = Words(*field("sizes"));
   for (int axis = 0; axis < dimension; ++axis)
     if (!ParseWhole(sizes[static_cast<size_t>(axis)], 1, kLargestSide, &screened->sizes[axis]))
-      return Refuse("field 'sizes': '" + Shown(sizes[static_cast<size_t>(axis)]) +
-                        "' is not a whole number from 1 to 32767",
-                    error);
+      return Refuse(
+          "field 'sizes': '" + Shown(sizes[static_cast<size_t>(axis)]) + "' is not a whole number from 1 to 32767",
+          error);
   screened->type = *field("type");
   screened->encoding = *field("encoding");
   return ScreenDataFiles(header, folder, screened, error);

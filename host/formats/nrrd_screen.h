@@ -39,7 +39,6 @@ struct ScreenedNrrd {
 bool ScreenNrrdHeader(const std::string& text, bool whole, const std::string& dataFolder, ScreenedNrrd* screened,
                       std::string* error);
 // Screens the header of a file; messages name the file.
-bool ScreenNrrdFile(const std::string& path, const std::string& dataFolder, ScreenedNrrd* screened,
-                    std::string* error);
+bool ScreenNrrdFile(const std::string& path, const std::string& dataFolder, ScreenedNrrd* screened, std::string* error);
 
 }  // namespace cli

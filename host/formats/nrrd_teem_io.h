@@ -24,8 +24,7 @@ class NrrdVolume {
   // `dataFolder` (the header's folder, or the working directory for a header that came
   // from a stream). sizes() and dataFiles() then hold what the header says. Messages name
   // `name`, the input as given.
-  bool ReadHeader(const std::string& path, const std::string& name, const std::string& dataFolder,
-                  std::string* error);
+  bool ReadHeader(const std::string& path, const std::string& name, const std::string& dataFolder, std::string* error);
   // Reads the volume through teem once ReadHeader has passed.
   bool Read(std::string* error);
   const std::vector<std::string>& dataFiles() const { return dataFiles_; }

@@ -300,8 +300,8 @@ bool WriteSamples(ResultWriter& writer, const Volume& volume, std::string* error
 // a stream target gets the bytes directly.
 bool WriteFile(const std::string& path, const std::string& header, const Volume& volume, std::string* error) {
   ResultWriter writer;
-  const bool written = writer.Open(path, error) && writer.Write(header.data(), header.size(), error) && WriteSamples(writer, volume, error) &&
-                       writer.Commit(error);
+  const bool written = writer.Open(path, error) && writer.Write(header.data(), header.size(), error) &&
+                       WriteSamples(writer, volume, error) && writer.Commit(error);
   if (!written) *error = path + ": " + *error;
   return written;
 }

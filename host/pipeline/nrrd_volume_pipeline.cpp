@@ -27,7 +27,8 @@ bool CheckFilesApart(const VolumeJob& job, const NrrdVolume& volume, std::string
   inputs.insert(inputs.end(), volume.dataFiles().begin(), volume.dataFiles().end());
   PlannedResults results;
   results.files = volume.ResultFiles(job.output);
-  for (const std::string* file : {&job.spectra.gain, &job.spectra.data, &job.spectra.transformed, &job.spectra.filtered})
+  for (const std::string* file :
+       {&job.spectra.gain, &job.spectra.data, &job.spectra.transformed, &job.spectra.filtered})
     if (!file->empty()) results.files.push_back(*file);
   return CheckResultsApart(inputs, results, error);
 }

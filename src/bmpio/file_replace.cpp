@@ -145,8 +145,8 @@ int CopyInPlace(const char* from, const char* to, const SaveTarget& target) {
 
 int BeginReplacement(const char* target, FileReplacement& replacement) {
   if (!ResolveSaveTarget(target, &replacement.target)) return 0;
-  replacement.file = CreateTemporary(replacement.target.path, replacement.target, replacement.tempPath,
-                                     sizeof replacement.tempPath);
+  replacement.file =
+      CreateTemporary(replacement.target.path, replacement.target, replacement.tempPath, sizeof replacement.tempPath);
   return replacement.file != nullptr;
 }
 

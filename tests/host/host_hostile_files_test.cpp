@@ -83,7 +83,8 @@ TEST(HostHostileNrrd, HostileHeadersAreRefusedAtOnceNamingTheField) {
       {std::string(kHeaderStart) + "data file: " + formats + " 1 2 1\n", "field 'data file': the format must hold"},
       {std::string(kHeaderStart) + "data file: s%d%s.raw 1 2 1\n", "field 'data file': the format must hold"},
       {std::string(kHeaderStart) + "data file: s%n.raw\n", "field 'data file': a single data file's name holds no %"},
-      {std::string(kHeaderStart) + "data file: s%03d.raw 1 5 1\n", "the format names 5 data files, the sizes call for 2"},
+      {std::string(kHeaderStart) + "data file: s%03d.raw 1 5 1\n",
+       "the format names 5 data files, the sizes call for 2"},
       {list, "field 'data file': more than 32767 data files listed"},
       {sizes + "data file: s%03d.raw 1 1000000 1\n", "field 'sizes': '1000000' is not a whole number"},
       {pairs + "\n", "more than 1024 comments and key/value pairs"},
@@ -136,13 +137,17 @@ TEST(HostHostileNrrd, DetachedResultsNeverBreakAnInputOrAnOldPair) {
     int status;
     std::string message;
   } cases[] = {
-      {{"volume", folder.Path("x.nhdr"), "-o", folder.Path("y.nhdr"), "--pass", "0:0.05"}, 2,
+      {{"volume", folder.Path("x.nhdr"), "-o", folder.Path("y.nhdr"), "--pass", "0:0.05"},
+       2,
        folder.Path("y.raw") + ": a result would overwrite the input"},
-      {{"volume", folder.Path("x.nhdr"), "-o", folder.Path("d/../y.nhdr")}, 2,
+      {{"volume", folder.Path("x.nhdr"), "-o", folder.Path("d/../y.nhdr")},
+       2,
        folder.Path("d/../y.raw") + ": a result would overwrite the input"},
-      {{"volume", folder.Path("z.nhdr"), "-o", folder.Path("o.nrrd"), "--spectrum-data", folder.Path("z.nrrd")}, 2,
+      {{"volume", folder.Path("z.nhdr"), "-o", folder.Path("o.nrrd"), "--spectrum-data", folder.Path("z.nrrd")},
+       2,
        folder.Path("z.nrrd") + ": a result would overwrite the input"},
-      {{"volume", folder.Path("small.nrrd"), "-o", folder.Path("d/out.nhdr")}, 1,
+      {{"volume", folder.Path("small.nrrd"), "-o", folder.Path("d/out.nhdr")},
+       1,
        folder.Path("d/out.raw") + ": cannot write (a directory)"},
   };
   for (const auto& c : cases) {
@@ -223,14 +228,15 @@ TEST(HostHostileNrrd, AKilledDetachedSaveLeavesAWholePair) {
 TEST(HostHostileTargets, EverySpectrumFileGoesThroughTheResultWriter) {
   TempFolder folder;
   WriteFileBytes(folder.Path("in.nrrd"), SmallNrrd());
-  WriteBmp24(folder.Path("in.bmp"), TestPicture::Grey(8, 8, [](int x, int y) { return static_cast<uint8_t>(9 * x + y); }));
+  WriteBmp24(folder.Path("in.bmp"),
+             TestPicture::Grey(8, 8, [](int x, int y) { return static_cast<uint8_t>(9 * x + y); }));
   const std::vector<uint8_t> victim = Bytes("victim");
   for (const char* option : {"--spectrum-data", "--spectrum", "--gain-picture"}) {
     SCOPED_TRACE(option);
     const std::string extension = std::string(option) == "--spectrum-data" ? ".nrrd" : ".bmp";
     const std::string name = folder.Path(std::string("s") + extension);
-    const std::vector<std::string> base = {"run", folder.Path("in.bmp"), "-o", folder.Path("out.bmp"),
-                                           "--pass", "0:0.2", "--shape", "gaussian", option};
+    const std::vector<std::string> base = {
+        "run", folder.Path("in.bmp"), "-o", folder.Path("out.bmp"), "--pass", "0:0.2", "--shape", "gaussian", option};
     auto run = [&](const std::string& target) {
       std::vector<std::string> arguments = base;
       arguments.push_back(target);
@@ -313,7 +319,8 @@ TEST(HostHostileTargets, ALoopOfLinksIsRefusedByEveryWriter) {
 TEST(HostHostileTargets, AHardLinkedResultOnAFullDiskKeepsItsOldContent) {
   if (geteuid() != 0) GTEST_SKIP() << "a full disk needs root to mount a small tmpfs";
   TempFolder folder;
-  WriteBmp24(folder.Path("in.bmp"), TestPicture::Grey(120, 120, [](int x, int y) { return static_cast<uint8_t>(x ^ y); }));
+  WriteBmp24(folder.Path("in.bmp"),
+             TestPicture::Grey(120, 120, [](int x, int y) { return static_cast<uint8_t>(x ^ y); }));
   const std::string disk = folder.Path("disk");
   fs::create_directory(disk);
   ASSERT_EQ(mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=128k"), 0);

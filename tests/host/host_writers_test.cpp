@@ -24,9 +24,9 @@ TEST(HostWriters, OnlyTheResultWriterOpensFilesForWriting) {
                              "TIFFOpen(", "png_init_io(", "MoveFile", "CopyFile", "copy_file("})
       if (line.find(call) != std::string::npos) return true;
     const size_t open = line.find("fopen(");
-    return open != std::string::npos && (line.find("\"w", open) != std::string::npos ||
-                                         line.find("\"a", open) != std::string::npos ||
-                                         line.find("+\"", open) != std::string::npos);
+    return open != std::string::npos &&
+           (line.find("\"w", open) != std::string::npos || line.find("\"a", open) != std::string::npos ||
+            line.find("+\"", open) != std::string::npos);
   };
   int checked = 0;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -36,8 +36,8 @@ TEST(HostWriters, OnlyTheResultWriterOpensFilesForWriting) {
     std::ifstream file(path);
     std::string line;
     for (int number = 1; std::getline(file, line); ++number)
-      EXPECT_FALSE(writes(line))
-          << fs::relative(path, root).string() << ":" << number << " writes a file outside files/result_file: " << line;
+      EXPECT_FALSE(writes(line)) << fs::relative(path, root).string() << ":" << number
+                                 << " writes a file outside files/result_file: " << line;
     ++checked;
   }
   EXPECT_GT(checked, 20);
