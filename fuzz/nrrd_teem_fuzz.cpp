@@ -16,19 +16,21 @@
 
 namespace {
 
+// Kept for the whole run (never destroyed, so that the exit handler that removes the
+// folder still has its name).
 const std::string& ScratchFolder() {
-  static const std::string folder = [] {
+  static const std::string* folder = [] {
     const char* base = std::getenv("TMPDIR");
-    const std::string path =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/nrrd_teem_fuzz_" + std::to_string(getpid());
-    std::filesystem::create_directories(path);
+    auto* path = new std::string(std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/nrrd_teem_fuzz_" +
+                                 std::to_string(getpid()));
+    std::filesystem::create_directories(*path);
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(ScratchFolder(), ignored);
     });
     return path;
   }();
-  return folder;
+  return *folder;
 }
 
 void WriteWhole(const std::string& path, const char* data, size_t size) {
