@@ -181,6 +181,7 @@ int RunPictures(const LibrarySession& session, const Options& options) {
   for (PictureJob& job : jobs) {
     if (!ChooseOutputFormat(options, job.output, &job.format, &error)) return Fail(error, kExitUsage);
     job.result = options.result;
+    job.pngLevel = options.pngLevel;
   }
   if (!MakeResultFolders(jobs.size(), plan, &error)) return Fail(error);
   jobs = JobsOfShard(std::move(jobs), {options.shardIndex, options.shardCount});

@@ -182,6 +182,14 @@ bool TakeJobs(const std::string& value, Options* o, std::string* error) {
   return Refuse(error, "jobs '" + value + "' is not a count from 1 to 256");
 }
 
+bool TakePngLevel(const std::string& value, Options* o, std::string* error) {
+  if (value.size() == 1 && value[0] >= '0' && value[0] <= '9') {
+    o->pngLevel = value[0] - '0';
+    return true;
+  }
+  return Refuse(error, "PNG level '" + value + "' is not a level from 0 to 9");
+}
+
 bool TakeSize(const std::string& value, Options* o, std::string* error) {
   if (!ParseSizeTriple(value, o->rawSizes)) return Refuse(error, "size '" + value + "' is not X,Y,Z with each 1 ... 32767");
   o->hasRawSize = true;
@@ -314,6 +322,8 @@ const OptionRow kOptionRows[] = {
      TakeOffset},
     {"--autoscale", nullptr, V::Flag, nullptr, nullptr, kForChains,
      "stretch the transformed layers' range to the type's range", TakeAutoscale},
+    {"--png-level", nullptr, V::Choice, "0-9", "0 1 2 3 4 5 6 7 8 9", kForRun,
+     "a PNG result's compression: 0 (none, fastest) to 9 (smallest files, slowest); default 3", TakePngLevel},
     {"--jobs", "-j", V::Text, "N", nullptr, kForRun, "process N files at a time (default 1)", TakeJobs},
     {"--inputs-from", nullptr, V::Path, "FILE", nullptr, kForRun,
      "read more inputs from FILE (- for standard input), one a line, after those on the command line",

@@ -7,6 +7,7 @@
 
 #include "filtering/band_units.h"
 #include "filtering/filter_request.h"
+#include "formats/picture_formats.h"
 #include "formats/sample_types.h"
 #include "formats/volume_io.h"
 #include "spectrum/magnitude_picture.h"
@@ -50,6 +51,7 @@ struct Options {
   std::string report;               // --report: the JSON Lines file each job appends to
   std::string helpTopic;            // Command::Usage: the command whose help is asked for, or
                                     // empty for all of them
+  int pngLevel = kDefaultPngLevel;  // --png-level
 };
 
 // Parses argv[1 ...]. False with a one-line message for any mistake.

@@ -119,11 +119,12 @@ bool DecodePicture(const LibrarySession& session, const std::string& path, const
   return false;
 }
 
-bool EncodePicture(const Raster& raster, PictureFormat format, std::vector<uint8_t>* bytes, std::string* error) {
+bool EncodePicture(const Raster& raster, PictureFormat format, [[maybe_unused]] int pngLevel,
+                   std::vector<uint8_t>* bytes, std::string* error) {
   switch (format) {
     case PictureFormat::Pgm: case PictureFormat::Ppm: return WritePnm(raster, bytes, error);
 #if defined(VEXLAR_PICTURE_LIBRARIES)
-    case PictureFormat::Png: return WritePng(raster, bytes, error);
+    case PictureFormat::Png: return WritePng(raster, pngLevel, bytes, error);
     case PictureFormat::Tiff: return WriteTiff(raster, bytes, error);
 #endif
     default: *error = NeedsLibraries(FormatTitle(format)); return false;
@@ -222,12 +223,12 @@ bool ReadPicture(const LibrarySession& session, const std::string& path, LoadedP
 }
 
 bool WritePicture(const LibrarySession& session, const Raster& raster, PictureFormat format, const std::string& path,
-                  std::string* error) {
+                  std::string* error, int pngLevel) {
   const bool expand = !raster.colour && format == PictureFormat::Ppm;
   if (format == PictureFormat::Bmp) return WriteBmpThroughSaver(session, raster, path, error);
   std::vector<uint8_t> bytes;
   std::string why;
-  const bool written = EncodePicture(expand ? AsColour(raster) : raster, format, &bytes, &why) &&
+  const bool written = EncodePicture(expand ? AsColour(raster) : raster, format, pngLevel, &bytes, &why) &&
                        WriteFileBytes(path, bytes, &why);
   if (!written) *error = (path == kStandardStream ? std::string("standard output") : path) + ": " + why;
   return written;

@@ -14,6 +14,10 @@ namespace cli {
 
 enum class PictureFormat { Bmp, Png, Tiff, Pgm, Ppm };
 
+// PNG's compression level when none is asked for: files about as small as zlib's level 6
+// makes, in a fraction of its time.
+constexpr int kDefaultPngLevel = 3;
+
 // "BMP", "PNG", ... for messages.
 const char* FormatTitle(PictureFormat format);
 // Parses a format name as an extension spells it, without the dot: bmp, png, tif,
@@ -46,8 +50,9 @@ struct LoadedPicture {
 // Reads a picture file ("-" for standard input); false with a one-line message that
 // names the file and says what is wrong.
 bool ReadPicture(const LibrarySession& session, const std::string& path, LoadedPicture* picture, std::string* error);
-// Writes a raster whose samples are already values of its type ("-": standard output).
+// Writes a raster whose samples are already values of its type ("-": standard output);
+// a PNG at compression level `pngLevel` (0 ... 9).
 bool WritePicture(const LibrarySession& session, const Raster& raster, PictureFormat format, const std::string& path,
-                  std::string* error);
+                  std::string* error, int pngLevel = kDefaultPngLevel);
 
 }  // namespace cli

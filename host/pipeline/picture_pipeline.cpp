@@ -167,7 +167,7 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
 
   times->Start();
   if (inBytes ? !WriteBmpBytes(session, picture.width, picture.height, bytePlanes, job.output, error)
-              : !WritePicture(session, picture, format, job.output, error))
+              : !WritePicture(session, picture, format, job.output, error, job.pngLevel))
     return false;
   times->Stop("save");
   return true;

@@ -19,6 +19,7 @@ struct PictureJob {
   SpectrumTargets spectra;
   ResultOptions result;
   PictureFormat format = PictureFormat::Bmp;  // the output's
+  int pngLevel = kDefaultPngLevel;            // the output's compression, when it is a PNG
 };
 
 // Why a job failed: the file, a module or the memory (exit status 1), or a command line

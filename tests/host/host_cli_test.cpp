@@ -118,6 +118,7 @@ TEST(HostErrors, CommandLineMistakesAreOneLineWithStatusTwo) {
       {{"run", "a.bmp", "-o", "b.bmp", "--band", "1:x"}, "band '1:x' needs two integers"},
       {{"run", "a.bmp", "-o", "b.bmp", "--pass", "0:0.1", "--stop", "0.2:0.3"}, "give only one of"},
       {{"run", "a.bmp", "-o", "b.bmp", "-j", "0"}, "jobs '0' is not a count"},
+      {{"run", "a.bmp", "-o", "b.png", "--png-level", "10"}, "PNG level '10' is not a level from 0 to 9"},
       {{"run", "a.bmp", "-o", "a.bmp"}, "a.bmp: a result would overwrite the input a.bmp"},
       {{"run", "a.bmp", "-o", "b.bmp", "--spectrum", "./b.bmp"}, "./b.bmp: two results would be written to this file"},
       {{"run", "a.bmp", "b.bmp", "-o", "-"}, "the results of several inputs cannot all go to standard output"},
