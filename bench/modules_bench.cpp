@@ -4,9 +4,19 @@
 // beside this program as a host loads it. A forward row also reports the bytes the
 // module held at its peak beyond its output ("overhead_pct" of the output, and
 // "peakMB"), from one more call of the module linked here over the counting heap.
+// The same calls at every size of the size table ("Size/..."): pictures of 256^2 to
+// 4096^2 (three byte layers) and volumes of 64^3 to 256^3 (16-bit), and the compute
+// floor they are measured against ("Floor/fma": the GFLOP/s of one core running fused
+// multiply-adds on registers alone).
+#include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "counting_heap.h"
 #include "fftw_peer.h"
@@ -77,6 +87,71 @@ void Inverse(benchmark::State& state, const TransformEntryPoints& m, Lattice& la
 
 const char* const kKinds[] = {"fft", "fft_complex", "dct", "dct8", "fht"};
 
+struct TableSize {
+  const char* name;
+  int16_t x, y, z;
+  int16_t type;
+  int layers;
+};
+
+const TableSize kTableSizes[] = {
+    {"256x256x3", 256, 256, 1, ELEM_U8, 3},      {"512x512x3", 512, 512, 1, ELEM_U8, 3},
+    {"1024x1024x3", 1024, 1024, 1, ELEM_U8, 3},  {"2048x2048x3", 2048, 2048, 1, ELEM_U8, 3},
+    {"4096x4096x3", 4096, 4096, 1, ELEM_U8, 3},  {"64x64x64", 64, 64, 64, ELEM_S16, 1},
+    {"128x128x128", 128, 128, 128, ELEM_S16, 1}, {"256x256x256", 256, 256, 256, ELEM_S16, 1},
+};
+
+// One lattice of each size, made when a row first needs it.
+Lattice& LatticeOf(const TableSize& size) {
+  static std::map<std::string, std::unique_ptr<Lattice>> lattices;
+  std::unique_ptr<Lattice>& lattice = lattices[size.name];
+  if (!lattice) lattice = std::make_unique<Lattice>(size.x, size.y, size.z, size.type, size.layers);
+  return *lattice;
+}
+
+// Twelve independent chains of multiply-adds, eight floats wide with FMA (four with
+// SSE's multiply and add), enough to keep every unit busy through each one's latency.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2,fma"))) double FmaFlops(long rounds) {
+  __m256 acc[12];
+  for (int i = 0; i < 12; ++i) acc[i] = _mm256_set1_ps(1.0f + 0.001f * static_cast<float>(i));
+  const __m256 a = _mm256_set1_ps(0.999999f), b = _mm256_set1_ps(1e-7f);
+  for (long r = 0; r < rounds; ++r)
+    for (int i = 0; i < 12; ++i) acc[i] = _mm256_fmadd_ps(acc[i], a, b);
+  __m256 sum = acc[0];
+  for (int i = 1; i < 12; ++i) sum = _mm256_add_ps(sum, acc[i]);
+  benchmark::DoNotOptimize(sum);
+  return 2.0 * 8 * 12 * static_cast<double>(rounds);
+}
+#endif
+
+double MulAddFlops(long rounds) {
+  float acc[12][4];
+  for (int i = 0; i < 12; ++i)
+    for (float& lane : acc[i]) lane = 1.0f + 0.001f * static_cast<float>(i);
+  for (long r = 0; r < rounds; ++r)
+    for (auto& chain : acc)
+      for (float& lane : chain) lane = lane * 0.999999f + 1e-7f;
+  benchmark::DoNotOptimize(acc);
+  return 2.0 * 4 * 12 * static_cast<double>(rounds);
+}
+
+void ComputeFloor(benchmark::State& state) {
+  double best = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+#if defined(__x86_64__) || defined(__i386__)
+    const double flops = __builtin_cpu_supports("fma") ? FmaFlops(20000000) : MulAddFlops(20000000);
+#else
+    const double flops = MulAddFlops(20000000);
+#endif
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    best = std::max(best, flops / seconds);
+  }
+  state.counters["gflops"] = best / 1e9;
+}
+
 const bool registered = [] {
   for (bool volume : {false, true})
     for (int32_t kind = TRANSFORM_FFT; kind <= TRANSFORM_FHT; ++kind)
@@ -91,6 +166,23 @@ const bool registered = [] {
           else Inverse(s, *shipped, lattice, kind);
         });
       }
+  for (const TableSize& size : kTableSizes)
+    for (int32_t kind = TRANSFORM_FFT; kind <= TRANSFORM_FHT; ++kind)
+      for (bool forward : {true, false}) {
+        const std::string name =
+            std::string("Size/") + size.name + "/" + kKinds[kind] + (forward ? "/forward" : "/inverse");
+        RegisterSideBySide(name, [=](benchmark::State& s) {
+          const TransformEntryPoints* shipped = Shipped();
+          if (shipped == nullptr) return s.SkipWithError("cannot load the library beside the benchmarks");
+          Lattice& lattice = LatticeOf(size);
+          if (forward) Forward(s, *shipped, lattice, kind);
+          else Inverse(s, *shipped, lattice, kind);
+        });
+      }
+  benchmark::RegisterBenchmark("Floor/fma", ComputeFloor)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(5);
   return true;
 }();
 

@@ -1,7 +1,8 @@
 // Our call and the peer's, timed alternately in every iteration (which one goes first
 // alternates too), so that both see the same load on a noisy machine. The counters are
 // the fastest run of each side ("ours_ms", "peer_ms") and their quotient ("ratio");
-// the reported time is ours. Work outside the call (releasing its outputs) is untimed.
+// the reported time is ours, and each side's page faults per call, the mean over the runs
+// ("ours_faults", "peer_faults"). Work outside the call (releasing its outputs) is untimed.
 #pragma once
 
 #include <benchmark/benchmark.h>

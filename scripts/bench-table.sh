@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# The table of our times over FFTW's: the module calls, the kernel procedures and the
-# end-to-end `vexlar run` of the benchmarks, pinned to one core, ours and the peer
-# interleaved in every run, the fastest of several runs of each side.
+# The table of our times over FFTW's: the module calls, the kernel procedures, the module
+# calls at every size of the size table (pictures 256^2 ... 4096^2 of three byte layers,
+# volumes 64^3 ... 256^3 of 16 bits) and the end-to-end `vexlar run` of the benchmarks,
+# pinned to one core, ours and the peer interleaved in every run, the fastest of several
+# runs of each side. FFTW's fresh outputs come from the library's heap, on its page
+# policy (2 MB-aligned and advised for huge pages from 4 MB up), so both sides pay the
+# same page faults; the size table gives each side's faults per call, and for the FFT
+# kinds our time over the compute floor: the FFT's 5 N log2 N flops (half that for real
+# data) at the GFLOP/s that one core reaches with fused multiply-adds on registers.
 #   scripts/bench-table.sh                 everything (builds build/bench)
 #   BENCH_FILTER='^Module/' scripts/bench-table.sh
 # BENCH_CORE (default: the last core) and BENCH_RUNS (default 5) choose the core and the
@@ -12,7 +18,7 @@ cd "$(dirname "$0")/.."
 build=build/bench
 core="${BENCH_CORE:-$(($(nproc) - 1))}"
 runs="${BENCH_RUNS:-5}"
-filter="${BENCH_FILTER:-^(Module|Kernels)/}"
+filter="${BENCH_FILTER:-^(Module|Kernels|Size|Floor)/}"
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j 6 >/dev/null
@@ -28,7 +34,7 @@ run vexlar_host_bench "${BENCH_PIPELINE_FILTER:-^Pipeline/}" "$pipeline"
 
 echo "core $core, fastest of $runs runs each, $(date -u '+%Y-%m-%d %H:%M UTC'), $(git rev-parse --short HEAD)"
 python3 - "$json" "$pipeline" <<'PY'
-import json, re, sys
+import json, math, re, sys
 def benchmarks(path):  # none when the filter matched nothing
     text = open(path).read()
     return json.loads(text)["benchmarks"] if text.strip() else []
@@ -40,6 +46,7 @@ for b in benchmarks(sys.argv[1]):
         continue
     group, data, kind, direction = m.groups()
     rows.setdefault((group, data, kind), {})[direction] = b
+floor = next((b["gflops"] for b in benchmarks(sys.argv[1]) if b["name"].startswith("Floor/")), None)
 for group in ("Module", "Kernels"):
     keys = [k for k in rows if k[0] == group]
     if not keys:
@@ -55,6 +62,30 @@ for group in ("Module", "Kernels"):
         if group == "Module":
             f = rows[key].get("forward")
             line += f" {f['overhead_pct']:.3f} % |" if f else " - |"
+        print(line)
+def flops(size, kind):  # the FFT's flop count over all layers, None for the other kinds
+    x, y, z = (int(n) for n in size.split("x"))
+    layers, n = (3, x * y) if z == 3 else (1, x * y * z)
+    if kind not in ("fft", "fft_complex", "fht"):
+        return None
+    return layers * 5 * n * math.log2(n) / (1 if kind == "fft_complex" else 2)
+sizes = [k for k in rows if k[0] == "Size"]
+if sizes:
+    print("\nModule calls by size, ms (ours / FFTW = ratio), page faults per call (ours / FFTW)" +
+          (f", ours over the compute floor of {floor:.1f} GFLOP/s" if floor else ""))
+    print("| size | kind | forward | ratio | faults | over floor | inverse | ratio | faults | over floor |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for key in sizes:
+        line = f"| {key[1]} | {key[2]} |"
+        for direction in ("forward", "inverse"):
+            b = rows[key].get(direction)
+            if not b:
+                line += " - | - | - | - |"
+                continue
+            f = flops(key[1], key[2])
+            over = f"{b['ours_ms'] / (f / (floor * 1e9) * 1e3):.1f}" if f and floor else "-"
+            line += (f" {b['ours_ms']:.2f} / {b['peer_ms']:.2f} | {b['ratio']:.2f} |"
+                     f" {b['ours_faults']:.0f} / {b['peer_faults']:.0f} | {over} |")
         print(line)
 if ends:
     print("\nEnd to end, 2048 x 2048 low-pass, ms (ours / FFTW pipeline = ratio)")
