@@ -99,7 +99,10 @@ void PlacePackedPlane(const std::vector<float>& packed, const std::vector<float>
     const float* mirrored = packed.data() + half * ((height - ky) % height);
     std::memcpy(row + Centred(0, width), stored, static_cast<size_t>(half) * sizeof(float));
     row[Centred(half, width)] = nyquist[static_cast<size_t>(ky)];
-    for (int64_t kx = half + 1; kx < width; ++kx) row[Centred(kx, width)] = mirrored[width - kx];
+    // kx = half + 1 ... width - 1 lands at kx + half - width, ascending, from mirrored[width - kx].
+    float* left = row + (2 * half + 1 - width);
+    const int64_t count = width - half - 1;
+    for (int64_t k = 0; k < count; ++k) left[k] = mirrored[count - k];
   }
 }
 
