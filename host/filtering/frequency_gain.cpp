@@ -149,15 +149,28 @@ std::vector<float> GainPlane(const GainField& field, const FrequencyGrid& grid) 
   return plane;
 }
 
-void ApplyGain(const GainField& field, const FrequencyRecord& source, const FrequencyRecord& target) {
+void ApplyGain(const GainField& field, const FrequencyRecord& source, const FrequencyRecord& target,
+               std::vector<float>* plane) {
   const std::vector<LayerArrays> layers = LayersOf(source, target);
   const bool complex = source.transformKind == kRecordFft;
   const int64_t lines = field.lineCount();
-  ForEachRange(lines, lines * field.lineLength(), [&](int64_t first, int64_t end) {
-    std::vector<float> gains(static_cast<size_t>(field.lineLength()));
+  const int64_t length = field.lineLength();
+  int64_t planeSize = 0;
+  if (plane != nullptr) {
+    int16_t sizes[3];
+    std::memcpy(sizes, source.sizes, sizeof sizes);
+    planeSize = int64_t{sizes[0]} * sizes[1];
+    plane->assign(static_cast<size_t>(planeSize), 0.0f);
+  }
+  ForEachRange(lines, lines * length, [&](int64_t first, int64_t end) {
+    std::vector<float> gains(static_cast<size_t>(length));
     for (int64_t line = first; line < end; ++line) {
       field.Line(line, gains.data());
-      for (const LayerArrays& layer : layers) ApplyLine(gains.data(), line, field.lineLength(), complex, layer);
+      for (const LayerArrays& layer : layers) ApplyLine(gains.data(), line, length, complex, layer);
+      // Lines of the plane are its consecutive runs; each range writes only its own.
+      const int64_t start = line * length;
+      if (start < planeSize)
+        std::memcpy(plane->data() + start, gains.data(), static_cast<size_t>(std::min(length, planeSize - start)) * 4);
     }
   });
 }

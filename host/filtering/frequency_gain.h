@@ -76,6 +76,9 @@ std::vector<float> GainPlane(const GainField& field, const FrequencyGrid& grid);
 // Writes every coefficient of every layer of `source`, times its position's gain, into
 // `target`, whose arrays have the same layouts (packed half spectrum and its Nyquist
 // values, full complex spectrum, or real coefficients).
-void ApplyGain(const GainField& field, const FrequencyRecord& source, const FrequencyRecord& target);
+// With `plane`, the gains of the plane of zero z frequency are kept there as GainPlane
+// gives them, from the same pass.
+void ApplyGain(const GainField& field, const FrequencyRecord& source, const FrequencyRecord& target,
+               std::vector<float>* plane = nullptr);
 
 }  // namespace cli

@@ -104,10 +104,11 @@ bool ApplyHostGain(const LibrarySession& session, const ChainSettings& settings,
   OwnedSet weighed = FrequencySetLike(source);
   const FrequencyRecord record = RecordOf(weighed);
   const GainField field(grid, settings.gain);
-  ApplyGain(field, source, record);
+  std::vector<float> plane;
+  ApplyGain(field, source, record, spectra.gain.empty() ? nullptr : &plane);
   times->Stop("gain");
   *frequency = std::move(weighed);
-  return spectra.gain.empty() || WriteGainPicture(session, record, GainPlane(field, grid), spectra.gain, error);
+  return spectra.gain.empty() || WriteGainPicture(session, record, plane, spectra.gain, error);
 }
 
 int TransformedLayerCount(const LatticeRecord& lattice, uint32_t layerMask) {

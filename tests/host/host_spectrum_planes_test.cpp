@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "filtering/frequency_gain.h"
 #include "library/record_kinds.h"
 #include "spectrum/log_magnitude.h"
 #include "spectrum/magnitude_picture.h"
@@ -112,6 +113,48 @@ TEST(HostSpectrumPlanes, TheLargestValuePassesOverNotANumber) {
     float expected = 0.5f;
     for (size_t i = 0; i < count; ++i) expected = std::isnan(values[i]) ? expected : std::fmax(expected, values[i]);
     EXPECT_EQ(cli::LargestOf(values.data(), count, 0.5f), expected) << count;
+  }
+}
+
+// The gain picture's plane kept while the gain is applied is the one GainPlane computes
+// on its own, on pictures and volumes of every kind.
+TEST(HostSpectrumPlanes, TheGainPlaneKeptWhileApplyingIsTheGainPlane) {
+  cli::GainSettings settings;
+  settings.shape.kind = cli::EdgeKind::Gaussian;
+  settings.hasBand = true;
+  settings.band.upper = 0.3;
+  settings.notches.push_back({0.125, -0.25, 0.05});
+  const Layout layouts[] = {{cli::kRecordFft, {32, 16, 1}, true},
+                            {cli::kRecordFft, {8, 8, 4}, false},
+                            {cli::kRecordDct, {16, 8, 2}, false},
+                            {cli::kRecordFht, {1, 32, 1}, false}};
+  for (const Layout& layout : layouts) {
+    const size_t count = static_cast<size_t>(layout.sizes[0]) * layout.sizes[1] * layout.sizes[2];
+    const size_t first =
+        layout.sizes[0] > 1 ? static_cast<size_t>(layout.sizes[0]) : static_cast<size_t>(layout.sizes[1]);
+    const size_t stored =
+        layout.packed ? 2 * (first / 2) * (count / first) : (layout.kind == cli::kRecordFft ? 2 : 1) * count;
+    std::vector<float> source = Coefficients(stored, 3), target(stored);
+    std::vector<float> nyquist = Coefficients(layout.packed ? 2 * count / first : 0, 4), nyquistTarget(nyquist.size());
+    FrequencyRecord in{}, out{};
+    for (FrequencyRecord* record : {&in, &out}) {
+      record->transformKind = layout.kind;
+      std::memcpy(record->sizes, layout.sizes, sizeof layout.sizes);
+    }
+    float* inCoefs[VX_LAYER_SLOTS] = {source.data(), nullptr, nullptr, nullptr};
+    float* outCoefs[VX_LAYER_SLOTS] = {target.data(), nullptr, nullptr, nullptr};
+    float* inNyquist[VX_LAYER_SLOTS] = {layout.packed ? nyquist.data() : nullptr, nullptr, nullptr, nullptr};
+    float* outNyquist[VX_LAYER_SLOTS] = {layout.packed ? nyquistTarget.data() : nullptr, nullptr, nullptr, nullptr};
+    std::memcpy(in.coefs, inCoefs, sizeof inCoefs);
+    std::memcpy(out.coefs, outCoefs, sizeof outCoefs);
+    std::memcpy(in.coefs2, inNyquist, sizeof inNyquist);
+    std::memcpy(out.coefs2, outNyquist, sizeof outNyquist);
+    cli::FrequencyGrid grid;
+    ASSERT_TRUE(grid.Build(in));
+    const cli::GainField field(grid, settings);
+    std::vector<float> kept;
+    cli::ApplyGain(field, in, out, &kept);
+    EXPECT_EQ(kept, cli::GainPlane(field, grid)) << "kind " << layout.kind;
   }
 }
 
