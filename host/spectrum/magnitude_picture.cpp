@@ -71,37 +71,44 @@ std::vector<int> TransformedLayers(const FrequencyRecord& record) {
 // the centre: the inverse of DisplayedIndex's shift.
 size_t Centred(int64_t kx, int64_t size) { return static_cast<size_t>((kx + size / 2) % size); }
 
-// A stored plane of log magnitudes (x fastest) put into display order: the halves of
-// every row and of the rows swapped for the kinds shown with zero frequency in the centre.
-void PlaceStoredPlane(const std::vector<float>& stored, int64_t width, int64_t height, bool centred, float* out) {
-  if (!centred) {
-    std::memcpy(out, stored.data(), stored.size() * sizeof(float));
-    return;
-  }
+// The log magnitudes of a stored plane (x fastest), written straight into display order:
+// the halves of every row and of the rows swapped for the kinds shown with zero frequency
+// in the centre. `stride` is 2 for complex pairs, 1 for real coefficients.
+void StoredPlane(const float* stored, int64_t width, int64_t height, int stride, bool centred, float* out) {
+  const auto logOf = [stride](const float* from, int64_t count, float* to) {
+    if (stride == 2) LogMagnitudeOfPairs(from, static_cast<size_t>(count), to);
+    else LogMagnitudeOfReals(from, static_cast<size_t>(count), to);
+  };
+  if (!centred) return logOf(stored, width * height, out);
   const int64_t left = width / 2;
   const int64_t right = width - left;
   for (int64_t ky = 0; ky < height; ++ky) {
-    const float* from = stored.data() + width * ky;
+    const float* from = stored + stride * width * ky;
     float* row = out + width * static_cast<int64_t>(Centred(ky, height));
-    std::memcpy(row, from + right, static_cast<size_t>(left) * sizeof(float));
-    std::memcpy(row + left, from, static_cast<size_t>(right) * sizeof(float));
+    logOf(from + stride * right, left, row);
+    logOf(from, right, row + left);
   }
 }
 
-// A packed real spectrum put into display order: the stored half of every row, its
-// Nyquist column, and the other half from the conjugate symmetry X[N0 - a, -b] = conj X[a, b].
-void PlacePackedPlane(const std::vector<float>& packed, const std::vector<float>& nyquist, int64_t width,
-                      int64_t height, float* out) {
+// A packed real spectrum in display order: the stored half of every row and its Nyquist
+// column, then the other half of each row from the conjugate symmetry
+// X[N0 - a, -b] = conj X[a, b], read back from the stored half of the mirrored row once
+// every row has its own.
+void PackedPlane(const float* packed, const float* nyquist, int64_t width, int64_t height, float* out) {
   const int64_t half = width / 2;
+  std::vector<float> edge(static_cast<size_t>(height));
+  LogMagnitudeOfPairs(nyquist, edge.size(), edge.data());
   for (int64_t ky = 0; ky < height; ++ky) {
     float* row = out + width * static_cast<int64_t>(Centred(ky, height));
-    const float* stored = packed.data() + half * ky;
-    const float* mirrored = packed.data() + half * ((height - ky) % height);
-    std::memcpy(row + Centred(0, width), stored, static_cast<size_t>(half) * sizeof(float));
-    row[Centred(half, width)] = nyquist[static_cast<size_t>(ky)];
-    // kx = half + 1 ... width - 1 lands at kx + half - width, ascending, from mirrored[width - kx].
-    float* left = row + (2 * half + 1 - width);
-    const int64_t count = width - half - 1;
+    LogMagnitudeOfPairs(packed + 2 * half * ky, static_cast<size_t>(half), row + Centred(0, width));
+    row[Centred(half, width)] = edge[static_cast<size_t>(ky)];
+  }
+  // kx = half + 1 ... width - 1 lands at kx + half - width, ascending, from the mirrored
+  // row's kx' = width - kx, which sits at kx' + half there.
+  const int64_t count = width - half - 1;
+  for (int64_t ky = 0; ky < height; ++ky) {
+    float* left = out + width * static_cast<int64_t>(Centred(ky, height)) + (2 * half + 1 - width);
+    const float* mirrored = out + width * static_cast<int64_t>(Centred((height - ky) % height, height)) + half;
     for (int64_t k = 0; k < count; ++k) left[k] = mirrored[count - k];
   }
 }
@@ -118,19 +125,10 @@ std::vector<float> LogMagnitudePlane(const FrequencyRecord& record, int layer) {
   const float* nyquist = record.coefs2[layer];
   const int16_t kind = record.transformKind;
   std::vector<float> plane(count);
-  if (kind == kRecordFft && nyquist != nullptr) {
-    const auto half = static_cast<size_t>(width / 2);
-    std::vector<float> packed(half * static_cast<size_t>(height));
-    std::vector<float> edge(static_cast<size_t>(height));
-    LogMagnitudeOfPairs(main, packed.size(), packed.data());
-    LogMagnitudeOfPairs(nyquist, edge.size(), edge.data());
-    PlacePackedPlane(packed, edge, width, height, plane.data());
-    return plane;
-  }
-  std::vector<float> stored(count);
-  if (kind == kRecordFft) LogMagnitudeOfPairs(main, count, stored.data());
-  else LogMagnitudeOfReals(main, count, stored.data());
-  PlaceStoredPlane(stored, width, height, kind == kRecordFft || kind == kRecordFht, plane.data());
+  if (kind == kRecordFft && nyquist != nullptr) PackedPlane(main, nyquist, width, height, plane.data());
+  else
+    StoredPlane(main, width, height, kind == kRecordFft ? 2 : 1, kind == kRecordFft || kind == kRecordFht,
+                plane.data());
   return plane;
 }
 
