@@ -15,6 +15,8 @@ namespace {
 // The block DCT's unit fraction is the position over 8, the frequency p / 16 doubled.
 constexpr double kBlockUnitsPerFraction = 2.0;
 constexpr double kLargestStructure = 1e6;
+// Below a tenth of a sample the Gaussian's cut-off lies far beyond every frequency.
+constexpr double kSmallestSigma = 0.1;
 
 bool ParseInteger(const std::string& text, int32_t* value) {
   if (text.empty()) return false;
@@ -26,33 +28,38 @@ bool ParseInteger(const std::string& text, int32_t* value) {
   return true;
 }
 
-// An empty text is an absent bound (-1).
-bool ParseFraction(const std::string& text, double* fraction, std::string* error) {
+// An empty text is an absent bound (-1). Per sample a band ends where the slider units
+// end; per unit of length, whose frequencies have no such end, at 10^6.
+bool ParseFraction(const std::string& text, bool physical, double* fraction, std::string* error) {
   if (text.empty()) {
     *fraction = -1.0;
     return true;
   }
-  if (!ParseFiniteNumber(text, fraction) || *fraction < 0.0 || *fraction > kMaxBandFraction) {
+  const double largest = physical ? kLargestStructure : kMaxBandFraction;
+  if (!ParseFiniteNumber(text, fraction) || *fraction < 0.0 || *fraction > largest) {
     char limit[32];
-    std::snprintf(limit, sizeof limit, "%.3f", kMaxBandFraction);
-    *error = "band fraction '" + text + "' is not a number from 0 to " + limit;
+    std::snprintf(limit, sizeof limit, "%.3f", largest);
+    *error = std::string(physical ? "band frequency '" : "band fraction '") + text + "' is not a number from 0 to " +
+             (physical ? std::string("1000000 cycles per unit") : std::string(limit));
     return false;
   }
   return true;
 }
 
-// A structure size in pixels becomes the frequency of a wave with that half period.
-bool ParseStructure(const std::string& text, double* fraction, std::string* error) {
-  double pixels = 0.0;
+// A structure size in pixels (or units) becomes the frequency of a wave with that half
+// period. Per sample the smallest is a pixel; in units, whatever is above 0.
+bool ParseStructure(const std::string& text, bool physical, double* fraction, std::string* error) {
+  double size = 0.0;
   if (text.empty()) {
     *fraction = -1.0;
     return true;
   }
-  if (!ParseFiniteNumber(text, &pixels) || pixels < 1.0 || pixels > kLargestStructure) {
-    *error = "structure size '" + text + "' is not a number of pixels from 1 to 1000000";
+  if (!ParseFiniteNumber(text, &size) || !(physical ? size > 0.0 : size >= 1.0) || size > kLargestStructure) {
+    *error = "structure size '" + text + (physical ? "' is not a number of units above 0 and up to 1000000"
+                                                    : "' is not a number of pixels from 1 to 1000000");
     return false;
   }
-  *fraction = 0.5 / pixels;
+  *fraction = 0.5 / size;
   return true;
 }
 
@@ -87,7 +94,8 @@ int32_t FractionToUnits(double fraction) { return 1 + static_cast<int32_t>(std::
 
 double UnitsToFraction(int32_t units) { return units <= 0 ? 0.0 : (units - 1) / 1024.0; }
 
-bool ParseBandRequest(const std::string& text, BandForm form, BandRequest* request, std::string* error) {
+bool ParseBandRequest(const std::string& text, BandForm form, BandRequest* request, std::string* error,
+                      bool physical) {
   const size_t colon = text.find(':');
   if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos) {
     *error = "band '" + text + "' is not of the form " + (form == BandForm::Structures ? "SMALL:LARGE" : "FROM:TO");
@@ -102,14 +110,16 @@ bool ParseBandRequest(const std::string& text, BandForm form, BandRequest* reque
   band = RadiusBand();
   if (form == BandForm::Structures) {
     // Small structures are the high frequencies: SMALL bounds the band from above.
-    if (!ParseStructure(first, &band.upper, error) || !ParseStructure(second, &band.lower, error)) return false;
+    if (!ParseStructure(first, physical, &band.upper, error) || !ParseStructure(second, physical, &band.lower, error))
+      return false;
     if (band.upper >= 0.0 && band.lower > band.upper) {
       *error = "structures '" + text + "': SMALL is larger than LARGE";
       return false;
     }
     return true;
   }
-  if (!ParseFraction(first, &band.lower, error) || !ParseFraction(second, &band.upper, error)) return false;
+  if (!ParseFraction(first, physical, &band.lower, error) || !ParseFraction(second, physical, &band.upper, error))
+    return false;
   if (band.upper >= 0.0 && band.lower > band.upper) {
     *error = std::string(form == BandForm::Pass ? "pass" : "stop") + " band '" + text + "' ends before it starts";
     return false;
@@ -120,6 +130,19 @@ bool ParseBandRequest(const std::string& text, BandForm form, BandRequest* reque
     *error = "stop band '" + text + "' is empty (its ends must differ by at least 1/1024)";
     return false;
   }
+  return true;
+}
+
+bool ParseSigma(const std::string& text, bool high, BandRequest* request, std::string* error) {
+  double sigma = 0.0;
+  if (!ParseFiniteNumber(text, &sigma) || sigma < kSmallestSigma || sigma > kLargestStructure) {
+    *error = "sigma '" + text + "' is not a number from 0.1 to 1000000";
+    return false;
+  }
+  request->form = BandForm::Pass;
+  request->fractions = RadiusBand();
+  if (high) request->fractions.lower = GaussianCutoff(sigma);
+  else request->fractions.upper = GaussianCutoff(sigma);
   return true;
 }
 

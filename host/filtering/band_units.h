@@ -46,13 +46,21 @@ struct BandRequest {
 
 // Parses "A:B" in the given form. In the fraction forms an empty A means 0 and an empty
 // B no upper bound. A structure of S pixels is half a period: the frequency 1 / (2 S).
-// False with a message when the text is not a valid band.
-bool ParseBandRequest(const std::string& text, BandForm form, BandRequest* request, std::string* error);
+// `physical`: frequencies in cycles per unit of length and structures in units, which
+// the slider units' end does not limit. False with a message when the text is not a
+// valid band.
+bool ParseBandRequest(const std::string& text, BandForm form, BandRequest* request, std::string* error,
+                      bool physical = false);
 
 // The Filter module's bounds for a band on data of transform `kind`.
 Band FilterUnits(const BandRequest& request, int32_t kind);
 // The band's bounds as fractions of the sampling rate on data of transform `kind`.
 RadiusBand BandFractions(const BandRequest& request, int32_t kind);
+
+// "S": the Gaussian low-pass (with `high`, its high-pass complement) whose kernel has the
+// standard deviation S samples, so that it filters as a spatial Gaussian of that sigma:
+// the cut-off GaussianCutoff(S). S from 0.1 to 1000000.
+bool ParseSigma(const std::string& text, bool high, BandRequest* request, std::string* error);
 
 // ParseBandRequest and FilterUnits for the kinds other than the block DCT.
 bool ParseBand(const std::string& text, BandForm form, Band* band, std::string* error);

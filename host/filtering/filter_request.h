@@ -24,6 +24,11 @@ struct FilterRequest {
   std::vector<NotchMask> notches;
   bool hasPad = false;  // else mirror for the smooth shapes, zero for the hard one
   PadMode pad = PadMode::Zero;
+  // The band's frequencies in cycles per unit of the data's spacing (and its lengths in
+  // units), instead of per sample; stripes and notches stay per sample.
+  bool physicalUnits = false;
+  // Every slice of a 3-D lattice (every page of a stack) filtered on its own, in 2-D.
+  bool perSlice = false;
 
   PadMode EffectivePad() const {
     if (hasPad) return pad;

@@ -25,7 +25,12 @@ std::vector<double> AxisFrequencies(int16_t kind, int64_t size) {
 
 double PositionGain(const GainSettings& settings, bool signedFrequencies, double fx, double fy, double fz) {
   double gain = 1.0;
-  if (settings.hasBand) gain *= RadiusBandGain(settings.shape, settings.band, std::sqrt(fx * fx + fy * fy + fz * fz));
+  if (settings.hasBand) {
+    const double ux = fx / settings.spacing[0];
+    const double uy = fy / settings.spacing[1];
+    const double uz = fz / settings.spacing[2];
+    gain *= RadiusBandGain(settings.shape, settings.band, std::sqrt(ux * ux + uy * uy + uz * uz));
+  }
   for (const StripeMask& stripe : settings.stripes) gain *= StripeGain(settings.shape, stripe, fx, fy);
   for (const NotchMask& notch : settings.notches) gain *= NotchGain(settings.shape, notch, signedFrequencies, fx, fy);
   return gain;
@@ -83,7 +88,7 @@ void GainReach(const GainSettings& settings, double reach[3]) {
   double maskReach = 0.0;
   if (!settings.stripes.empty()) maskReach = LowPassReach(settings.shape, kStripeSparedRadius);
   for (const NotchMask& notch : settings.notches) maskReach = std::max(maskReach, LowPassReach(settings.shape, notch.radius));
-  for (int axis = 0; axis < 3; ++axis) reach[axis] = std::max(bandReach, maskReach);
+  for (int axis = 0; axis < 3; ++axis) reach[axis] = std::max(bandReach / settings.spacing[axis], maskReach);
 }
 
 bool IsTransformGrid(const FrequencyRecord& record) {

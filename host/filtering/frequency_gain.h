@@ -21,6 +21,10 @@ struct GainSettings {
   RadiusBand band;
   std::vector<StripeMask> stripes;
   std::vector<NotchMask> notches;
+  // The band's unit of length per sample along each axis: 1 for a band in cycles per
+  // sample; a spacing for a band in cycles per physical unit, which an anisotropic
+  // spacing makes an ellipse in index space. Stripes and notches stay per sample.
+  double spacing[3] = {1.0, 1.0, 1.0};
   bool empty() const { return !hasBand && stripes.empty() && notches.empty(); }
 };
 

@@ -20,6 +20,10 @@ struct Raster {
   SampleType type = SampleType::U8;
   bool colour = false;
   bool alpha = false;
+  // The length of a pixel along x and y in the file's unit (a TIFF resolution's inch or
+  // centimetre), where the file gives one.
+  bool hasSpacing = false;
+  double spacing[2] = {1.0, 1.0};
   std::vector<std::vector<float>> planes;
 
   int ColourPlanes() const { return colour ? 3 : 1; }

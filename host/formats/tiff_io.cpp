@@ -3,6 +3,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +113,19 @@ TiffPage ReadPageTags(TIFF* tiff) {
   if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &page.photometric)) page.photometric = PHOTOMETRIC_MINISBLACK;
   page.tiled = TIFFIsTiled(tiff) != 0;
   return page;
+}
+
+// The pixel's size from the resolution, pixels per unit along x and y; a resolution
+// without a unit (RESUNIT_NONE) is only an aspect ratio and gives none.
+void ReadSpacing(TIFF* tiff, Raster* raster) {
+  float x = 0.0f, y = 0.0f;
+  uint16_t unit = RESUNIT_INCH;
+  if (!TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y)) return;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (unit == RESUNIT_NONE || !(x > 0.0f) || !(y > 0.0f) || !std::isfinite(x) || !std::isfinite(y)) return;
+  raster->hasSpacing = true;
+  raster->spacing[0] = 1.0 / x;
+  raster->spacing[1] = 1.0 / y;
 }
 
 // The raster's kind and type for a page, or a reason why the page is not read.
@@ -253,6 +267,7 @@ bool ReadTiff(const std::vector<uint8_t>& bytes, Raster* raster, std::string* er
   }
   const TiffPage first = ReadPageTags(tiff.get());
   if (!DescribeRaster(first, raster, error)) return false;
+  ReadSpacing(tiff.get(), raster);
   raster->depth = TIFFNumberOfDirectories(tiff.get());
   std::string why;
   if (!CheckRasterShape(*raster, &why)) {

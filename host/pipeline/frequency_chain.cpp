@@ -1,9 +1,12 @@
 #include "pipeline/frequency_chain.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "filtering/padding.h"
+#include "library/host_lattice.h"
 #include "library/host_sets.h"
 #include "library/transform_sizes.h"
 #include "spectrum/magnitude_data.h"
@@ -132,8 +135,8 @@ bool PadForTransform(const LatticeRecord& lattice, const ForwardSetup& forward, 
   for (int axis = 0; axis < 3; ++axis) grows = grows || plan.grid[axis] != from[axis];
   const std::string note =
       PaddingNote(forward.kind, from, plan.grid, TransformedLayerCount(lattice, forward.layerMask));
-  if (!note.empty()) std::fprintf(stderr, "vexlar: %s: %s\n", subject.c_str(), note.c_str());
-  if (plan.shortened)
+  if (!note.empty() && settings.paddingNotes) std::fprintf(stderr, "vexlar: %s: %s\n", subject.c_str(), note.c_str());
+  if (plan.shortened && settings.paddingNotes)
     std::fprintf(stderr,
                  "vexlar: %s: note: the largest grid leaves the filter a margin of only %lld x %lld x %lld "
                  "samples; the far edges may show through\n",
@@ -144,6 +147,24 @@ bool PadForTransform(const LatticeRecord& lattice, const ForwardSetup& forward, 
   if (*padded) return true;
   *error = subject + ": a layer has an element type the host cannot pad";
   return false;
+}
+
+// The gain's spacing from the lattice's scales, for a band in physical units.
+bool TakeSpacing(const LatticeRecord& lattice, const std::string& subject, GainSettings* gain, std::string* error) {
+  int16_t sizes[3];
+  float scales[3];
+  std::memcpy(sizes, lattice.sizes, sizeof sizes);
+  std::memcpy(scales, lattice.scales, sizeof scales);
+  for (int axis = 0; axis < 3; ++axis) {
+    if (sizes[axis] <= 1) continue;
+    if (!std::isfinite(scales[axis]) || scales[axis] <= 0.0f) {
+      *error = subject + ": --units physical needs the spacing of every axis, and axis " + std::to_string(axis + 1) +
+               " has none";
+      return false;
+    }
+    gain->spacing[axis] = scales[axis];
+  }
+  return true;
 }
 
 bool CropToInput(const LatticeRecord& input, OwnedSet* restored) {
@@ -157,6 +178,74 @@ bool CropToInput(const LatticeRecord& input, OwnedSet* restored) {
   return true;
 }
 
+// Every z slice of `input` through the chain as a 2-D lattice of its own (its layers
+// point into the input's), the results copied into one lattice of float layers.
+bool RunSliceBySlice(const LibrarySession& session, const LatticeRecord& input, uint32_t layerMask,
+                     const ChainSettings& settings, const SpectrumTargets& spectra, const std::string& subject,
+                     OwnedSet* result, StepTimes* times, std::string* error) {
+  int16_t sizes[3];
+  std::memcpy(sizes, input.sizes, sizeof sizes);
+  void* layers[VX_LAYER_SLOTS];
+  int16_t types[VX_LAYER_SLOTS];
+  std::memcpy(layers, input.layers, sizeof layers);
+  std::memcpy(types, input.layerTypes, sizeof types);
+  const size_t sliceCount = static_cast<size_t>(sizes[0]) * static_cast<size_t>(sizes[1]);
+  auto whole = std::make_unique<HostSet>(DATA_LATTICE, &input, sizeof input);
+  void* results[VX_LAYER_SLOTS] = {};
+  int16_t resultTypes[VX_LAYER_SLOTS] = {ELEM_NONE, ELEM_NONE, ELEM_NONE, ELEM_NONE};
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k) {
+    if (layers[k] == nullptr || (layerMask & (1u << k)) == 0) continue;
+    if (ElementBytes(types[k]) == 0) {
+      *error = subject + ": a layer has an element type the host cannot slice";
+      return false;
+    }
+    results[k] = whole->AddBuffer(sliceCount * static_cast<size_t>(sizes[2]) * sizeof(float));
+    resultTypes[k] = ELEM_F32;
+  }
+  ChainSettings sliceSettings = settings;
+  sliceSettings.perSlice = false;
+  const SpectrumTargets noSpectra;
+  const int64_t sliceSizes[3] = {sizes[0], sizes[1], 1};
+  times->Start();
+  for (int16_t z = 0; z < sizes[2]; ++z) {
+    LatticeRecord slice;
+    std::memcpy(&slice, &input, sizeof slice);
+    const int16_t planeSizes[3] = {sizes[0], sizes[1], 1};
+    std::memcpy(slice.sizes, planeSizes, sizeof planeSizes);
+    void* sliceLayers[VX_LAYER_SLOTS] = {};
+    for (int k = 0; k < VX_LAYER_SLOTS; ++k)
+      if (layers[k] != nullptr)
+        sliceLayers[k] = static_cast<unsigned char*>(layers[k]) + sliceCount * static_cast<size_t>(z) * ElementBytes(types[k]);
+    std::memcpy(slice.layers, sliceLayers, sizeof sliceLayers);
+    DataItem item{};
+    DataSet set{};
+    MakeOneItemSet(DATA_LATTICE, &slice, sizeof slice, &item, &set);
+    sliceSettings.paddingNotes = settings.paddingNotes && z == 0;
+    OwnedSet restored;
+    StepTimes sliceTimes;
+    const std::string sliceName = subject + ": slice " + std::to_string(z + 1);
+    if (!RunFrequencyChain(session, &set, sliceSettings, z == sizes[2] / 2 ? spectra : noSpectra, sliceName, &restored,
+                           &sliceTimes, error))
+      return false;
+    for (int k = 0; k < VX_LAYER_SLOTS; ++k) {
+      if (results[k] == nullptr) continue;
+      if (!TakeFloatLayer(restored, k, sliceSizes, static_cast<float*>(results[k]) + sliceCount * static_cast<size_t>(z),
+                          error)) {
+        *error = sliceName + ": " + *error;
+        return false;
+      }
+    }
+  }
+  times->Stop("slices");
+  LatticeRecord record;
+  std::memcpy(&record, &input, sizeof record);
+  std::memcpy(record.layers, results, sizeof results);
+  std::memcpy(record.layerTypes, resultTypes, sizeof resultTypes);
+  std::memcpy(whole->record(), &record, sizeof record);
+  *result = HostSet::Own(std::move(whole));
+  return true;
+}
+
 }  // namespace
 
 HostChainSetup::HostChainSetup(uint32_t layerMask, int32_t kind, const FilterRequest& request) {
@@ -164,6 +253,8 @@ HostChainSetup::HostChainSetup(uint32_t layerMask, int32_t kind, const FilterReq
   forward.settings.kind = kind;
   settings.forward = &forward.block;
   settings.pad = request.EffectivePad();
+  settings.physicalUnits = request.physicalUnits;
+  settings.perSlice = request.perSlice;
   settings.gain.shape = request.shape;
   settings.gain.stripes = request.stripes;
   settings.gain.notches = request.notches;
@@ -214,6 +305,14 @@ bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const Ch
   }
   LatticeRecord input;
   std::memcpy(&input, lattice->items[0].record, sizeof input);
+  if (settings.perSlice && input.sizes[2] > 1)
+    return RunSliceBySlice(session, input, forward.layerMask, settings, spectra, subject, result, times, error);
+  if (settings.physicalUnits) {
+    ChainSettings physical = settings;
+    physical.physicalUnits = false;
+    if (!TakeSpacing(input, subject, &physical.gain, error)) return false;
+    return RunFrequencyChain(session, lattice, physical, spectra, subject, result, times, error);
+  }
   OwnedSet padded;
   times->Start();
   if (!PadForTransform(input, forward, settings, subject, &padded, error)) return false;

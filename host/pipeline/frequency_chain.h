@@ -24,6 +24,9 @@ struct ChainSettings {
   SetupBlock* filter = nullptr;   // a FilterSetup block, or null for no filter step
   GainSettings gain;              // applied by the host after the filter; empty: none
   PadMode pad = PadMode::Zero;
+  bool physicalUnits = false;  // the band in cycles per unit of the lattice's scales
+  bool perSlice = false;       // every slice of a 3-D lattice on its own, in 2-D
+  bool paddingNotes = true;    // notes about the padding's cost on standard error
   SpectrumStyle spectrumStyle = SpectrumStyle::Colour;
   SpectrumScaling spectrumScaling;
 };
@@ -51,7 +54,11 @@ bool ReadForwardSetup(const SetupBlock* block, ForwardSetup* setup);
 bool ReadFilterSetup(const SetupBlock* block, FilterSetup* setup);
 
 // Runs the chain on `lattice`; `subject` names the input in messages. On success
-// `result` holds a lattice set of the input's sizes.
+// `result` holds a lattice set of the input's sizes with a float layer for every
+// transformed one. With physical units the band's frequencies are per unit of the
+// lattice's scales, which must then be positive and finite along every axis longer than
+// 1. Slice by slice, every z slice runs the chain alone (the spectra are the middle
+// slice's) into one lattice the host owns.
 bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const ChainSettings& settings,
                        const SpectrumTargets& spectra, const std::string& subject, OwnedSet* result,
                        StepTimes* times, std::string* error);

@@ -96,8 +96,16 @@ bool TransformPlanes(const LibrarySession& session, const PictureJob& job, const
                      uint32_t layers, LoadedPicture* loaded, OwnedSet* restored, StepTimes* times,
                      std::string* error) {
   Raster& picture = loaded->raster;
+  if (settings.physicalUnits && !picture.hasSpacing) {
+    *error = job.input + ": --units physical needs the picture's spacing (a TIFF resolution), and it has none";
+    return false;
+  }
+  if (settings.physicalUnits && picture.depth > 1 && !settings.perSlice) {
+    *error = job.input + ": a stack gives no spacing between its pages: filter it --per-slice in physical units";
+    return false;
+  }
   const int64_t sizes[3] = {picture.width, picture.height, picture.depth};
-  const float scales[3] = {1.0f, 1.0f, 1.0f};
+  const float scales[3] = {static_cast<float>(picture.spacing[0]), static_cast<float>(picture.spacing[1]), 1.0f};
   const int32_t imageFlag = picture.depth == 1 ? 1 : 0;
   float* planes[VX_LAYER_SLOTS] = {};
   uint8_t* bytes[VX_LAYER_SLOTS] = {};

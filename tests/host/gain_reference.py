@@ -4,14 +4,15 @@
 gain_reference.py JOBS
 
 Each line of the file JOBS is one case: IN.f32 OUT.f64 WIDTH HEIGHT DEPTH KIND SHAPE ORDER
-LOWER UPPER STOP [GRIDW GRIDH GRIDD], separated by spaces (the file names hold none). All cases run in one
+LOWER UPPER STOP [GRIDW GRIDH GRIDD [SX SY SZ]], separated by spaces (the file names hold none). All cases run in one
 process, as starting python costs more than any case. IN holds WIDTH x HEIGHT x DEPTH little-endian float32 samples, x fastest. The grid is
 filtered with the gain g(r) of the frequency radius r in cycles per pixel (LOWER or
 UPPER below 0: no such bound; STOP 1: one minus the band-pass) and written to OUT as
 float64. SHAPE hard keeps exactly the radii of the closed interval LOWER ... UPPER (a
 radius on a bound up to one part in 10^9 is inside). With a grid, the input is first
 padded with zeros at the high end of every axis to GRIDW x GRIDH x GRIDD, and the result
-is cropped back. KIND fft (also the Hartley transform, which a symmetric gain filters the same
+is cropped back. With spacings, a frequency along an axis is in cycles per unit of length,
+k / (N S) for a spacing of S units per sample. KIND fft (also the Hartley transform, which a symmetric gain filters the same
 way), dct (the whole-grid DCT: the FFT of the grid mirrored along every axis, twice as
 large) or dct8 (the same on every block of 8 along every axis).
 """
@@ -43,9 +44,10 @@ def band_gain(shape, order, lower, upper, stop, radius):
     return 1.0 - band if stop else band
 
 
-def fft_filter(data, gain_of_radius, axes):
+def fft_filter(data, gain_of_radius, axes, spacings=None):
     sizes = [data.shape[axis] for axis in axes]
-    grids = np.meshgrid(*[np.fft.fftfreq(size) for size in sizes], indexing="ij")
+    spacings = spacings or [1.0] * len(axes)
+    grids = np.meshgrid(*[np.fft.fftfreq(size) / spacing for size, spacing in zip(sizes, spacings)], indexing="ij")
     gain_shape = [1] * data.ndim
     for axis, size in zip(axes, sizes):
         gain_shape[axis] = size
@@ -63,6 +65,8 @@ def run_case(source, target, width, height, depth, kind, shape, order, lower, up
     width, height, depth, order = int(width), int(height), int(depth), int(order)
     lower, upper, stop = float(lower), float(upper), stop == "1"
     data = np.fromfile(source, dtype="<f4").astype(float).reshape(depth, height, width)
+    spacings = [float(n) for n in grid[3:]][::-1]  # z, y, x as the axes of data
+    grid = grid[:3]
     if grid:
         grid_width, grid_height, grid_depth = (int(n) for n in grid)
         padded = np.zeros((grid_depth, grid_height, grid_width))
@@ -71,14 +75,16 @@ def run_case(source, target, width, height, depth, kind, shape, order, lower, up
     # An axis of one sample has only zero frequency: it is left out.
     data = data[0] if depth == 1 else data
     axes = tuple(range(data.ndim))
+    if spacings and depth == 1:
+        spacings = spacings[1:]
 
     def gain(radius):
         return band_gain(shape, order, lower, upper, stop, radius)
 
     if kind == "fft":
-        result = fft_filter(data, gain, axes)
+        result = fft_filter(data, gain, axes, spacings)
     elif kind == "dct":
-        result = fft_filter(mirrored(data, axes), gain, axes)[tuple(slice(0, n) for n in data.shape)]
+        result = fft_filter(mirrored(data, axes), gain, axes, spacings)[tuple(slice(0, n) for n in data.shape)]
     else:
         block_shape = [part for n in data.shape for part in (n // 8, 8)]
         block_axes = tuple(2 * axis + 1 for axis in axes)

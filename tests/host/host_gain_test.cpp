@@ -46,11 +46,14 @@ class HostGain : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(session_.Open(LibraryHandle::BesideExecutable(), &error_)) << error_; }
 
-  // The chain on one float layer, with the options' filter request for `kind`.
-  FloatPicture Filter(const FloatPicture& input, int32_t kind, const cli::FilterRequest& request) {
+  // The chain on one float layer, with the options' filter request for `kind`, on a
+  // lattice of the given spacing.
+  FloatPicture Filter(const FloatPicture& input, int32_t kind, const cli::FilterRequest& request,
+                      const float* spacing = nullptr) {
     std::vector<float> samples = input.samples;
     HostLattice lattice(static_cast<int16_t>(input.width), static_cast<int16_t>(input.height),
                         static_cast<int16_t>(input.depth));
+    if (spacing != nullptr) std::memcpy(lattice.record.scales, spacing, sizeof lattice.record.scales);
     lattice.SetLayer(0, ELEM_F32, samples);
     const cli::HostChainSetup chain(1, kind, request);
     cli::OwnedSet result;
@@ -140,9 +143,11 @@ class ReferenceBatch {
 };
 
 // The settings of a gain_reference.py case; `transformGrid`, when given, is the grid the
-// input is padded to with zeros.
+// input is padded to with zeros, and `spacing` the units per sample of a band in
+// physical units.
 std::string GainCase(const FloatPicture& grid, const char* kind, const cli::BandShape& shape,
-                     const cli::RadiusBand& band, const int64_t* transformGrid = nullptr) {
+                     const cli::RadiusBand& band, const int64_t* transformGrid = nullptr,
+                     const float* spacing = nullptr) {
   const char* name = shape.kind == cli::EdgeKind::Hard       ? "hard"
                      : shape.kind == cli::EdgeKind::Gaussian ? "gaussian"
                                                              : "butterworth";
@@ -152,6 +157,11 @@ std::string GainCase(const FloatPicture& grid, const char* kind, const cli::Band
   std::string settings = numbers;
   if (transformGrid != nullptr)
     for (int axis = 0; axis < 3; ++axis) settings += " " + std::to_string(transformGrid[axis]);
+  if (transformGrid != nullptr && spacing != nullptr) {
+    char spacings[96];
+    std::snprintf(spacings, sizeof spacings, " %.9g %.9g %.9g", spacing[0], spacing[1], spacing[2]);
+    settings += spacings;
+  }
   return settings;
 }
 
@@ -241,11 +251,14 @@ TEST_F(HostGain, SmoothBandsAgreeWithNumpyForEveryKindAndLayout) {
 // transformed: the picture padded with zeros to the transform's size. The bounds of the
 // 64 x 64 cases lie on radii of the grid (0.25 = 16 / 64, 0.125, 4 and 16 pixels =
 // 1/32 and 1/8), which the interval keeps; 512 x 512 above 0.05 is where the Filter
-// module's rule kept radii from 0.0479.
+// module's rule kept radii from 0.0479. In physical units an anisotropic spacing makes
+// the interval an ellipse in index space.
 TEST_F(HostGain, HardBandsKeepExactlyTheClosedIntervalOnTheTransformedGrid) {
+  static const float kAnisotropic[3] = {0.5f, 2.0f, 1.0f};
   const struct {
     FloatPicture grid;
     std::vector<ReferenceBand> bands;
+    const float* spacing = nullptr;  // physical units
   } cases[] = {
       {RandomGrid(512, 512, 1), {{cli::BandForm::Pass, "0.05:"}}},
       {RandomGrid(64, 64, 1),
@@ -255,6 +268,7 @@ TEST_F(HostGain, HardBandsKeepExactlyTheClosedIntervalOnTheTransformedGrid) {
         {cli::BandForm::Structures, "4:16"}}},
       {RandomGrid(100, 61, 1), {{cli::BandForm::Pass, "0.05:0.2"}, {cli::BandForm::Stop, "0.1:0.3"}}},
       {RandomGrid(16, 8, 8), {{cli::BandForm::Pass, "0:0.25"}}},
+      {RandomGrid(64, 48, 1), {{cli::BandForm::Pass, "0:0.3"}, {cli::BandForm::Structures, "2:"}}, kAnisotropic},
   };
   struct Comparison {
     FloatPicture result;
@@ -268,14 +282,16 @@ TEST_F(HostGain, HardBandsKeepExactlyTheClosedIntervalOnTheTransformedGrid) {
   for (const auto& c : cases) {
     numpy.AddGrid(c.grid);
     for (const ReferenceBand& band : c.bands) {
-      const cli::FilterRequest request = Request("hard", band.form, band.band);
+      cli::FilterRequest request = Request("hard", band.form, band.band);
+      request.physicalUnits = c.spacing != nullptr;
       for (const ReferenceKind& kind : kReferenceKinds) {
+        if (c.spacing != nullptr && kind.kind == TRANSFORM_DCT8) continue;  // its blocks have no spacing
         const int64_t transformGrid[3] = {cli::PaddedSize(kind.kind, c.grid.width),
                                           cli::PaddedSize(kind.kind, c.grid.height),
                                           cli::PaddedSize(kind.kind, c.grid.depth)};
         const size_t reference = numpy.Add(
-            GainCase(c.grid, kind.referenceKind, request.shape, request.band.fractions, transformGrid));
-        comparisons.push_back({Filter(c.grid, kind.kind, request), reference, kind.tolerance,
+            GainCase(c.grid, kind.referenceKind, request.shape, request.band.fractions, transformGrid, c.spacing));
+        comparisons.push_back({Filter(c.grid, kind.kind, request, c.spacing), reference, kind.tolerance,
                                std::string(band.band) + " on " + cli::TransformName(kind.kind) + " of " +
                                    std::to_string(c.grid.width) + " x " + std::to_string(c.grid.height) + " x " +
                                    std::to_string(c.grid.depth)});
@@ -301,11 +317,23 @@ FloatPicture Scene(int w, int h) {
   return scene;
 }
 
-// The Gaussian low-pass with the default padding is scipy's spatial Gaussian of the
-// matching sigma with the mirror at the edges, and with edge padding the one with the
-// edge samples repeated, within half a grey level everywhere (so within one once both
-// are rounded), for sides that are powers of two and sides that are not.
-TEST_F(HostGain, GaussianLowPassWithPaddingIsScipysGaussianFilterEdgesIncluded) {
+// --sigma S, and with --high its complement.
+cli::FilterRequest SigmaRequest(double sigma, bool high) {
+  cli::FilterRequest request;
+  std::string error;
+  EXPECT_TRUE(cli::ParseBandShape("gaussian", &request.shape, &error));
+  request.hasBand = true;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", sigma);
+  EXPECT_TRUE(cli::ParseSigma(text, high, &request.band, &error)) << error;
+  return request;
+}
+
+// --sigma with the default padding is scipy's spatial Gaussian of that sigma with the
+// mirror at the edges, and with edge padding the one with the edge samples repeated,
+// within half a grey level everywhere (so within one once both are rounded), for sides
+// that are powers of two and sides that are not.
+TEST_F(HostGain, SigmaWithPaddingIsScipysGaussianFilterEdgesIncluded) {
   const struct {
     int width, height;
     std::vector<double> sigmas;
@@ -330,23 +358,69 @@ TEST_F(HostGain, GaussianLowPassWithPaddingIsScipysGaussianFilterEdgesIncluded) 
     const FloatPicture scene = Scene(c.width, c.height);
     scipy.AddGrid(scene);
     for (double sigma : c.sigmas) {
-      char band[64];
-      std::snprintf(band, sizeof band, "0:%.17g", cli::GaussianCutoff(sigma));
       for (const auto& mode : modes) {
-        if (c.width == 4096 && c.height == 4096 && mode.pad[0] != '\0') continue;  // once is enough
-        cli::FilterRequest request = Request("gaussian", cli::BandForm::Pass, band);
+        cli::FilterRequest request = SigmaRequest(sigma, false);
         request.hasPad = mode.pad[0] != '\0';
         if (request.hasPad) {
           EXPECT_TRUE(cli::ParsePadMode(mode.pad, &request.pad));
         }
-        char settings[96];
-        std::snprintf(settings, sizeof settings, "%d %d %.17g %s", c.width, c.height, sigma, mode.scipyMode);
+        char settings[160];
+        std::snprintf(settings, sizeof settings, "%d %d 1 %.17g %.17g 0 %s low", c.width, c.height, sigma, sigma,
+                      mode.scipyMode);
         const size_t reference = scipy.Add(settings);
         comparisons.push_back({Filter(scene, TRANSFORM_FFT, request), reference,
                                std::to_string(c.width) + " x " + std::to_string(c.height) + " sigma " +
                                    std::to_string(sigma) + " " + mode.scipyMode});
       }
     }
+  }
+  ASSERT_TRUE(scipy.Run());
+  for (const Comparison& c : comparisons)
+    EXPECT_LE(LargestDifference(scipy.Result(c.reference), c.result), 0.5) << c.label;
+}
+
+// The same along every axis that is filtered: the high-pass complement, every slice of a
+// volume alone or the volume in 3-D, and sigmas in the units of an anisotropic spacing,
+// which become a sigma in pixels of their own along each axis.
+TEST_F(HostGain, SigmaHighPassSlicesAndPhysicalUnitsAreScipysGaussianAlongEachAxis) {
+  const struct {
+    int width, height, depth;
+    double sigma;
+    bool high;
+    bool perSlice;
+    bool physical;
+    float spacing[3];
+    double pixels[3];  // scipy's sigma along x, y, z
+  } cases[] = {
+      {100, 61, 1, 3.0, true, false, false, {1, 1, 1}, {3.0, 3.0, 0.0}},
+      {40, 30, 6, 2.5, false, true, false, {1, 1, 1}, {2.5, 2.5, 0.0}},
+      {40, 30, 6, 2.0, false, false, false, {1, 1, 1}, {2.0, 2.0, 2.0}},
+      {40, 30, 6, 2.0, true, true, false, {1, 1, 1}, {2.0, 2.0, 0.0}},
+      {128, 96, 1, 4.0, false, false, true, {0.5f, 2.0f, 1}, {8.0, 2.0, 0.0}},
+      {32, 30, 12, 3.0, false, false, true, {1.0f, 1.5f, 3.0f}, {3.0, 2.0, 1.0}},
+      {32, 30, 12, 3.0, false, true, true, {1.0f, 1.5f, 3.0f}, {3.0, 2.0, 0.0}},
+  };
+  struct Comparison {
+    FloatPicture result;
+    size_t reference;
+    std::string label;
+  };
+  TempFolder folder;
+  ReferenceBatch scipy(folder, "gaussian_reference.py");
+  std::vector<Comparison> comparisons;
+  for (const auto& c : cases) {
+    FloatPicture scene = RandomGrid(c.width, c.height, c.depth);
+    scipy.AddGrid(scene);
+    cli::FilterRequest request = SigmaRequest(c.sigma, c.high);
+    request.perSlice = c.perSlice;
+    request.physicalUnits = c.physical;
+    char settings[160];
+    std::snprintf(settings, sizeof settings, "%d %d %d %.17g %.17g %.17g reflect %s", c.width, c.height, c.depth,
+                  c.pixels[0], c.pixels[1], c.pixels[2], c.high ? "high" : "low");
+    const size_t reference = scipy.Add(settings);
+    comparisons.push_back({Filter(scene, TRANSFORM_FFT, request, c.spacing), reference,
+                           std::string(settings) + (c.perSlice ? " per slice" : "") +
+                               (c.physical ? " physical" : "")});
   }
   ASSERT_TRUE(scipy.Run());
   for (const Comparison& c : comparisons)
