@@ -182,6 +182,7 @@ int RunPictures(const LibrarySession& session, const Options& options) {
     if (!ChooseOutputFormat(options, job.output, &job.format, &error)) return Fail(error, kExitUsage);
     job.result = options.result;
     job.pngLevel = options.pngLevel;
+    job.alphaNamed = options.alphaLayer;
   }
   if (!MakeResultFolders(jobs.size(), plan, &error)) return Fail(error);
   jobs = JobsOfShard(std::move(jobs), {options.shardIndex, options.shardCount});

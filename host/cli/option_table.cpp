@@ -50,19 +50,30 @@ std::vector<std::string> SplitCommas(const std::string& text) {
   return parts;
 }
 
-// "1,3" -> bits 0 and 2; "all" -> 15. False for anything else.
-bool ParseLayers(const std::string& text, uint32_t* mask) {
+// "1,3" -> bits 0 and 2; "2-4" -> bits 1 to 3; "alpha" (or "a") is layer 4; "all" -> 15,
+// where `alpha` tells whether layer 4 was named. False for anything else.
+bool ParseLayers(const std::string& text, uint32_t* mask, bool* alpha) {
+  *alpha = false;
   if (text == "all") {
     *mask = 15;
     return true;
   }
+  const auto layer = [](char c) { return c >= '1' && c <= '4'; };
   uint32_t bits = 0;
   for (const std::string& part : SplitCommas(text)) {
-    if (part.size() != 1 || part[0] < '1' || part[0] > '4') return false;
-    bits |= 1u << (part[0] - '1');
+    if (part == "alpha" || part == "a") {
+      bits |= 8u;
+    } else if (part.size() == 1 && layer(part[0])) {
+      bits |= 1u << (part[0] - '1');
+    } else if (part.size() == 3 && layer(part[0]) && part[1] == '-' && layer(part[2]) && part[0] <= part[2]) {
+      for (char c = part[0]; c <= part[2]; ++c) bits |= 1u << (c - '1');
+    } else {
+      return false;
+    }
   }
   if (bits == 0) return false;
   *mask = bits;
+  *alpha = (bits & 8u) != 0;
   return true;
 }
 
@@ -106,16 +117,45 @@ bool TakeTransform(const std::string& value, Options* o, std::string* error) {
 }
 
 bool TakeLayers(const std::string& value, Options* o, std::string* error) {
-  if (ParseLayers(value, &o->layerMask)) return true;
-  return Refuse(error, "layers '" + value + "' are not a list of 1 ... 4 or all");
+  if (ParseLayers(value, &o->layerMask, &o->alphaLayer)) return true;
+  return Refuse(error, "layers '" + value + "' are not a list of 1 ... 4 (or ranges such as 1-4, alpha for 4) or all");
+}
+
+// The band is kept as given and parsed when the options are finished, as --units decides
+// its range.
+bool KeepBand(const std::string& value, BandForm form, bool sigma, Options* o, std::string* error) {
+  FilterRequest& filtering = o->filtering;
+  if (filtering.hasBand) return Refuse(error, "give only one of --band, --pass, --stop, --structures and --sigma");
+  filtering.hasBand = true;
+  o->bandText = value;
+  o->bandForm = form;
+  o->sigmaBand = sigma;
+  return true;
 }
 
 template <BandForm form>
 bool TakeBand(const std::string& value, Options* o, std::string* error) {
-  FilterRequest& filtering = o->filtering;
-  if (filtering.hasBand) return Refuse(error, "give only one of --band, --pass, --stop and --structures");
-  filtering.hasBand = true;
-  return ParseBandRequest(value, form, &filtering.band, error);
+  return KeepBand(value, form, false, o, error);
+}
+
+bool TakeSigma(const std::string& value, Options* o, std::string* error) {
+  return KeepBand(value, BandForm::Pass, true, o, error);
+}
+
+bool TakeUnits(const std::string& value, Options* o, std::string* error) {
+  if (value != "pixels" && value != "physical") return Refuse(error, "units '" + value + "' are neither pixels nor physical");
+  o->filtering.physicalUnits = value == "physical";
+  return true;
+}
+
+bool TakeHigh(const std::string&, Options* o, std::string*) {
+  o->sigmaHigh = true;
+  return true;
+}
+
+bool TakePerSlice(const std::string&, Options* o, std::string*) {
+  o->filtering.perSlice = true;
+  return true;
 }
 
 bool TakeShape(const std::string& value, Options* o, std::string* error) {
@@ -246,9 +286,9 @@ const OptionRow kOptionRows[] = {
      "fft (real input, packed half spectrum; the default), fft-complex, dct, dct8 (8-point blocks) or fht "
      "(Hartley)",
      TakeTransform},
-    {"--layers", nullptr, V::Choice, "LIST", "all 1 2 3 4 1,2,3", kForChains,
-     "layers to transform, 1 to 4, e.g. 1,3, or all (default); in pictures, layers 1, 2, 3 are blue, green, red, "
-     "and a layer left out is saved as it was loaded",
+    {"--layers", nullptr, V::Choice, "LIST", "all 1 2 3 4 1,2,3 1-4 alpha", kForChains,
+     "layers to transform, 1 to 4, e.g. 1,3 or 1-4, or all (default); in pictures, layers 1, 2, 3 are blue, "
+     "green, red and 4 (or alpha) is alpha, which all leaves out; a layer left out is saved as it was loaded",
      TakeLayers},
     {"--pass", nullptr, V::Text, "FROM:TO", nullptr, kForChains,
      "keep the frequencies from FROM to TO, clear the others", TakeBand<BandForm::Pass>},
@@ -256,20 +296,32 @@ const OptionRow kOptionRows[] = {
      "clear the frequencies from FROM to TO, keep the others\n"
      "FROM and TO are frequencies in cycles per pixel, the radius of the frequency vector, for every kind (0.5 is "
      "the highest frequency along an axis; for dct8 position p of 8 is p/16); an empty FROM means 0, an empty TO "
-     "no upper bound (--pass 0.1: is a high-pass); up to 1.874, in steps of 1/1024 for the hard shape",
+     "no upper bound (--pass 0.1: is a high-pass); up to 1.874",
      TakeBand<BandForm::Stop>},
     {"--structures", nullptr, V::Text, "SMALL:LARGE", nullptr, kForChains,
      "keep structures from SMALL to LARGE pixels (a structure of S pixels is the frequency 1/(2S)); either end "
      "may be empty",
      TakeBand<BandForm::Structures>},
+    {"--sigma", nullptr, V::Text, "S", nullptr, kForChains,
+     "the Gaussian low-pass that blurs as a spatial Gaussian of standard deviation S pixels (0.1 ... 1000000)",
+     TakeSigma},
+    {"--high", nullptr, V::Flag, nullptr, nullptr, kForChains,
+     "with --sigma: its high-pass, the picture minus the blur", TakeHigh},
     {"--band", nullptr, V::Text, "LOW:HIGH", nullptr, kForChains,
-     "the filter's own slider units: B >= 1 stands for the fraction (B-1)/1024, B <= 0 for no bound; LOW > HIGH "
-     "is a band-stop; up to 1920. Without a band no filter runs",
+     "the Filter module's own slider units and rule: B >= 1 stands for the fraction (B-1)/1024, B <= 0 for no "
+     "bound; LOW > HIGH is a band-stop; up to 1920. Without a band no filter runs",
      TakeBand<BandForm::Units>},
     {"--shape", nullptr, V::Choice, "SHAPE", "hard gaussian butterworth", kForChains,
-     "edge of the band: hard (the Filter module; the default), gaussian or butterworth[:ORDER] (default order 2, "
-     "1 to 20): a gain of 1/2 at the cut-off, no ringing",
+     "edge of the band: hard (the default: exactly the radii of the closed interval FROM ... TO on the "
+     "transformed grid), gaussian or butterworth[:ORDER] (default order 2, 1 to 20): a gain of 1/2 at the "
+     "cut-off, no ringing",
      TakeShape},
+    {"--units", nullptr, V::Choice, "pixels|physical", "pixels physical", kForChains,
+     "physical: --pass, --stop, --structures and --sigma in the data's units (NRRD spacings or space "
+     "directions, a TIFF's resolution): cycles per unit and units",
+     TakeUnits},
+    {"--per-slice", nullptr, V::Flag, nullptr, nullptr, kForChains,
+     "filter every slice of a volume or page of a stack in 2-D, on its own", TakePerSlice},
     {"--stripes", nullptr, V::Choice, "DIR[:PERCENT]", "horizontal vertical", kForChains,
      "remove horizontal or vertical stripes: clear (damp, with a smooth shape) the wedge of PERCENT (default 5) "
      "around the spectrum's axis that carries them, beyond radius 0.015",
@@ -280,7 +332,8 @@ const OptionRow kOptionRows[] = {
      TakeNotch},
     {"--pad", nullptr, V::Choice, "zero|mirror|edge", "zero mirror edge", kForChains,
      "what fills the grid beyond the picture before the transform (default mirror for the smooth shapes, else "
-     "zero); the result is cropped back to the input's size",
+     "zero); mirror and edge give every edge the filter's margin; the result is cropped back to the input's "
+     "size",
      TakePad},
     {"--spectrum", nullptr, V::Path, "FILE.bmp", nullptr, kForChains,
      "picture of the frequency data that goes into the inverse transform (after the filter): log magnitude, zero "
@@ -304,7 +357,8 @@ const OptionRow kOptionRows[] = {
      "to largest)",
      TakeSpectrumClip},
     {"--gain-picture", nullptr, V::Path, "FILE.bmp", nullptr, kForChains,
-     "the gain the host applies (smooth shapes, stripes, notches), black 0 to white 1, laid out as the spectrum",
+     "the gain the host applies (bands but --band, stripes and notches), black 0 to white 1, laid out as the "
+     "spectrum",
      StoreText<&Options::gainPicture>},
     {"--spectrum-data", nullptr, V::Path, "FILE", nullptr, kForChains,
      "the forward transform's magnitudes as 32-bit floats: .nrrd (the axes' frequencies in the header) or .tif "
@@ -395,6 +449,7 @@ const char* const kExamples[] = {
     "vexlar run photo.bmp -o smooth.bmp --pass 0:0.1",
     "vexlar run photo.bmp -o edges.bmp --pass 0.05: --spectrum edges-spectrum.bmp",
     "vexlar run photo.bmp -o soft.bmp --pass 0:0.1 --shape gaussian",
+    "vexlar run photo.png -o blur.png --sigma 3",
     "vexlar run scan.bmp -o clean.bmp --stripes horizontal --shape butterworth",
     "vexlar run scans/*.bmp -o cleaned/ -t dct --stop 0.1:0.3 -j 8",
     "vexlar volume head.nrrd -o head-smooth.nrrd --pass 0:0.2",

@@ -196,6 +196,8 @@ class Parser {
     if (o.command == Command::Volume && count > 1) return Fail("volume takes one input file");
     if (o.output.empty()) return Fail(commandName_ + " needs -o OUTPUT");
     if (o.hasRawType && !o.hasRawSize) return Fail("--type is for raw input, which needs --size X,Y,Z");
+    if (o.filtering.physicalUnits && o.hasRawSize)
+      return Fail("--units physical needs a spacing, which headerless raw data does not carry (give NRRD)");
     if (o.command == Command::Volume && (o.layerMask & 1) == 0 && !o.ask)
       return Fail("a volume's voxels are layer 1, which --layers " + DescribeLayers(o.layerMask) + " leaves out");
     if (std::count(o.operands.begin(), o.operands.end(), std::string("-")) > 1)
@@ -230,14 +232,32 @@ class Parser {
     return Refuse(error_, "unknown format '" + o.format + "' for " + commandName_ + " (see vexlar --help)");
   }
 
+  // --sigma is a Gaussian band in the band's units: a low-pass, or with --high the
+  // high-pass; the other bands are parsed in their own form, in the units now known.
+  bool FinishBand() {
+    Options& o = *options_;
+    FilterRequest& filtering = o.filtering;
+    if (o.sigmaHigh && !o.sigmaBand) return Fail("--high makes --sigma a high-pass: give --sigma S with it");
+    if (!filtering.hasBand) return true;
+    if (filtering.physicalUnits && o.bandForm == BandForm::Units && !o.sigmaBand)
+      return Fail("--band is the Filter module's own slider units, which --units physical cannot change: give "
+                  "--pass, --stop or --structures");
+    if (!o.sigmaBand) return ParseBandRequest(o.bandText, o.bandForm, &filtering.band, error_, filtering.physicalUnits);
+    if (filtering.shape.kind == EdgeKind::Butterworth) return Fail("--sigma is a Gaussian band: give no other --shape with it");
+    filtering.shape.kind = EdgeKind::Gaussian;
+    return ParseSigma(o.bandText, o.sigmaHigh, &filtering.band, error_, filtering.physicalUnits);
+  }
+
   bool FinishFrequencyOptions() {
+    if (!FinishBand()) return false;
     const Options& o = *options_;
     const FilterRequest& filtering = o.filtering;
     const bool masks = !filtering.stripes.empty() || !filtering.notches.empty();
     if (filtering.shape.smooth() && !filtering.hasBand && !masks)
       return Fail("--shape shapes a band (--pass, --stop, --band, --structures), --stripes or --notch");
-    if (!o.gainPicture.empty() && !masks && !(filtering.hasBand && filtering.shape.smooth()))
-      return Fail("--gain-picture draws the host's gain: it needs a smooth --shape with a band, --stripes or --notch");
+    const bool hostBand = filtering.hasBand && (filtering.shape.smooth() || filtering.band.form != BandForm::Units);
+    if (!o.gainPicture.empty() && !masks && !hostBand)
+      return Fail("--gain-picture draws the host's gain: it needs a band other than --band, --stripes or --notch");
     // With several inputs, or when it is a folder, the path names the folder that gets the files.
     std::error_code unknown;  // a name that cannot be looked at (a loop of links) is no folder
     const bool dataFile = o.operands.size() == 1 && !o.spectrumData.empty() && o.spectrumData.back() != '/' &&

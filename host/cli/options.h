@@ -26,8 +26,14 @@ struct Options {
   std::string output;               // -o
   int32_t kind = 0;                 // --transform (TRANSFORM_FFT)
   uint32_t layerMask = 15;          // --layers
-  FilterRequest filtering;          // --pass, --stop, --band, --structures, --shape, --stripes,
-                                    // --notch, --pad
+  bool alphaLayer = false;          // --layers names 4 or alpha, which "all" leaves out
+  FilterRequest filtering;          // --pass, --stop, --band, --structures, --sigma, --high,
+                                    // --shape, --stripes, --notch, --pad, --units, --per-slice
+  // The band as given, parsed once every option is known (--units decides its range).
+  std::string bandText;
+  BandForm bandForm = BandForm::Pass;
+  bool sigmaBand = false;           // the band is --sigma
+  bool sigmaHigh = false;           // --high
   std::string spectrum;             // --spectrum: the data the inverse transform gets
   std::string inputSpectrum;        // --input-spectrum: the forward transform's output
   SpectrumStyle spectrumStyle = SpectrumStyle::Colour;

@@ -133,10 +133,12 @@ bool ParseBandRequest(const std::string& text, BandForm form, BandRequest* reque
   return true;
 }
 
-bool ParseSigma(const std::string& text, bool high, BandRequest* request, std::string* error) {
+bool ParseSigma(const std::string& text, bool high, BandRequest* request, std::string* error, bool physical) {
   double sigma = 0.0;
-  if (!ParseFiniteNumber(text, &sigma) || sigma < kSmallestSigma || sigma > kLargestStructure) {
-    *error = "sigma '" + text + "' is not a number from 0.1 to 1000000";
+  if (!ParseFiniteNumber(text, &sigma) || !(physical ? sigma > 0.0 : sigma >= kSmallestSigma) ||
+      sigma > kLargestStructure) {
+    *error = "sigma '" + text + (physical ? "' is not a length above 0 and up to 1000000 units"
+                                          : "' is not a number of pixels from 0.1 to 1000000");
     return false;
   }
   request->form = BandForm::Pass;

@@ -59,8 +59,10 @@ RadiusBand BandFractions(const BandRequest& request, int32_t kind);
 
 // "S": the Gaussian low-pass (with `high`, its high-pass complement) whose kernel has the
 // standard deviation S samples, so that it filters as a spatial Gaussian of that sigma:
-// the cut-off GaussianCutoff(S). S from 0.1 to 1000000.
-bool ParseSigma(const std::string& text, bool high, BandRequest* request, std::string* error);
+// the cut-off GaussianCutoff(S). S from 0.1 to 1000000 samples, or with `physical` any
+// length above 0 (up to 1000000) in the data's units.
+bool ParseSigma(const std::string& text, bool high, BandRequest* request, std::string* error,
+                bool physical = false);
 
 // ParseBandRequest and FilterUnits for the kinds other than the block DCT.
 bool ParseBand(const std::string& text, BandForm form, Band* band, std::string* error);

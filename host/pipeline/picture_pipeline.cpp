@@ -11,21 +11,30 @@ namespace cli {
 namespace {
 
 constexpr uint32_t kAllLayers = 15;
+// Layer 4 of a picture is its alpha plane, in the lattice's fourth slot.
+constexpr int kAlphaSlot = 3;
+constexpr uint32_t kAlphaLayer = 1u << kAlphaSlot;
 
-// The layers to transform: every colour layer for "all", else the ones asked for, which
-// the picture must have.
-bool ChooseLayers(uint32_t asked, const Raster& picture, const std::string& input, uint32_t* chosen,
+// The layers to transform: every colour layer for "all" (alpha only when named), else
+// the ones asked for, which the picture must have.
+bool ChooseLayers(uint32_t asked, bool alphaNamed, const Raster& picture, const std::string& input, uint32_t* chosen,
                   std::string* error) {
-  const uint32_t present = (1u << picture.ColourPlanes()) - 1;
-  if (asked == kAllLayers) asked = present;
+  const uint32_t present = ((1u << picture.ColourPlanes()) - 1) | (picture.alpha ? kAlphaLayer : 0u);
+  if (asked == kAllLayers && !alphaNamed) asked = present & ~kAlphaLayer;
   if ((asked & ~present) == 0) {
     *chosen = asked;
     return true;
   }
   *error = input + ": layers " + DescribeLayers(asked & ~present) + " are not in this picture, which has " +
            (picture.colour ? "layers 1, 2, 3 (blue, green, red)" : "layer 1 (grey)") +
-           (picture.alpha ? "; alpha is carried through unchanged" : "");
+           (picture.alpha ? " and alpha, layer 4" : " and no alpha");
   return false;
+}
+
+// The raster's plane of lattice layer `k`: the colour planes, then alpha in slot 4.
+int PlaneOfLayer(const Raster& picture, int k) {
+  if (k == kAlphaSlot) return picture.alpha ? picture.ColourPlanes() : -1;
+  return k < picture.ColourPlanes() ? k : -1;
 }
 
 bool CheckSizes(const Raster& picture, int32_t kind, const std::string& input, std::string* error) {
@@ -48,8 +57,8 @@ bool GatherResults(const OwnedSet& restored, uint32_t layers, const Raster& pict
                    Results* results, std::string* error) {
   const int64_t sizes[3] = {picture.width, picture.height, picture.depth};
   bool first = true;
-  for (int k = 0; k < picture.ColourPlanes(); ++k) {
-    if ((layers & (1u << k)) == 0) continue;
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k) {
+    if ((layers & (1u << k)) == 0 || PlaneOfLayer(picture, k) < 0) continue;
     results->layers[k] = FloatLayerOf(restored, k, sizes, error);
     if (results->layers[k] == nullptr) return false;
     if (!scaling.autoscale) continue;  // only the stretch needs the results' range
@@ -68,7 +77,7 @@ void FitIntoPlanes(const Results& results, SampleType type, const ResultScaling&
   const size_t count = picture->PlaneSize();
   for (int k = 0; k < picture->PlaneCount(); ++k) {
     float* plane = picture->planes[static_cast<size_t>(k)].data();
-    const float* result = k < picture->ColourPlanes() ? results.layers[k] : nullptr;
+    const float* result = k < picture->ColourPlanes() ? results.layers[k] : results.layers[kAlphaSlot];
     if (result != nullptr) FitResults(result, plane, count, picture->type, type, scaling, results.low, results.high);
     else ConvertSamples(plane, count, picture->type, type);
   }
@@ -79,10 +88,12 @@ void FitIntoPlanes(const Results& results, SampleType type, const ResultScaling&
 // host owns and no longer needs; the other planes stay as they were read.
 void FitIntoBytes(const Results& results, const ResultScaling& scaling, LoadedPicture* picture) {
   const size_t count = picture->raster.PlaneSize();
-  for (int k = 0; k < picture->raster.ColourPlanes(); ++k)
-    if (results.layers[k] != nullptr)
-      FitResultsToBytes(results.layers[k], picture->bytes[k], count, SampleType::U8, scaling, results.low,
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k) {
+    const int plane = PlaneOfLayer(picture->raster, k);
+    if (results.layers[k] != nullptr && plane >= 0)
+      FitResultsToBytes(results.layers[k], picture->bytes[plane], count, SampleType::U8, scaling, results.low,
                         results.high);
+  }
 }
 
 // The three planes of a bitmap from a picture in bytes: a grey one three times.
@@ -109,10 +120,11 @@ bool TransformPlanes(const LibrarySession& session, const PictureJob& job, const
   const int32_t imageFlag = picture.depth == 1 ? 1 : 0;
   float* planes[VX_LAYER_SLOTS] = {};
   uint8_t* bytes[VX_LAYER_SLOTS] = {};
-  for (int k = 0; k < picture.ColourPlanes(); ++k) {
-    if ((layers & (1u << k)) == 0) continue;
-    if (loaded->InBytes()) bytes[k] = loaded->bytes[k];
-    else planes[k] = picture.planes[static_cast<size_t>(k)].data();
+  for (int k = 0; k < VX_LAYER_SLOTS; ++k) {
+    const int plane = PlaneOfLayer(picture, k);
+    if ((layers & (1u << k)) == 0 || plane < 0) continue;
+    if (loaded->InBytes()) bytes[k] = loaded->bytes[plane];
+    else planes[k] = picture.planes[static_cast<size_t>(plane)].data();
   }
   HostLattice lattice = loaded->InBytes() ? HostLattice(sizes, scales, imageFlag, bytes)
                                           : HostLattice(sizes, scales, imageFlag, planes);
@@ -150,7 +162,7 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
     *error = job.output + ": " + why;
     return false;
   }
-  if (!ChooseLayers(forward.layerMask, picture, job.input, &layers, error)) return false;
+  if (!ChooseLayers(forward.layerMask, job.alphaNamed, picture, job.input, &layers, error)) return false;
   kind = JobFailure::Work;
   if (!CheckSizes(picture, forward.kind, job.input, error)) return false;
 

@@ -1,8 +1,8 @@
 // A picture through the whole road: read (the classic bitmap through LatticeLoader),
 // handed to the frequency chain as floating-point layers (the loader's byte layers as
 // they are), fitted into the output type and written in the output's format (BMP through
-// LatticeSaver). Layers that were not transformed, and alpha, are written as they were
-// read.
+// LatticeSaver). Layers that were not transformed, and alpha unless the layers name it,
+// are written as they were read.
 #pragma once
 
 #include <string>
@@ -20,6 +20,7 @@ struct PictureJob {
   ResultOptions result;
   PictureFormat format = PictureFormat::Bmp;  // the output's
   int pngLevel = kDefaultPngLevel;            // the output's compression, when it is a PNG
+  bool alphaNamed = false;                    // the layers name 4, alpha, which "all" leaves out
 };
 
 // Why a job failed: the file, a module or the memory (exit status 1), or a command line

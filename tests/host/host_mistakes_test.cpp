@@ -81,7 +81,7 @@ const Mistake kMistakes[] = {
     {Build::Linux,
      {"run", "in.png", "-o", "out.png", "--layers", "2,3"},
      2,
-     "vexlar: in.png: layers 2,3 are not in this picture, which has layer 1 (grey)"},
+     "vexlar: in.png: layers 2,3 are not in this picture, which has layer 1 (grey) and no alpha"},
     {Build::Both,
      {"volume", "v.nrrd", "-o", "out.png"},
      2,

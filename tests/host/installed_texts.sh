@@ -40,7 +40,7 @@ bash --norc --noprofile -c '
   expect "--pass --pad"       vexlar run a.bmp --pa
   expect "--jobs"             vexlar run a.bmp --jo
   expect ""                   vexlar volume a.nrrd --jo
-  expect "--size"             vexlar volume a.nrrd --si
+  expect "--sigma --size"     vexlar volume a.nrrd --si
   expect "dct dct8"           vexlar run a.bmp -t d
   expect "gaussian"           vexlar run a.bmp --shape g
   expect "u8 u16"             vexlar run a.bmp --output-type u
