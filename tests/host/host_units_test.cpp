@@ -59,6 +59,32 @@ TEST(HostUnits, PhysicalUnitsAndSlicesFollowTheFilesResolution) {
   }
 }
 
+// A volume's spacings: sigma 3 mm on 1 x 1.5 x 3 mm voxels is 3, 2 and 1 voxels, in 3-D
+// or (without z) slice by slice.
+TEST(HostUnits, AVolumesSpacingsGiveEachAxisItsOwnSigma) {
+  TempFolder folder;
+  const std::string volume = folder.Path("head.nrrd");
+  Reference({"make-nrrd", volume, "40", "36", "12", "1", "1.5", "3"});
+  const struct {
+    std::vector<std::string> options;
+    const char* sigmas[3];
+  } cases[] = {
+      {{"--units", "physical", "--sigma", "3"}, {"3", "2", "1"}},
+      {{"--units", "physical", "--sigma", "3", "--per-slice"}, {"3", "2", "0"}},
+      {{"--sigma", "2", "--per-slice"}, {"2", "2", "0"}},
+  };
+  for (const auto& c : cases) {
+    const std::string out = folder.Path("out.nrrd");
+    std::vector<std::string> arguments = {"volume", volume, "-o", out};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const HostRun run = RunVexlar(arguments);
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Within half a unit of 1000: the float samples keep what the filter gives.
+    EXPECT_LE(LargestDifference(Reference({"gaussian-nrrd", volume, out, c.sigmas[0], c.sigmas[1], c.sigmas[2]})), 0.5)
+        << c.options.back();
+  }
+}
+
 TEST(HostUnits, PhysicalUnitsWithoutASpacingAreRefused) {
   TempFolder folder;
   const std::string stack = folder.Path("stack.tif");

@@ -11,6 +11,11 @@ picture_reference.py gaussian IN OUT SX SY SCALE
     pixels along x and y, mirrored at the edges
 picture_reference.py channels IN OUT
     prints the largest difference of each channel (R G B A) between two pictures
+picture_reference.py make-nrrd PATH WIDTH HEIGHT DEPTH SX SY SZ
+    a random float volume with those spacings, as NRRD with a raw attached body
+picture_reference.py gaussian-nrrd IN OUT SX SY SZ
+    prints the largest difference between the volume OUT and scipy's Gaussian of the
+    volume IN with the standard deviations SX, SY, SZ voxels (0: not along that axis)
 """
 import sys
 
@@ -20,6 +25,15 @@ from PIL import Image, ImageSequence
 
 def pages(path):
     return [np.asarray(page, dtype=float) for page in ImageSequence.Iterator(Image.open(path))]
+
+
+def read_nrrd(path):
+    data = open(path, "rb").read()
+    header, body = data.split(b"\n\n", 1)
+    fields = dict(line.split(": ", 1) for line in header.decode().splitlines()[1:] if ": " in line)
+    width, height, depth = (int(word) for word in fields["sizes"].split())
+    kinds = {"float": "<f4", "double": "<f8", "short": "<i2", "ushort": "<u2"}
+    return np.frombuffer(body, dtype=kinds[fields["type"]]).astype(float).reshape(depth, height, width)
 
 
 def main():
@@ -40,6 +54,20 @@ def main():
         assert len(inputs) == len(outputs)
         print(max(np.abs(ndimage.gaussian_filter(a, (sy, sx), mode="reflect") - b * scale).max()
                   for a, b in zip(inputs, outputs)))
+    elif command == "make-nrrd":
+        width, height, depth = (int(word) for word in sys.argv[3:6])
+        spacings = " ".join(sys.argv[6:9])
+        volume = random.uniform(0, 1000, (depth, height, width)).astype("<f4")
+        header = (f"NRRD0004\ntype: float\ndimension: 3\nsizes: {width} {height} {depth}\n"
+                  f"spacings: {spacings}\nendian: little\nencoding: raw\n\n")
+        with open(path, "wb") as target:
+            target.write(header.encode() + volume.tobytes())
+    elif command == "gaussian-nrrd":
+        from scipy import ndimage
+
+        sx, sy, sz = (float(word) for word in sys.argv[4:7])
+        low = ndimage.gaussian_filter(read_nrrd(path), (sz, sy, sx), mode="reflect")
+        print(np.abs(low - read_nrrd(sys.argv[3])).max())
     elif command == "channels":
         a = np.asarray(Image.open(path).convert("RGBA"), dtype=int)
         b = np.asarray(Image.open(sys.argv[3]).convert("RGBA"), dtype=int)
