@@ -20,6 +20,7 @@ full=("${native[@]}"
   libgtest-dev
   nodejs
   parallel
+  python3-nibabel
   python3-numpy
   python3-pil
   python3-scipy
