@@ -21,9 +21,10 @@ struct Raster {
   bool colour = false;
   bool alpha = false;
   // The length of a pixel along x and y in the file's unit (a TIFF resolution's inch or
-  // centimetre), where the file gives one.
+  // centimetre, by its RESUNIT code), where the file gives one; written back with it.
   bool hasSpacing = false;
   double spacing[2] = {1.0, 1.0};
+  int spacingUnit = 2;
   std::vector<std::vector<float>> planes;
 
   int ColourPlanes() const { return colour ? 3 : 1; }

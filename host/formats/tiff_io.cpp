@@ -126,6 +126,7 @@ void ReadSpacing(TIFF* tiff, Raster* raster) {
   raster->hasSpacing = true;
   raster->spacing[0] = 1.0 / x;
   raster->spacing[1] = 1.0 / y;
+  raster->spacingUnit = unit;
 }
 
 // The raster's kind and type for a page, or a reason why the page is not read.
@@ -230,6 +231,11 @@ void SetPageTags(TIFF* t, const Raster& raster, int64_t page, uint16_t channels,
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+  if (raster.hasSpacing) {
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(1.0 / raster.spacing[0]));
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(1.0 / raster.spacing[1]));
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, static_cast<uint16_t>(raster.spacingUnit));
+  }
   if (raster.alpha) {
     const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);

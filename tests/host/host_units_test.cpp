@@ -56,6 +56,7 @@ TEST(HostUnits, PhysicalUnitsAndSlicesFollowTheFilesResolution) {
     const HostRun run = RunVexlar(arguments);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_LE(LargestDifference(Reference({"gaussian", stack, out, c.sx, c.sy, "255"})), 0.5) << c.options.back();
+    EXPECT_EQ(Reference({"resolution", out}), "300 150\n");  // the result keeps it
   }
 }
 

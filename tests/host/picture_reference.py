@@ -11,6 +11,8 @@ picture_reference.py gaussian IN OUT SX SY SCALE
     pixels along x and y, mirrored at the edges
 picture_reference.py channels IN OUT
     prints the largest difference of each channel (R G B A) between two pictures
+picture_reference.py resolution PATH
+    prints a TIFF's resolution in pixels per inch along x and y
 picture_reference.py make-nrrd PATH WIDTH HEIGHT DEPTH SX SY SZ
     a random float volume with those spacings, as NRRD with a raw attached body
 picture_reference.py gaussian-nrrd IN OUT SX SY SZ
@@ -54,6 +56,8 @@ def main():
         assert len(inputs) == len(outputs)
         print(max(np.abs(ndimage.gaussian_filter(a, (sy, sx), mode="reflect") - b * scale).max()
                   for a, b in zip(inputs, outputs)))
+    elif command == "resolution":
+        print(" ".join(f"{float(value):g}" for value in Image.open(path).info["dpi"]))
     elif command == "make-nrrd":
         width, height, depth = (int(word) for word in sys.argv[3:6])
         spacings = " ".join(sys.argv[6:9])
