@@ -108,13 +108,16 @@ bool SameAsScreened(const Nrrd* nrrd, const int64_t sizes[3], int type) {
   return true;
 }
 
-float AxisScale(const Nrrd* nrrd, unsigned axis) {
+// The axis's spacing, from `spacings` or `space directions`; 1 (and `known` false) when
+// the header gives none.
+float AxisScale(const Nrrd* nrrd, unsigned axis, bool* known) {
   double spacing = 1.0;
   double direction[NRRD_SPACE_DIM_MAX];
   const int status = nrrdSpacingCalculate(nrrd, axis, &spacing, direction);
-  const bool known = status == nrrdSpacingStatusScalarNoSpace || status == nrrdSpacingStatusScalarWithSpace ||
-                     status == nrrdSpacingStatusDirection;
-  return known && std::isfinite(spacing) ? static_cast<float>(spacing) : 1.0f;
+  *known = (status == nrrdSpacingStatusScalarNoSpace || status == nrrdSpacingStatusScalarWithSpace ||
+            status == nrrdSpacingStatusDirection) &&
+           std::isfinite(spacing) && spacing > 0.0;
+  return *known ? static_cast<float>(spacing) : 1.0f;
 }
 
 bool IsDetached(const std::string& path) { return std::filesystem::path(path).extension() == ".nhdr"; }
@@ -222,7 +225,11 @@ bool NrrdVolume::Read(std::string* error) {
     return false;
   }
   teem_->encoding = state.nio->encoding;
-  for (unsigned axis = 0; axis < nrrd->dim; ++axis) scales_[axis] = AxisScale(nrrd, axis);
+  for (unsigned axis = 0; axis < nrrd->dim; ++axis) {
+    bool known = true;
+    scales_[axis] = AxisScale(nrrd, axis, &known);
+    spacingKnown_ = spacingKnown_ && (known || sizes_[axis] <= 1);
+  }
   samples_.resize(nrrdElementNumber(nrrd));
   WithSampleType(nrrd->type, [&](auto tag) {
     const auto* data = static_cast<const decltype(tag)*>(nrrd->data);

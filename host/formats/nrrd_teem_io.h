@@ -34,6 +34,8 @@ class NrrdVolume {
 
   const int64_t* sizes() const { return sizes_; }  // x, y and z (1 for a 2-D volume)
   const float* scales() const { return scales_; }  // the samples' spacing along each axis
+  // False when an axis longer than 1 has no spacing (scales() then holds 1 for it).
+  bool SpacingKnown() const { return spacingKnown_; }
   // The samples as floats, x fastest; the results go back here before Write.
   std::vector<float>& samples() { return samples_; }
 
@@ -51,6 +53,7 @@ class NrrdVolume {
   std::vector<std::string> dataFiles_;
   int64_t sizes_[3] = {1, 1, 1};
   float scales_[3] = {1.0f, 1.0f, 1.0f};
+  bool spacingKnown_ = true;
   std::vector<float> samples_;
 };
 

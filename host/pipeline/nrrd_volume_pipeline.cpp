@@ -61,6 +61,11 @@ bool RunNrrdVolumePipeline(const LibrarySession& session, const VolumeJob& job, 
   }
   if (!CheckFilesApart(job, volume, error) || !volume.Read(error)) return false;
   times->Stop("read");
+  if (settings.physicalUnits && !volume.SpacingKnown()) {
+    *error = job.input + ": --units physical needs the spacing of every axis (spacings or space directions), and "
+                         "the header gives none for some";
+    return false;
+  }
 
   OwnedSet restored;
   {

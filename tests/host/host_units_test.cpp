@@ -90,8 +90,10 @@ TEST(HostUnits, PhysicalUnitsWithoutASpacingAreRefused) {
   TempFolder folder;
   const std::string stack = folder.Path("stack.tif");
   const std::string plain = folder.Path("plain.png");
+  const std::string volume = folder.Path("bare.nrrd");
   Reference({"make-stack", stack, "16", "8", "2", "300", "150"});
   Reference({"make-rgba", plain, "16", "8"});
+  Reference({"make-nrrd", volume, "8", "8", "4", "none", "", ""});
   const struct {
     std::vector<std::string> arguments;
     int status;
@@ -103,6 +105,8 @@ TEST(HostUnits, PhysicalUnitsWithoutASpacingAreRefused) {
        stack + ": a stack gives no spacing between its pages: filter it --per-slice in physical units"},
       {{"run", stack, "-o", folder.Path("c.tif"), "--units", "physical", "--band", "1:100"}, 2,
        "--band is the Filter module's own slider units, which --units physical cannot change"},
+      {{"volume", volume, "-o", folder.Path("e.nrrd"), "--units", "physical", "--sigma", "1"}, 1,
+       volume + ": --units physical needs the spacing of every axis (spacings or space directions)"},
       {{"volume", "v.raw", "--size", "4,4,4", "-o", folder.Path("d.raw"), "--units", "physical", "--sigma", "1"}, 2,
        "--units physical needs a spacing, which headerless raw data does not carry"},
   };

@@ -14,7 +14,8 @@ picture_reference.py channels IN OUT
 picture_reference.py resolution PATH
     prints a TIFF's resolution in pixels per inch along x and y
 picture_reference.py make-nrrd PATH WIDTH HEIGHT DEPTH SX SY SZ
-    a random float volume with those spacings, as NRRD with a raw attached body
+    a random float volume with those spacings (SX none: no spacings), as NRRD with a raw
+    attached body
 picture_reference.py gaussian-nrrd IN OUT SX SY SZ
     prints the largest difference between the volume OUT and scipy's Gaussian of the
     volume IN with the standard deviations SX, SY, SZ voxels (0: not along that axis)
@@ -60,10 +61,10 @@ def main():
         print(" ".join(f"{float(value):g}" for value in Image.open(path).info["dpi"]))
     elif command == "make-nrrd":
         width, height, depth = (int(word) for word in sys.argv[3:6])
-        spacings = " ".join(sys.argv[6:9])
+        spacings = "" if sys.argv[6] == "none" else "spacings: " + " ".join(sys.argv[6:9]) + "\n"
         volume = random.uniform(0, 1000, (depth, height, width)).astype("<f4")
         header = (f"NRRD0004\ntype: float\ndimension: 3\nsizes: {width} {height} {depth}\n"
-                  f"spacings: {spacings}\nendian: little\nencoding: raw\n\n")
+                  f"{spacings}endian: little\nencoding: raw\n\n")
         with open(path, "wb") as target:
             target.write(header.encode() + volume.tobytes())
     elif command == "gaussian-nrrd":
