@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/help_text.h"
 #include "cli/options.h"
+#include "cli/peaks_command.h"
 #include "cli/report_summary.h"
 #include "demo/demo.h"
 
@@ -19,6 +20,7 @@ int Dispatch(const cli::LibrarySession& session, const cli::Options& options) {
     case cli::Command::Volume: return cli::RunVolume(session, options);
     case cli::Command::Demo: return cli::RunDemo(session, options.output.empty() ? "vexlar-demo" : options.output);
     case cli::Command::Setup: return cli::ShowSetup(session, options.operands[0]);
+    case cli::Command::Peaks: return cli::ListPeaks(session, options);
     default: return cli::kExitUsage;
   }
 }

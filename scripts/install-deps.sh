@@ -24,6 +24,7 @@ full=("${native[@]}"
   python3-numpy
   python3-pil
   python3-scipy
+  python3-skimage
   qemu-user
   teem-apps
   wine

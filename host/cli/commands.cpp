@@ -83,8 +83,9 @@ class ChainBlocks {
  public:
   explicit ChainBlocks(const Options& options)
       : built_(options.layerMask, options.kind, options.filtering), settings_(built_.settings) {
-    settings_.spectrumStyle = options.spectrumStyle;
-    settings_.spectrumScaling = options.spectrumScaling;
+    TakeSpectrumOptions(options, &settings_);
+    if (options.verbose) settings_.notchReport = ReportStream(options);
+    settings_.mask = options.mask;
   }
 
   bool Prepare(const LibrarySession& session, const Options& options, std::string* error) {

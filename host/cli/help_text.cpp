@@ -74,7 +74,7 @@ void AppendNote(const std::string& text, std::string* out) {
 
 std::string OptionTerm(const OptionRow& row) {
   std::string term = row.shortName != nullptr ? std::string(row.shortName) + ", " + row.longName : row.longName;
-  if (row.valueName != nullptr) term += std::string(" ") + row.valueName;
+  if (row.valueName != nullptr) term += (row.kind == ValueKind::Attached ? "" : " ") + std::string(row.valueName);
   return term;
 }
 
@@ -132,7 +132,8 @@ std::string Roff(const std::string& text) {
 std::string RoffOptionTerm(const OptionRow& row) {
   std::string term = "\\fB" + Roff(row.longName) + "\\fR";
   if (row.shortName != nullptr) term = "\\fB" + Roff(row.shortName) + "\\fR, " + term;
-  if (row.valueName != nullptr) term += " \\fI" + Roff(row.valueName) + "\\fR";
+  if (row.valueName != nullptr)
+    term += std::string(row.kind == ValueKind::Attached ? "" : " ") + "\\fI" + Roff(row.valueName) + "\\fR";
   return term;
 }
 
@@ -255,7 +256,7 @@ std::string BashCompletion() {
       "  case $prev in\n";
   // The value of an option: its choices, a path, or nothing to offer.
   for (const OptionRow& row : OptionRows()) {
-    if (row.kind == ValueKind::Flag) continue;
+    if (row.kind == ValueKind::Flag || row.kind == ValueKind::Attached) continue;
     out += "    " + CasePattern(row) + ")\n      ";
     if (row.kind == ValueKind::Choice) out += "COMPREPLY=($(compgen -W '" + std::string(row.words) + "' -- \"$cur\"))";
     else if (row.kind == ValueKind::Path)

@@ -186,8 +186,24 @@ bool TakeSpectrumStyle(const std::string& value, Options* o, std::string* error)
 }
 
 bool TakeSpectrumScale(const std::string& value, Options* o, std::string* error) {
-  if (ParseSpectrumScale(value, &o->spectrumScaling.shared)) return true;
-  return Refuse(error, "spectrum scale '" + value + "' is neither shared nor own");
+  if (ParseSpectrumScale(value, &o->spectrumScaling)) return true;
+  return Refuse(error, "spectrum scale '" + value + "' is not log, shared or own (e.g. log,own)");
+}
+
+// Decibels above the background: a number from 0 to 200.
+bool ParseDecibels(const std::string& text, double* value) {
+  return ParseNumber(text, value) && *value >= 0.0 && *value <= 200.0;
+}
+
+bool TakeDespike(const std::string& value, Options* o, std::string* error) {
+  o->despike = true;
+  if (value.empty() || ParseDecibels(value, &o->despikeThreshold)) return true;
+  return Refuse(error, "--despike=" + value + " is not a threshold in dB from 0 to 200");
+}
+
+bool TakeThreshold(const std::string& value, Options* o, std::string* error) {
+  if (ParseDecibels(value, &o->peakSearch.threshold)) return true;
+  return Refuse(error, "threshold '" + value + "' is not a number of dB from 0 to 200");
 }
 
 bool TakeSpectrumClip(const std::string& value, Options* o, std::string* error) {
@@ -286,7 +302,7 @@ const OptionRow kOptionRows[] = {
      "fft (real input, packed half spectrum; the default), fft-complex, dct, dct8 (8-point blocks) or fht "
      "(Hartley)",
      TakeTransform},
-    {"--layers", nullptr, V::Choice, "LIST", "all 1 2 3 4 1,2,3 1-4 alpha", kForChains,
+    {"--layers", nullptr, V::Choice, "LIST", "all 1 2 3 4 1,2,3 1-4 alpha", kForChains | kForPeaks,
      "layers to transform, 1 to 4, e.g. 1,3 or 1-4, or all (default); in pictures, layers 1, 2, 3 are blue, "
      "green, red and 4 (or alpha) is alpha, which all leaves out; a layer left out is saved as it was loaded",
      TakeLayers},
@@ -349,13 +365,23 @@ const OptionRow kOptionRows[] = {
      "the output's format, for -o - above all: for run bmp (the default for -o -), png, tif, pgm or ppm (else by "
      "OUT's extension); for volume nrrd or raw (default IN's kind)",
      StoreText<&Options::format>},
-    {"--spectrum-scale", nullptr, V::Choice, "SCALE", "shared own", kForChains,
-     "shared (the spectra before and after the filter on the scale of the one before; the default) or own",
+    {"--spectrum-scale", nullptr, V::Choice, "SCALE", "log shared own", kForChains,
+     "log (log(1 + |X|), the only scale so far), and shared (the spectra before and after the filter on the "
+     "scale of the one before; the default) or own; both as e.g. log,own",
      TakeSpectrumScale},
     {"--spectrum-clip", nullptr, V::Text, "P", nullptr, kForChains,
-     "the scale spans the (100-P)th to the Pth percentile of the log magnitudes (50 < P <= 100; default 100: 0 "
-     "to largest)",
+     "the scale spans the (100-P)th to the Pth percentile of the values shown (50 < P <= 100; default 99.9; 100: "
+     "0 to largest)",
      TakeSpectrumClip},
+    {"--despike", nullptr, V::Attached, "[=DB]", nullptr, kForRun,
+     "notch every periodic-noise peak that stands DB above the spectrum around it (default 20, which finds waves "
+     "of a few grey levels and nothing in ordinary photographs); -v prints the --notch options used",
+     TakeDespike},
+    {"--mask", nullptr, V::Path, "MASK.png", nullptr, kForChains,
+     "multiply the spectrum by a gain painted on the --spectrum picture (same size, unzoomed): white passes, "
+     "black stops, grey between; 8- or 16-bit grey, or the spectrum picture itself with spots painted on it. "
+     "A spot also stops its mirror",
+     StoreText<&Options::mask>},
     {"--gain-picture", nullptr, V::Path, "FILE.bmp", nullptr, kForChains,
      "the gain the host applies (bands but --band, stripes and notches), black 0 to white 1, laid out as the "
      "spectrum",
@@ -364,6 +390,10 @@ const OptionRow kOptionRows[] = {
      "the forward transform's magnitudes as 32-bit floats: .nrrd (the axes' frequencies in the header) or .tif "
      "(a stack)",
      StoreText<&Options::spectrumData>},
+    {"--json", nullptr, V::Flag, nullptr, nullptr, kForPeaks, "print one JSON object per picture",
+     SetFlag<&Options::json>},
+    {"--threshold", nullptr, V::Text, "DB", nullptr, kForPeaks,
+     "list the peaks that stand at least DB above the spectrum around them (default 20)", TakeThreshold},
     {"--verbose", "-v", V::Flag, nullptr, nullptr, kForChains, "print each file and how long each step took",
      SetFlag<&Options::verbose>},
     {"--output-type", nullptr, V::Choice, "u8|u16|f32", "u8 u16 f32", kForChains,
@@ -433,6 +463,12 @@ const CommandRow kCommandRows[] = {
      "the same chain on a volume (NRRD of any scalar type and encoding, or 16-bit raw data with --size); OUT is "
      "written in IN's format (.nrrd, or .nhdr for a detached header)",
      nullptr, OperandKind::Paths},
+    {"peaks", Command::Peaks, kForPeaks, "PICTURE...",
+     "list the periodic-noise peaks of each picture's spectrum, strongest first: one line per symmetric pair with "
+     "its frequency fx, fy (cycles per pixel), period (pixels), angle (degrees) and strength (dB above the "
+     "spectrum around it)",
+     "the frequencies are those --notch takes; run --despike notches every peak listed at the default threshold",
+     OperandKind::Paths},
     {"demo", Command::Demo, kForDemo, "[-o DIR]",
      "draw three sample pictures, run the gallery's pipelines on them and write the pictures, their spectra and "
      "index.html (default folder vexlar-demo)",

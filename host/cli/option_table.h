@@ -16,12 +16,14 @@ namespace cli {
 constexpr unsigned kForRun = 1;
 constexpr unsigned kForVolume = 2;
 constexpr unsigned kForDemo = 4;
+constexpr unsigned kForPeaks = 8;
 constexpr unsigned kForChains = kForRun | kForVolume;
 constexpr unsigned kGlobal = 0x80;
 
 // What an option's value is, which the completion script offers: nothing (a flag), a
-// path, one of `words`, or free text such as numbers and lists.
-enum class ValueKind { Flag, Path, Choice, Text };
+// path, one of `words`, or free text such as numbers and lists; or a flag that may carry
+// a value attached with "=" (--despike or --despike=30), whose valueName is "[=NAME]".
+enum class ValueKind { Flag, Path, Choice, Text, Attached };
 
 // Stores an option's value in the options; false with a one-line message for a value the
 // option does not take. A flag's handler gets an empty value.

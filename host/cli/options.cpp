@@ -92,9 +92,9 @@ class Parser {
       const bool hasValue = SplitAttached(&word, &value);
       const OptionRow* row = FindOptionRow(word);
       if (row == nullptr) return Fail("unknown option " + word + " " + SuggestOption(word));
-      const bool takesValue = row->kind != ValueKind::Flag;
+      const bool takesValue = row->kind != ValueKind::Flag && row->kind != ValueKind::Attached;
       if (takesValue && !hasValue && !NextValue(argc, argv, &i, word, &value)) return false;
-      if (!takesValue && hasValue) return Fail("option " + word + " takes no value");
+      if (row->kind == ValueKind::Flag && hasValue) return Fail("option " + word + " takes no value");
       if ((row->commands & (commandBit_ | kGlobal)) == 0) return Fail(DescribeMisplaced(*row));
       if (row->take == nullptr) {  // --help and --version end the parsing
         options_->command = std::string(row->longName) == "--version" ? Command::Version : Command::Usage;
@@ -184,6 +184,9 @@ class Parser {
         if (count != 1) return Fail("setup takes one module name");
         return RequireDialogs("setup shows the module's dialog");
       case Command::Run: case Command::Volume: return FinishChain(count);
+      case Command::Peaks:
+        if (count == 0) return Fail("peaks needs a picture");
+        return true;
     }
     return true;
   }
@@ -274,6 +277,14 @@ class Parser {
 };
 
 }  // namespace
+
+void TakeSpectrumOptions(const Options& options, ChainSettings* settings) {
+  settings->spectrumStyle = options.spectrumStyle;
+  settings->spectrumScaling = options.spectrumScaling;
+  settings->despike = options.despike;
+  settings->peakSearch.threshold = options.despikeThreshold;
+  settings->mask = options.mask;
+}
 
 bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
   *options = Options();

@@ -10,14 +10,16 @@
 #include "formats/picture_formats.h"
 #include "formats/sample_types.h"
 #include "formats/volume_io.h"
+#include "pipeline/frequency_chain.h"
 #include "spectrum/magnitude_picture.h"
 #include "spectrum/magnitude_scale.h"
+#include "spectrum/peak_finder.h"
 
 namespace cli {
 
 // Manual and Completion print the man page and the bash completion script, which the
 // build installs.
-enum class Command { None, Usage, Version, Manual, Completion, Modules, Help, Run, Volume, Demo, Setup, Report };
+enum class Command { None, Usage, Version, Manual, Completion, Modules, Help, Run, Volume, Demo, Setup, Report, Peaks };
 
 struct Options {
   Command command = Command::None;
@@ -40,6 +42,11 @@ struct Options {
   SpectrumScaling spectrumScaling;  // --spectrum-scale, --spectrum-clip
   std::string gainPicture;          // --gain-picture: the host's gain
   std::string spectrumData;         // --spectrum-data: magnitudes as floating-point NRRD
+  std::string mask;                 // --mask: a gain painted on the spectrum picture
+  bool despike = false;             // --despike[=DB]: notch every peak found above DB
+  double despikeThreshold = kDespikeThreshold;
+  PeakSearch peakSearch;            // peaks --threshold
+  bool json = false;                // peaks --json
   int jobs = 1;                     // -j
   bool ask = false;                 // --ask
   bool verbose = false;             // -v
@@ -59,6 +66,9 @@ struct Options {
                                     // empty for all of them
   int pngLevel = kDefaultPngLevel;  // --png-level
 };
+
+// The spectrum and peak options of a chain: style, scale, --despike, --mask.
+void TakeSpectrumOptions(const Options& options, ChainSettings* settings);
 
 // Parses argv[1 ...]. False with a one-line message for any mistake.
 bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);

@@ -113,8 +113,8 @@ bool RunOne(const LibrarySession& session, const std::string& folder, const Demo
   Options options;
   if (!ParseArguments(Arguments(pipeline, entry), &options, error)) return false;
   HostChainSetup chain(options.layerMask, options.kind, options.filtering);
-  chain.settings.spectrumStyle = options.spectrumStyle;
-  chain.settings.spectrumScaling = options.spectrumScaling;
+  TakeSpectrumOptions(options, &chain.settings);
+  if (!options.mask.empty()) chain.settings.mask = Inside(folder, options.mask);
 
   PictureJob job;
   job.input = Inside(folder, options.operands[0]);

@@ -132,7 +132,7 @@ void GainField::Line(int64_t line, float* gains) const {
   }
   const bool signedFrequencies = grid_.signedFrequencies();
   // Bands and stripe masks see |fx| only: on a line along x, position N - a repeats a.
-  const bool mirrored = signedFrequencies && axis == 0 && settings_.notches.empty();
+  const bool mirrored = signedFrequencies && axis == 0 && settings_.notches.empty() && settings_.mask.empty();
   const int64_t computed = mirrored ? length_ / 2 + 1 : length_;
   for (int64_t a = 0; a < computed; ++a) {
     at[axis] = a;
@@ -140,6 +140,11 @@ void GainField::Line(int64_t line, float* gains) const {
         PositionGain(settings_, signedFrequencies, grid_.At(0, at[0]), grid_.At(1, at[1]), grid_.At(2, at[2])));
   }
   for (int64_t a = computed; a < length_; ++a) gains[a] = gains[length_ - a];
+  if (settings_.mask.empty()) return;
+  for (int64_t a = 0; a < length_; ++a) {
+    at[axis] = a;
+    gains[a] *= settings_.mask[static_cast<size_t>(at[0] + grid_.size(0) * at[1])];
+  }
 }
 
 std::vector<float> GainPlane(const GainField& field, const FrequencyGrid& grid) {

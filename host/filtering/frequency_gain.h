@@ -25,7 +25,10 @@ struct GainSettings {
   // sample; a spacing for a band in cycles per physical unit, which an anisotropic
   // spacing makes an ellipse in index space. Stripes and notches stay per sample.
   double spacing[3] = {1.0, 1.0, 1.0};
-  bool empty() const { return !hasBand && stripes.empty() && notches.empty(); }
+  // Gains painted on the spectrum, for the plane of the first two axes in grid order (the
+  // same in every slice of a volume), already symmetric; empty: none.
+  std::vector<float> mask;
+  bool empty() const { return !hasBand && stripes.empty() && notches.empty() && mask.empty(); }
 };
 
 // How far, in samples along each axis, the gain's kernel reaches (LowPassReach): the

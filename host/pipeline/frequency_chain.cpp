@@ -9,6 +9,7 @@
 #include "library/host_lattice.h"
 #include "library/host_sets.h"
 #include "library/transform_sizes.h"
+#include "pipeline/spectrum_mask.h"
 #include "spectrum/magnitude_data.h"
 
 namespace cli {
@@ -246,6 +247,39 @@ bool RunSliceBySlice(const LibrarySession& session, const LatticeRecord& input, 
   return true;
 }
 
+// With --despike, the peaks of the input and the settings with a notch for each (`own`,
+// which the returned reference then names).
+const ChainSettings& FoundPeaks(const LibrarySession& session, const LatticeRecord& input, uint32_t layerMask,
+                                const ChainSettings& given, const std::string& subject,
+                                std::vector<SpectrumPeak>* peaks, ChainSettings* own, std::string* error) {
+  if (!given.despike) return given;
+  GreyPlane grey;
+  if (!GreyOfLattice(input, layerMask, &grey)) {
+    *error = subject + ": --despike searches a picture, not a stack";
+    return given;
+  }
+  if (!FindPeaks(session, grey, given.peakSearch, peaks, error)) {
+    *error = subject + ": " + *error;
+    return given;
+  }
+  error->clear();
+  *own = given;
+  std::string used;
+  for (const SpectrumPeak& peak : *peaks) {
+    const NotchMask notch = DespikeNotch(peak, grey.width, grey.height);
+    own->gain.notches.push_back(notch);
+    used += " " + NotchOption(notch);
+  }
+  if (given.notchReport != nullptr) {
+    if (peaks->empty())
+      std::fprintf(given.notchReport, "%s: despike: no peak %.4g dB above the background\n", subject.c_str(),
+                   given.peakSearch.threshold);
+    else
+      std::fprintf(given.notchReport, "%s: despike:%s\n", subject.c_str(), used.c_str());
+  }
+  return *own;
+}
+
 }  // namespace
 
 HostChainSetup::HostChainSetup(uint32_t layerMask, int32_t kind, const FilterRequest& request) {
@@ -294,25 +328,30 @@ bool RunStep(const LibrarySession& session, ModuleId module, SetupBlock* setup, 
   return true;
 }
 
-bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const ChainSettings& settings,
+bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const ChainSettings& given,
                        const SpectrumTargets& spectra, const std::string& subject, OwnedSet* result,
                        StepTimes* times, std::string* error) {
+  error->clear();
+  ChainSettings own;
   ForwardSetup forward;
   if (lattice == nullptr || lattice->itemCount < 1 || lattice->items[0].typeId != DATA_LATTICE ||
-      !ReadForwardSetup(settings.forward, &forward)) {
+      !ReadForwardSetup(given.forward, &forward)) {
     *error = subject + ": the chain needs a lattice and a ForwardTransform settings block";
     return false;
   }
   LatticeRecord input;
   std::memcpy(&input, lattice->items[0].record, sizeof input);
-  if (settings.perSlice && input.sizes[2] > 1)
-    return RunSliceBySlice(session, input, forward.layerMask, settings, spectra, subject, result, times, error);
-  if (settings.physicalUnits) {
-    ChainSettings physical = settings;
+  if (given.perSlice && input.sizes[2] > 1)
+    return RunSliceBySlice(session, input, forward.layerMask, given, spectra, subject, result, times, error);
+  if (given.physicalUnits) {
+    ChainSettings physical = given;
     physical.physicalUnits = false;
     if (!TakeSpacing(input, subject, &physical.gain, error)) return false;
     return RunFrequencyChain(session, lattice, physical, spectra, subject, result, times, error);
   }
+  std::vector<SpectrumPeak> peaks;
+  const ChainSettings& settings = FoundPeaks(session, input, forward.layerMask, given, subject, &peaks, &own, error);
+  if (!error->empty()) return false;
   OwnedSet padded;
   times->Start();
   if (!PadForTransform(input, forward, settings, subject, &padded, error)) return false;
@@ -338,7 +377,21 @@ bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const Ch
     times->Stop("filter");
     frequency = std::move(filtered);
   }
-  if (!settings.gain.empty() && !ApplyHostGain(session, settings, spectra, subject, &frequency, times, error))
+  // A painted mask is read against the spectrum of this job's grid.
+  ChainSettings masked;
+  const ChainSettings* gained = &settings;
+  if (!settings.mask.empty()) {
+    masked = settings;
+    bool painted = false;
+    if (!ReadSpectrumMask(session, settings.mask, RecordOf(frequency), settings.spectrumStyle, settings.spectrumScaling,
+                          subject, &masked.gain.mask, &painted, error))
+      return false;
+    if (settings.notchReport != nullptr)
+      std::fprintf(settings.notchReport, "%s: mask %s read as %s\n", subject.c_str(), settings.mask.c_str(),
+                   painted ? "spots painted on its spectrum picture" : "gains");
+    gained = &masked;
+  }
+  if (!gained->gain.empty() && !ApplyHostGain(session, *gained, spectra, subject, &frequency, times, error))
     return false;
   if (!spectrumWriter.Filtered(RecordOf(frequency), error)) return false;
 

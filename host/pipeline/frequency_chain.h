@@ -6,6 +6,7 @@
 // way.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "filtering/band_units.h"
@@ -16,6 +17,7 @@
 #include "pipeline/step_times.h"
 #include "spectrum/magnitude_picture.h"
 #include "spectrum/magnitude_scale.h"
+#include "spectrum/peak_finder.h"
 
 namespace cli {
 
@@ -29,6 +31,10 @@ struct ChainSettings {
   bool paddingNotes = true;    // notes about the padding's cost on standard error
   SpectrumStyle spectrumStyle = SpectrumStyle::Colour;
   SpectrumScaling spectrumScaling;
+  bool despike = false;            // every found peak notched
+  PeakSearch peakSearch;           // its threshold
+  std::FILE* notchReport = nullptr;  // where the notches of --despike are printed; null: nowhere
+  std::string mask;                // a painted gain picture, or empty
 };
 
 // The blocks of a chain the host builds itself: the transform of `layerMask` by `kind`,

@@ -260,6 +260,14 @@ bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record,
   return true;
 }
 
+bool DrawSpectrum(const FrequencyRecord& record, SpectrumStyle style, const SpectrumScaling& scaling,
+                  Picture* picture, std::string* error) {
+  std::vector<SpectrumPicture> pictures;
+  if (!MakeSpectrumPictures(record, style, nullptr, scaling.clip, nullptr, &pictures, error)) return false;
+  *picture = std::move(pictures.front().picture);
+  return true;
+}
+
 bool WriteGainPicture(const LibrarySession& session, const FrequencyRecord& record, const std::vector<float>& gain,
                       const std::string& path, std::string* error) {
   const int width = record.sizes[0];

@@ -56,6 +56,11 @@ bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record,
                    const DisplayRange* range, double clip, const LogMagnitudes* known, const std::string& path,
                    std::string* error);
 
+// The first spectrum picture WriteSpectrum would write (the colour one, or layer 1's),
+// unzoomed and unmarked: what a mask is painted on.
+bool DrawSpectrum(const FrequencyRecord& record, SpectrumStyle style, const SpectrumScaling& scaling,
+                  Picture* picture, std::string* error);
+
 // Writes the gains of the plane of zero z frequency (in grid order, 0 ... 1) as a grey
 // picture laid out as the record's spectrum.
 bool WriteGainPicture(const LibrarySession& session, const FrequencyRecord& record, const std::vector<float>& gain,

@@ -19,9 +19,25 @@ float Largest(const std::vector<const std::vector<float>*>& planes) {
 
 }  // namespace
 
-bool ParseSpectrumScale(const std::string& text, bool* shared) {
-  if (text != "shared" && text != "own") return false;
-  *shared = text == "shared";
+bool ParseSpectrumScale(const std::string& text, SpectrumScaling* scaling) {
+  SpectrumScaling parsed = *scaling;
+  bool sharing = false, curve = false;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = text.find(',', start);
+    const std::string word = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if ((word == "shared" || word == "own") && !sharing) {
+      parsed.shared = word == "shared";
+      sharing = true;
+    } else if (word == "log" && !curve) {
+      curve = true;
+    } else {
+      return false;
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  *scaling = parsed;
   return true;
 }
 

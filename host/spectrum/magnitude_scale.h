@@ -10,7 +10,7 @@ namespace cli {
 
 struct SpectrumScaling {
   bool shared = true;   // the spectra after the filter use the scale of those before it
-  double clip = 100.0;  // percent: the (100 - clip)th ... clip-th percentile spans 0 ... 255
+  double clip = 99.9;   // percent: the (100 - clip)th ... clip-th percentile spans 0 ... 255
 };
 
 // The values drawn as 0 and 255; values beyond them are clipped.
@@ -20,8 +20,9 @@ struct DisplayRange {
   bool empty() const { return !(high > low); }
 };
 
-// "shared" or "own".
-bool ParseSpectrumScale(const std::string& text, bool* shared);
+// "log" (log(1 + |X|), the scale of every picture), "shared" or "own", or one of each
+// joined by a comma; a word left out keeps its setting.
+bool ParseSpectrumScale(const std::string& text, SpectrumScaling* scaling);
 // A percentage above 50 and up to 100.
 bool ParseSpectrumClip(const std::string& text, double* clip);
 

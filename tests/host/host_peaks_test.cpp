@@ -1,0 +1,194 @@
+// Periodic noise found and removed: `vexlar peaks` on photographs with planted waves and
+// on clean ones, and `run --despike` measured against the clean photographs
+// (planted_peaks.py beside the tests makes the pictures and takes the figures).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host_fixtures.h"
+#include "host_process.h"
+
+namespace host_test {
+namespace {
+
+#if !defined(_WIN32)
+// The photographs are PNG and the oracle is numpy: native only.
+
+std::string Python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+
+std::string Script() { return ShellQuoted(BesideTests("planted_peaks.py")); }
+
+struct Wave {
+  double amplitude, fx, fy;
+};
+
+struct PlantedCase {
+  std::string name;
+  std::vector<Wave> waves;
+};
+
+std::vector<PlantedCase> ReadCases(const std::string& path) {
+  std::vector<PlantedCase> cases;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    PlantedCase c;
+    words >> c.name;
+    Wave wave{};
+    while (words >> wave.amplitude >> wave.fx >> wave.fy) c.waves.push_back(wave);
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+nlohmann::json Peaks(const std::string& picture) {
+  const HostRun run = RunVexlar({"peaks", "--json", picture});
+  EXPECT_EQ(run.status, 0) << run.output;
+  return nlohmann::json::parse(run.output, nullptr, false);
+}
+
+// The distance between a found peak and a planted wave, either member of the pair.
+double Distance(const nlohmann::json& peak, const Wave& wave) {
+  const double fx = peak["fx"], fy = peak["fy"];
+  return std::min(std::hypot(fx - wave.fx, fy - wave.fy), std::hypot(fx + wave.fx, fy + wave.fy));
+}
+
+class HostPeaks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (RunShell(Python() + " -c 'import skimage.data, PIL, numpy'").status != 0)
+      GTEST_SKIP() << "needs python3-skimage, python3-pil and python3-numpy";
+    const HostRun made = RunShell(Python() + " " + Script() + " make " + ShellQuoted(folder_.Path("")));
+    ASSERT_EQ(made.status, 0) << made.output;
+  }
+  TempFolder folder_;
+};
+
+TEST_F(HostPeaks, EveryPlantedWaveIsFoundAndNothingInCleanPhotographs) {
+  std::ifstream clean(folder_.Path("clean.txt"));
+  std::string name;
+  int photographs = 0;
+  while (std::getline(clean, name)) {
+    const nlohmann::json found = Peaks(folder_.Path(name + ".png"));
+    EXPECT_EQ(found["peaks"].size(), 0u) << name << ": " << found.dump();
+    ++photographs;
+  }
+  EXPECT_GE(photographs, 10);
+  for (const PlantedCase& c : ReadCases(folder_.Path("cases.txt"))) {
+    const nlohmann::json found = Peaks(folder_.Path(c.name + "-planted.pgm"));
+    ASSERT_EQ(found["peaks"].size(), c.waves.size()) << c.name << ": " << found.dump();
+    double previous = HUGE_VAL;
+    for (const nlohmann::json& peak : found["peaks"]) {
+      const double strength = peak["strength_db"], period = peak["period"], angle = peak["angle"];
+      EXPECT_LE(strength, previous) << c.name << ": strongest first";
+      previous = strength;
+      EXPECT_NEAR(period, 1.0 / std::hypot(double(peak["fx"]), double(peak["fy"])), 1e-9);
+      EXPECT_TRUE(angle >= 0.0 && angle < 180.0) << angle;
+    }
+    for (const Wave& wave : c.waves) {
+      double nearest = HUGE_VAL;
+      for (const nlohmann::json& peak : found["peaks"]) nearest = std::min(nearest, Distance(peak, wave));
+      // A tenth of a frequency step of a 512-pixel side.
+      EXPECT_LT(nearest, 0.0002) << c.name << ": the wave at " << wave.fx << ", " << wave.fy;
+    }
+  }
+}
+
+TEST_F(HostPeaks, DespikeLeavesUnderOnePercentOfEachWaveAndTheRestOfThePhotograph) {
+  for (const PlantedCase& c : ReadCases(folder_.Path("cases.txt"))) {
+    const std::string planted = folder_.Path(c.name + "-planted.pgm");
+    const HostRun despiked = RunVexlar(
+        {"run", planted, "-o", folder_.Path(c.name + "-planted-out.tif"), "--output-type", "f32", "--despike", "-v"});
+    ASSERT_EQ(despiked.status, 0) << despiked.output;
+    std::ofstream(folder_.Path(c.name + "-notches.txt")) << despiked.output;
+    // The notches -v printed, applied by hand to the clean photograph.
+    std::vector<std::string> arguments = {
+        "run", folder_.Path(c.name + ".pgm"), "-o", folder_.Path(c.name + "-clean-out.tif"), "--output-type", "f32"};
+    std::istringstream words(despiked.output.substr(despiked.output.find("despike:") + 8));
+    std::string word;
+    int notches = 0;
+    while (words >> word && word == "--notch" && words >> word) {
+      arguments.insert(arguments.end(), {"--notch", word});
+      ++notches;
+    }
+    EXPECT_EQ(notches, static_cast<int>(c.waves.size())) << despiked.output;
+    const HostRun kept = RunVexlar(arguments);
+    ASSERT_EQ(kept.status, 0) << kept.output;
+  }
+  const HostRun figures = RunShell(Python() + " " + Script() + " check " + ShellQuoted(folder_.Path("")));
+  EXPECT_EQ(figures.status, 0) << figures.output;
+  std::printf("%s", figures.output.c_str());
+}
+
+TEST_F(HostPeaks, DespikeOnACleanPhotographSaysSoAndChangesNothing) {
+  const HostRun run =
+      RunVexlar({"run", folder_.Path("camera.png"), "-o", folder_.Path("same.png"), "--despike=25", "-v"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("despike: no peak 25 dB above the background"), std::string::npos) << run.output;
+  const HostRun same = RunShell("cmp -s " + ShellQuoted(folder_.Path("camera.png")) + " " +
+                                ShellQuoted(folder_.Path("same.png")) + " || " + Python() +
+                                " -c \"import sys, numpy as n; from PIL import Image; a, b = [n.asarray(Image.open(p), "
+                                "dtype=float) for p in sys.argv[1:]]; sys.exit(0 if abs(a - b).max() <= 1 else 1)\" " +
+                                ShellQuoted(folder_.Path("camera.png")) + " " + ShellQuoted(folder_.Path("same.png")));
+  EXPECT_EQ(same.status, 0) << same.output;
+}
+
+// The spectrum picture of a job, a disc painted over one of a wave's two peaks, and the
+// job run again with it as --mask.
+TEST(HostMask, ADiscPaintedOnTheSpectrumStopsThePeakAndItsMirrorAndNothingElse) {
+  if (RunShell(Python() + " -c 'import PIL, numpy'").status != 0) GTEST_SKIP() << "needs python3-pil and numpy";
+  TempFolder folder;
+  const std::string script = ShellQuoted(BesideTests("painted_mask.py"));
+  const std::string at = " " + ShellQuoted(folder.Path(""));
+  ASSERT_EQ(RunShell(Python() + " " + script + " make" + at).status, 0);
+  const std::string in = folder.Path("in.png");
+  HostRun run = RunVexlar({"run", in, "-o", folder.Path("plain.png"), "--input-spectrum", folder.Path("spectrum.bmp")});
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_EQ(RunShell(Python() + " " + script + " paint" + at).status, 0);
+  run = RunVexlar(
+      {"run", in, "-o", folder.Path("masked.tif"), "--output-type", "f32", "--mask", folder.Path("painted.bmp"), "-v"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("read as spots painted on its spectrum picture"), std::string::npos) << run.output;
+  const HostRun check = RunShell(Python() + " " + script + " check" + at);
+  EXPECT_EQ(check.status, 0) << check.output;
+
+  // A mask of another size is refused with both sizes.
+  ASSERT_EQ(RunShell(Python() + " -c \"from PIL import Image; Image.new('L', (100, 60), 255).save('" +
+                     folder.Path("small.png") + "')\"")
+                .status,
+            0);
+  run = RunVexlar({"run", in, "-o", folder.Path("never.png"), "--mask", folder.Path("small.png")});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("the mask is 100 x 60 pixels, but the spectrum of"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("is 256 x 256"), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("never.png")));
+}
+
+TEST(HostPeaksOptions, BadThresholdsAndMisplacedOptionsAreRefused) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"peaks"}, "peaks needs a picture"},
+      {{"peaks", "--threshold", "loud", "a.png"}, "threshold 'loud' is not a number of dB"},
+      {{"run", "a.png", "-o", "b.png", "--despike=-3"}, "--despike=-3 is not a threshold in dB"},
+      {{"peaks", "--despike", "a.png"}, "option --despike is for run, not peaks"},
+      {{"volume", "a.nrrd", "-o", "b.nrrd", "--despike"}, "option --despike is for run, not volume"},
+  };
+  for (const auto& c : cases) {
+    const HostRun run = RunVexlar(c.arguments);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace host_test
