@@ -187,7 +187,17 @@ bool TakeSpectrumStyle(const std::string& value, Options* o, std::string* error)
 
 bool TakeSpectrumScale(const std::string& value, Options* o, std::string* error) {
   if (ParseSpectrumScale(value, &o->spectrumScaling)) return true;
-  return Refuse(error, "spectrum scale '" + value + "' is not log, shared or own (e.g. log,own)");
+  return Refuse(error, "spectrum scale '" + value + "' is not log or linear, shared or own (e.g. linear,own)");
+}
+
+bool TakeSpectrumZoom(const std::string& value, Options* o, std::string* error) {
+  if (ParseCount(value, &o->spectrumZoom) && o->spectrumZoom <= 64) return true;
+  return Refuse(error, "spectrum zoom '" + value + "' is not a whole factor from 1 to 64");
+}
+
+bool TakeSpectrumPart(const std::string& value, Options* o, std::string* error) {
+  if (ParseSpectrumPart(value, &o->spectrumPart)) return true;
+  return Refuse(error, "spectrum part '" + value + "' is none of magnitude, phase, real, imag, complex");
 }
 
 // Decibels above the background: a number from 0 to 200.
@@ -365,14 +375,21 @@ const OptionRow kOptionRows[] = {
      "the output's format, for -o - above all: for run bmp (the default for -o -), png, tif, pgm or ppm (else by "
      "OUT's extension); for volume nrrd or raw (default IN's kind)",
      StoreText<&Options::format>},
-    {"--spectrum-scale", nullptr, V::Choice, "SCALE", "log shared own", kForChains,
-     "log (log(1 + |X|), the only scale so far), and shared (the spectra before and after the filter on the "
-     "scale of the one before; the default) or own; both as e.g. log,own",
+    {"--spectrum-scale", nullptr, V::Choice, "SCALE", "log linear shared own", kForChains,
+     "log (log(1 + |X|); the default) or linear (|X|), and shared (the spectra before and after the filter on "
+     "the scale of the one before; the default) or own; both as e.g. linear,own",
      TakeSpectrumScale},
     {"--spectrum-clip", nullptr, V::Text, "P", nullptr, kForChains,
      "the scale spans the (100-P)th to the Pth percentile of the values shown (50 < P <= 100; default 99.9; 100: "
      "0 to largest)",
      TakeSpectrumClip},
+    {"--spectrum-zoom", nullptr, V::Text, "K", nullptr, kForChains,
+     "show the centre of the spectrum pictures enlarged K times (1 to 64; default 1), each coefficient a block "
+     "of K x K pixels",
+     TakeSpectrumZoom},
+    {"--mark-peaks", nullptr, V::Flag, nullptr, nullptr, kForRun,
+     "ring in red, on the spectrum pictures, the peaks that --despike would notch (its threshold)",
+     SetFlag<&Options::markPeaks>},
     {"--despike", nullptr, V::Attached, "[=DB]", nullptr, kForRun,
      "notch every periodic-noise peak that stands DB above the spectrum around it (default 20, which finds waves "
      "of a few grey levels and nothing in ordinary photographs); -v prints the --notch options used",
@@ -390,6 +407,10 @@ const OptionRow kOptionRows[] = {
      "the forward transform's magnitudes as 32-bit floats: .nrrd (the axes' frequencies in the header) or .tif "
      "(a stack)",
      StoreText<&Options::spectrumData>},
+    {"--spectrum-part", nullptr, V::Choice, "PART", "magnitude phase real imag complex", kForChains,
+     "what --spectrum-data holds: magnitude (the default), phase (radians), real, imag, or complex (the real and "
+     "imaginary parts, two values each)",
+     TakeSpectrumPart},
     {"--json", nullptr, V::Flag, nullptr, nullptr, kForPeaks, "print one JSON object per picture",
      SetFlag<&Options::json>},
     {"--threshold", nullptr, V::Text, "DB", nullptr, kForPeaks,

@@ -281,6 +281,9 @@ class Parser {
 void TakeSpectrumOptions(const Options& options, ChainSettings* settings) {
   settings->spectrumStyle = options.spectrumStyle;
   settings->spectrumScaling = options.spectrumScaling;
+  settings->spectrumZoom = options.spectrumZoom;
+  settings->spectrumPart = options.spectrumPart;
+  settings->markPeaks = options.markPeaks;
   settings->despike = options.despike;
   settings->peakSearch.threshold = options.despikeThreshold;
   settings->mask = options.mask;

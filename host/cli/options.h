@@ -42,6 +42,9 @@ struct Options {
   SpectrumScaling spectrumScaling;  // --spectrum-scale, --spectrum-clip
   std::string gainPicture;          // --gain-picture: the host's gain
   std::string spectrumData;         // --spectrum-data: magnitudes as floating-point NRRD
+  SpectrumPart spectrumPart = SpectrumPart::Magnitude;  // --spectrum-part: what the data holds
+  int spectrumZoom = 1;             // --spectrum-zoom: the centre of the pictures enlarged K times
+  bool markPeaks = false;           // --mark-peaks: found peaks ringed on the spectrum pictures
   std::string mask;                 // --mask: a gain painted on the spectrum picture
   bool despike = false;             // --despike[=DB]: notch every peak found above DB
   double despikeThreshold = kDespikeThreshold;
@@ -67,7 +70,7 @@ struct Options {
   int pngLevel = kDefaultPngLevel;  // --png-level
 };
 
-// The spectrum and peak options of a chain: style, scale, --despike, --mask.
+// The spectrum and peak options of a chain: style, scale, zoom, data part, marks, --despike, --mask.
 void TakeSpectrumOptions(const Options& options, ChainSettings* settings);
 
 // Parses argv[1 ...]. False with a one-line message for any mistake.

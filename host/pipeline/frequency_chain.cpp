@@ -42,8 +42,11 @@ void AskForFloatResults(const OwnedSet& frequency) {
 class SpectrumWriter {
  public:
   SpectrumWriter(const LibrarySession& session, const ChainSettings& settings, const SpectrumTargets& targets,
-                 StepTimes* times)
-      : session_(session), settings_(settings), targets_(targets), times_(times) {}
+                 const std::vector<SpectrumPeak>& marks, StepTimes* times)
+      : session_(session), settings_(settings), targets_(targets), times_(times) {
+    view_.zoom = settings.spectrumZoom;
+    for (const SpectrumPeak& peak : marks) view_.marks.emplace_back(peak.fx, peak.fy);
+  }
 
   // The forward transform's output: its picture, its data, and the shared scale.
   bool Transformed(const FrequencyRecord& record, std::string* error) {
@@ -59,13 +62,14 @@ class SpectrumWriter {
                  ": no spectrum picture (" + *error + ")";
         return false;
       }
+      if (settings_.spectrumScaling.linear) ToLinearMagnitudes(&magnitudes);
       if (settings_.spectrumScaling.shared) {
         range_ = SpectrumRange(magnitudes, settings_.spectrumScaling.clip);
         shared_ = true;
       }
     }
     const bool written = Picture(record, targets_.transformed, drawn ? &magnitudes : nullptr, error) &&
-                         (targets_.data.empty() || WriteSpectrumData(session_, record, targets_.data, error));
+                         (targets_.data.empty() || WriteSpectrumData(session_, record, settings_.spectrumPart, targets_.data, error));
     times_->Stop("spectrum");
     return written;
   }
@@ -84,13 +88,14 @@ class SpectrumWriter {
                std::string* error) const {
     if (path.empty()) return true;
     return WriteSpectrum(session_, record, settings_.spectrumStyle, shared_ ? &range_ : nullptr,
-                         settings_.spectrumScaling.clip, known, path, error);
+                         settings_.spectrumScaling, known, view_, path, error);
   }
 
   const LibrarySession& session_;
   const ChainSettings& settings_;
   const SpectrumTargets& targets_;
   StepTimes* times_;
+  SpectrumView view_;
   DisplayRange range_;
   bool shared_ = false;
 };
@@ -247,15 +252,15 @@ bool RunSliceBySlice(const LibrarySession& session, const LatticeRecord& input, 
   return true;
 }
 
-// With --despike, the peaks of the input and the settings with a notch for each (`own`,
-// which the returned reference then names).
+// With --despike or --mark-peaks, the peaks of the input; with --despike, the settings with
+// a notch for each (`own`, which the returned reference then names).
 const ChainSettings& FoundPeaks(const LibrarySession& session, const LatticeRecord& input, uint32_t layerMask,
                                 const ChainSettings& given, const std::string& subject,
                                 std::vector<SpectrumPeak>* peaks, ChainSettings* own, std::string* error) {
-  if (!given.despike) return given;
+  if (!given.despike && !given.markPeaks) return given;
   GreyPlane grey;
   if (!GreyOfLattice(input, layerMask, &grey)) {
-    *error = subject + ": --despike searches a picture, not a stack";
+    *error = subject + ": --despike and --mark-peaks search a picture, not a stack";
     return given;
   }
   if (!FindPeaks(session, grey, given.peakSearch, peaks, error)) {
@@ -263,6 +268,7 @@ const ChainSettings& FoundPeaks(const LibrarySession& session, const LatticeReco
     return given;
   }
   error->clear();
+  if (!given.despike) return given;
   *own = given;
   std::string used;
   for (const SpectrumPeak& peak : *peaks) {
@@ -365,7 +371,8 @@ bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const Ch
   times->Stop("forward");
   padded.Reset();
   AskForFloatResults(frequency);
-  SpectrumWriter spectrumWriter(session, settings, spectra, times);
+  SpectrumWriter spectrumWriter(session, settings, spectra, settings.markPeaks ? peaks : std::vector<SpectrumPeak>(),
+                                times);
   if (!spectrumWriter.Transformed(RecordOf(frequency), error)) return false;
 
   if (settings.filter != nullptr) {

@@ -18,6 +18,7 @@
 #include "spectrum/magnitude_picture.h"
 #include "spectrum/magnitude_scale.h"
 #include "spectrum/peak_finder.h"
+#include "spectrum/spectrum_parts.h"
 
 namespace cli {
 
@@ -31,8 +32,11 @@ struct ChainSettings {
   bool paddingNotes = true;    // notes about the padding's cost on standard error
   SpectrumStyle spectrumStyle = SpectrumStyle::Colour;
   SpectrumScaling spectrumScaling;
+  int spectrumZoom = 1;            // the pictures show their centre enlarged this many times
+  SpectrumPart spectrumPart = SpectrumPart::Magnitude;  // what the spectrum data holds
+  bool markPeaks = false;          // found peaks ringed on the spectrum pictures
   bool despike = false;            // every found peak notched
-  PeakSearch peakSearch;           // its threshold
+  PeakSearch peakSearch;           // the threshold of both
   std::FILE* notchReport = nullptr;  // where the notches of --despike are printed; null: nowhere
   std::string mask;                // a painted gain picture, or empty
 };

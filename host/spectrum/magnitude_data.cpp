@@ -32,18 +32,33 @@ void AxisFrequencies(const FrequencyRecord& record, int axis, double* first, dou
   }
 }
 
-std::string Header(const FrequencyRecord& record, int layers) {
+const char* PartName(SpectrumPart part) {
+  switch (part) {
+    case SpectrumPart::Phase: return "phase (radians)";
+    case SpectrumPart::Real: return "real part";
+    case SpectrumPart::Imag: return "imaginary part";
+    case SpectrumPart::Complex: return "complex (real, imaginary)";
+    default: return "magnitude";
+  }
+}
+
+std::string Header(const FrequencyRecord& record, SpectrumPart part, int layers) {
   double firstX = 0.0, stepX = 0.0, firstY = 0.0, stepY = 0.0;
   AxisFrequencies(record, 0, &firstX, &stepX);
   AxisFrequencies(record, 1, &firstY, &stepY);
-  std::string header = "NRRD0004\n# written by vexlar: magnitudes of the frequency data, plane of zero z frequency\n";
-  if (record.transformKind == kRecordDct8) header += "# block DCT: every 8 x 8 block repeats positions 0 ... 7 (p / 16)\n";
-  header += "content: spectrum magnitude\ntype: float\ndimension: 3\n";
-  header += "sizes: " + std::to_string(record.sizes[0]) + " " + std::to_string(record.sizes[1]) + " " +
-            std::to_string(layers) + "\n";
-  header += "spacings: " + Number(stepX) + " " + Number(stepY) + " nan\n";
-  header += "axis mins: " + Number(firstX) + " " + Number(firstY) + " nan\n";
-  header += "labels: \"fx\" \"fy\" \"layer\"\n";
+  const bool complex = part == SpectrumPart::Complex;
+  std::string header = std::string("NRRD0004\n# written by vexlar: ") + PartName(part) +
+                       " of the frequency data, plane of zero z frequency\n";
+  if (record.transformKind == kRecordDct8)
+    header += "# block DCT: every 8 x 8 block repeats positions 0 ... 7 (p / 16)\n";
+  header += std::string("content: spectrum ") + PartName(part) + "\ntype: float\n";
+  header += complex ? "dimension: 4\nsizes: 2 " : "dimension: 3\nsizes: ";
+  header +=
+      std::to_string(record.sizes[0]) + " " + std::to_string(record.sizes[1]) + " " + std::to_string(layers) + "\n";
+  const std::string none = complex ? "nan " : "";
+  header += "spacings: " + none + Number(stepX) + " " + Number(stepY) + " nan\n";
+  header += "axis mins: " + none + Number(firstX) + " " + Number(firstY) + " nan\n";
+  header += complex ? "labels: \"re,im\" \"fx\" \"fy\" \"layer\"\n" : "labels: \"fx\" \"fy\" \"layer\"\n";
   header += "encoding: raw\nendian: little\n\n";
   return header;
 }
@@ -83,8 +98,8 @@ bool IsSpectrumDataPath(const std::string& path) {
   return IsNrrd(path) || (ParseFormatName(Extension(path), &format) && format == PictureFormat::Tiff);
 }
 
-bool WriteSpectrumData(const LibrarySession& session, const FrequencyRecord& record, const std::string& path,
-                       std::string* error) {
+bool WriteSpectrumData(const LibrarySession& session, const FrequencyRecord& record, SpectrumPart part,
+                       const std::string& path, std::string* error) {
   if (!CheckShowable(record, error)) {
     *error = path + ": no spectrum data (" + *error + ")";
     return false;
@@ -93,7 +108,17 @@ bool WriteSpectrumData(const LibrarySession& session, const FrequencyRecord& rec
   int layers = 0;
   for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer) {
     if (record.coefs[layer] == nullptr) continue;
-    const std::vector<float> plane = MagnitudePlane(record, layer);
+    std::vector<float> plane = PartPlane(record, layer, part);
+    // A TIFF stack holds each layer's real page, then its imaginary one.
+    if (part == SpectrumPart::Complex && !IsNrrd(path)) {
+      const size_t count = plane.size() / 2;
+      std::vector<float> pages(plane.size());
+      for (size_t i = 0; i < count; ++i) {
+        pages[i] = plane[2 * i];
+        pages[count + i] = plane[2 * i + 1];
+      }
+      plane = std::move(pages);
+    }
     values.insert(values.end(), plane.begin(), plane.end());
     ++layers;
   }
@@ -101,11 +126,11 @@ bool WriteSpectrumData(const LibrarySession& session, const FrequencyRecord& rec
     *error = path + ": no spectrum data (the frequency data holds no transformed layer)";
     return false;
   }
-  if (IsNrrd(path)) return WriteWhole(path, Header(record, layers), LittleEndian(values), error);
+  if (IsNrrd(path)) return WriteWhole(path, Header(record, part, layers), LittleEndian(values), error);
   Raster stack;
   stack.width = record.sizes[0];
   stack.height = record.sizes[1];
-  stack.depth = layers;
+  stack.depth = part == SpectrumPart::Complex ? 2 * layers : layers;
   stack.type = SampleType::F32;
   stack.planes.push_back(std::move(values));
   return WritePicture(session, stack, PictureFormat::Tiff, path, error);

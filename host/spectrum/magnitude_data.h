@@ -9,6 +9,7 @@
 #include <string>
 
 #include "library/library_session.h"
+#include "spectrum/spectrum_parts.h"
 #include "vexlar/records.h"
 
 namespace cli {
@@ -16,7 +17,10 @@ namespace cli {
 // True when `path` names a file this writer makes (.nrrd, .tif, .tiff).
 bool IsSpectrumDataPath(const std::string& path);
 
-bool WriteSpectrumData(const LibrarySession& session, const FrequencyRecord& record, const std::string& path,
-                       std::string* error);
+// `part` chooses what each coefficient gives: |X| (the default), its phase, real or
+// imaginary part, or both parts (NRRD: a first axis of 2; TIFF: two pages per layer,
+// real then imaginary).
+bool WriteSpectrumData(const LibrarySession& session, const FrequencyRecord& record, SpectrumPart part,
+                       const std::string& path, std::string* error);
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 
 #include "files/file_identity.h"
@@ -33,6 +34,21 @@ class LayerSpectrum {
     complex_ = record.transformKind == kRecordFft;
   }
 
+  // X at the lattice-order linear index of the padded grid.
+  std::complex<double> Value(int64_t index) const {
+    if (!complex_) return main_[index];
+    if (nyquist_ == nullptr) return {main_[2 * index], main_[2 * index + 1]};
+    const int64_t a = index % compact_[0];
+    const int64_t b = index / compact_[0] % compact_[1];
+    const int64_t c = index / compact_[0] / compact_[1];
+    const int64_t half = compact_[0] / 2;
+    if (a < half) return Pair(main_, a + half * (b + compact_[1] * c));
+    if (a == half) return Pair(nyquist_, b + compact_[1] * c);
+    const int64_t mirroredB = (compact_[1] - b) % compact_[1];
+    const int64_t mirroredC = (compact_[2] - c) % compact_[2];
+    return std::conj(Pair(main_, compact_[0] - a + half * (mirroredB + compact_[1] * mirroredC)));
+  }
+
   // |X| at the lattice-order linear index of the padded grid.
   double Magnitude(int64_t index) const {
     if (!complex_) return std::fabs(main_[index]);
@@ -51,6 +67,7 @@ class LayerSpectrum {
   }
 
  private:
+  static std::complex<double> Pair(const float* values, int64_t k) { return {values[2 * k], values[2 * k + 1]}; }
   double PackedMagnitude(int64_t k) const { return std::hypot(main_[2 * k], main_[2 * k + 1]); }
   double NyquistMagnitude(int64_t k) const { return std::hypot(nyquist_[2 * k], nyquist_[2 * k + 1]); }
 
@@ -148,12 +165,15 @@ Picture GreyPicture(int width, int height, const std::vector<float>& plane, cons
 
 // False with a message when the record holds no coefficients or an unreadable layout.
 // `known` holds the layers' log magnitudes when the caller has them already.
-bool MakeSpectrumPictures(const FrequencyRecord& record, SpectrumStyle style, const DisplayRange* range, double clip,
-                          const LogMagnitudes* known, std::vector<SpectrumPicture>* pictures, std::string* error) {
+bool MakeSpectrumPictures(const FrequencyRecord& record, SpectrumStyle style, const DisplayRange* range,
+                          const SpectrumScaling& scaling, const LogMagnitudes* known,
+                          std::vector<SpectrumPicture>* pictures, std::string* error) {
   pictures->clear();
+  const double clip = scaling.clip;
   LogMagnitudes own;
   if (known == nullptr) {
     if (!MakeLogMagnitudes(record, &own, error)) return false;
+    if (scaling.linear) ToLinearMagnitudes(&own);
     known = &own;
   }
   const int width = record.sizes[0];
@@ -183,7 +203,54 @@ bool MakeSpectrumPictures(const FrequencyRecord& record, SpectrumStyle style, co
   return true;
 }
 
+// Floor division, for positions left of or above the centre.
+int64_t FloorDivide(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The centre (zero frequency) enlarged `zoom` times, each source pixel a block.
+void Zoom(const FrequencyRecord& record, int zoom, Picture* picture) {
+  if (zoom <= 1) return;
+  const bool centred = record.transformKind == kRecordFft || record.transformKind == kRecordFht;
+  const int64_t cx = centred ? picture->width / 2 : 0, cy = centred ? picture->height / 2 : 0;
+  Picture zoomed(picture->width, picture->height);
+  for (int y = 0; y < picture->height; ++y)
+    for (int x = 0; x < picture->width; ++x) {
+      const auto sx = static_cast<int>(cx + FloorDivide(x - cx, zoom));
+      const auto sy = static_cast<int>(cy + FloorDivide(y - cy, zoom));
+      const size_t from = picture->Index(sx, sy);
+      zoomed.Set(x, y, picture->blue[from], picture->green[from], picture->red[from]);
+    }
+  *picture = std::move(zoomed);
+}
+
+// A red ring of radius 6 pixels about every mark and its mirror, where they are in the picture.
+void Mark(const FrequencyRecord& record, const SpectrumView& view, Picture* picture) {
+  const bool centred = record.transformKind == kRecordFft || record.transformKind == kRecordFht;
+  const double w = picture->width, h = picture->height;
+  const double cx = centred ? static_cast<double>(picture->width / 2) : 0.0;
+  const double cy = centred ? static_cast<double>(picture->height / 2) : 0.0;
+  for (const auto& mark : view.marks)
+    for (int sign : {1, -1}) {
+      if (!centred && sign < 0) continue;
+      // The DCT kinds show k / (2N) at position k.
+      const double fx = centred ? sign * mark.first : 2.0 * std::fabs(mark.first);
+      const double fy = centred ? sign * mark.second : 2.0 * std::fabs(mark.second);
+      const double x = cx + fx * w * view.zoom, y = cy + fy * h * view.zoom;
+      for (int step = 0; step < 96; ++step) {
+        const double turn = 2.0 * 3.14159265358979323846 * step / 96.0;
+        const auto px = static_cast<int64_t>(std::lround(x + 6.0 * std::cos(turn)));
+        const auto py = static_cast<int64_t>(std::lround(y + 6.0 * std::sin(turn)));
+        if (px >= 0 && py >= 0 && px < picture->width && py < picture->height)
+          picture->Set(static_cast<int>(px), static_cast<int>(py), 0, 0, 255);
+      }
+    }
+}
+
 }  // namespace
+
+void ToLinearMagnitudes(LogMagnitudes* magnitudes) {
+  for (std::vector<float>& plane : magnitudes->planes)
+    for (float& value : plane) value = std::expm1(value);
+}
 
 bool CheckShowable(const FrequencyRecord& record, std::string* error) {
   if (IsTransformGrid(record)) return true;
@@ -216,6 +283,27 @@ std::vector<float> MagnitudePlane(const FrequencyRecord& record, int layer) {
   return plane;
 }
 
+std::vector<float> PartPlane(const FrequencyRecord& record, int layer, SpectrumPart part) {
+  if (part == SpectrumPart::Magnitude) return MagnitudePlane(record, layer);
+  const LayerSpectrum spectrum(record, layer);
+  const int64_t width = record.sizes[0];
+  const int64_t height = record.sizes[1];
+  const size_t step = part == SpectrumPart::Complex ? 2 : 1;
+  std::vector<float> plane(static_cast<size_t>(width * height) * step);
+  for (int64_t y = 0; y < height; ++y)
+    for (int64_t x = 0; x < width; ++x) {
+      const std::complex<double> value = spectrum.Value(DisplayedIndex(record, x, y));
+      float* out = plane.data() + static_cast<size_t>(x + width * y) * step;
+      switch (part) {
+        case SpectrumPart::Phase: out[0] = static_cast<float>(std::arg(value)); break;
+        case SpectrumPart::Real: out[0] = static_cast<float>(value.real()); break;
+        case SpectrumPart::Imag: out[0] = static_cast<float>(value.imag()); break;
+        default: out[0] = static_cast<float>(value.real()); out[1] = static_cast<float>(value.imag());
+      }
+    }
+  return plane;
+}
+
 std::vector<float> PlainLogMagnitudePlane(const FrequencyRecord& record, int layer) {
   std::vector<float> plane = MagnitudePlane(record, layer);
   for (float& value : plane) value = std::log1p(value);
@@ -242,10 +330,10 @@ DisplayRange SpectrumRange(const LogMagnitudes& magnitudes, double clip) {
 }
 
 bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record, SpectrumStyle style,
-                   const DisplayRange* range, double clip, const LogMagnitudes* known, const std::string& path,
-                   std::string* error) {
+                   const DisplayRange* range, const SpectrumScaling& scaling, const LogMagnitudes* known,
+                   const SpectrumView& view, const std::string& path, std::string* error) {
   std::vector<SpectrumPicture> pictures;
-  if (!MakeSpectrumPictures(record, style, range, clip, known, &pictures, error)) {
+  if (!MakeSpectrumPictures(record, style, range, scaling, known, &pictures, error)) {
     *error = path + ": no spectrum picture (" + *error + ")";
     return false;
   }
@@ -253,17 +341,19 @@ bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record,
     *error = "several grey spectrum pictures cannot all go to standard output";
     return false;
   }
-  for (const SpectrumPicture& shown : pictures) {
+  for (SpectrumPicture& shown : pictures) {
+    Zoom(record, view.zoom, &shown.picture);
+    Mark(record, view, &shown.picture);
     const std::string target = pictures.size() > 1 ? SpectrumLayerPath(path, shown.layer) : path;
     if (!SavePicture(session, shown.picture, target, error)) return false;
   }
   return true;
 }
 
-bool DrawSpectrum(const FrequencyRecord& record, SpectrumStyle style, const SpectrumScaling& scaling,
-                  Picture* picture, std::string* error) {
+bool DrawSpectrum(const FrequencyRecord& record, SpectrumStyle style, const SpectrumScaling& scaling, Picture* picture,
+                  std::string* error) {
   std::vector<SpectrumPicture> pictures;
-  if (!MakeSpectrumPictures(record, style, nullptr, scaling.clip, nullptr, &pictures, error)) return false;
+  if (!MakeSpectrumPictures(record, style, nullptr, scaling, nullptr, &pictures, error)) return false;
   *picture = std::move(pictures.front().picture);
   return true;
 }

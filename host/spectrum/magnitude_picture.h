@@ -6,11 +6,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/picture.h"
 #include "library/library_session.h"
 #include "spectrum/magnitude_scale.h"
+#include "spectrum/spectrum_parts.h"
 #include "vexlar/records.h"
 
 namespace cli {
@@ -25,6 +27,9 @@ bool CheckShowable(const FrequencyRecord& record, std::string* error);
 
 // |X| of the plane of zero z frequency of one layer, in display order (x fastest).
 std::vector<float> MagnitudePlane(const FrequencyRecord& record, int layer);
+// One part of every coefficient of that plane, in display order: for the complex part
+// two values (real, imaginary) for each position.
+std::vector<float> PartPlane(const FrequencyRecord& record, int layer, SpectrumPart part);
 // The grid index shown at display position (x, y) of that plane.
 int64_t DisplayedIndex(const FrequencyRecord& record, int64_t x, int64_t y);
 
@@ -48,18 +53,30 @@ bool MakeLogMagnitudes(const FrequencyRecord& record, LogMagnitudes* magnitudes,
 // of `clip`.
 DisplayRange SpectrumRange(const LogMagnitudes& magnitudes, double clip);
 
+// The magnitudes |X| = exp(v) - 1 in place of the log magnitudes, for the linear scale.
+void ToLinearMagnitudes(LogMagnitudes* magnitudes);
+
+// How a picture is drawn beyond its scale: its centre enlarged `zoom` times (each
+// coefficient a block of zoom x zoom pixels about zero frequency, or from the top left for
+// the DCT kinds), and a red ring about each of `marks` and its mirror, (fx, fy) in cycles
+// per pixel.
+struct SpectrumView {
+  int zoom = 1;
+  std::vector<std::pair<double, double>> marks;
+};
+
 // Writes the pictures through LatticeSaver: one picture goes to `path`; several grey
 // pictures to `path` with "-layerN" before the extension. Every picture is drawn on
-// `range` when it is given, else on its own range with `clip`; `known`, when given, holds
-// the record's log magnitudes.
+// `range` when it is given, else on its own range with the scaling's clip; `known`, when
+// given, holds the record's values on the scaling's curve.
 bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record, SpectrumStyle style,
-                   const DisplayRange* range, double clip, const LogMagnitudes* known, const std::string& path,
-                   std::string* error);
+                   const DisplayRange* range, const SpectrumScaling& scaling, const LogMagnitudes* known,
+                   const SpectrumView& view, const std::string& path, std::string* error);
 
 // The first spectrum picture WriteSpectrum would write (the colour one, or layer 1's),
 // unzoomed and unmarked: what a mask is painted on.
-bool DrawSpectrum(const FrequencyRecord& record, SpectrumStyle style, const SpectrumScaling& scaling,
-                  Picture* picture, std::string* error);
+bool DrawSpectrum(const FrequencyRecord& record, SpectrumStyle style, const SpectrumScaling& scaling, Picture* picture,
+                  std::string* error);
 
 // Writes the gains of the plane of zero z frequency (in grid order, 0 ... 1) as a grey
 // picture laid out as the record's spectrum.

@@ -29,7 +29,8 @@ bool ParseSpectrumScale(const std::string& text, SpectrumScaling* scaling) {
     if ((word == "shared" || word == "own") && !sharing) {
       parsed.shared = word == "shared";
       sharing = true;
-    } else if (word == "log" && !curve) {
+    } else if ((word == "log" || word == "linear") && !curve) {
+      parsed.linear = word == "linear";
       curve = true;
     } else {
       return false;

@@ -10,6 +10,7 @@ namespace cli {
 
 struct SpectrumScaling {
   bool shared = true;   // the spectra after the filter use the scale of those before it
+  bool linear = false;  // |X| itself, else log(1 + |X|)
   double clip = 99.9;   // percent: the (100 - clip)th ... clip-th percentile spans 0 ... 255
 };
 
@@ -20,8 +21,8 @@ struct DisplayRange {
   bool empty() const { return !(high > low); }
 };
 
-// "log" (log(1 + |X|), the scale of every picture), "shared" or "own", or one of each
-// joined by a comma; a word left out keeps its setting.
+// "log" or "linear", "shared" or "own", or one of each joined by a comma; a word left
+// out keeps its setting.
 bool ParseSpectrumScale(const std::string& text, SpectrumScaling* scaling);
 // A percentage above 50 and up to 100.
 bool ParseSpectrumClip(const std::string& text, double* clip);

@@ -171,6 +171,59 @@ TEST(HostMask, ADiscPaintedOnTheSpectrumStopsThePeakAndItsMirrorAndNothingElse) 
   EXPECT_FALSE(std::filesystem::exists(folder.Path("never.png")));
 }
 
+// Every part of the spectrum data against numpy, for the packed and the full layout.
+TEST(HostSpectrumParts, EveryPartAgreesWithNumpysSpectrum) {
+  if (RunShell(Python() + " -c 'import PIL, numpy'").status != 0) GTEST_SKIP() << "needs python3-pil and numpy";
+  TempFolder folder;
+  WriteBmp24(folder.Path("in.bmp"), TestPicture::Grey(32, 16, [](int x, int y) {
+               return static_cast<uint8_t>((x * 37 + y * 91 + x * y * 13) % 251);
+             }));
+  for (const char* kind : {"fft", "fft-complex"})
+    for (const char* part : {"magnitude", "phase", "real", "imag", "complex"}) {
+      const HostRun run = RunVexlar({"run", folder.Path("in.bmp"), "-o", folder.Path("out.bmp"), "-t", kind, "--layers",
+                                     "1", "--spectrum-data", folder.Path("data.nrrd"), "--spectrum-part", part});
+      ASSERT_EQ(run.status, 0) << run.output;
+      const HostRun check =
+          RunShell(Python() + " " + ShellQuoted(BesideTests("spectrum_parts_reference.py")) + " " +
+                   ShellQuoted(folder.Path("in.bmp")) + " " + ShellQuoted(folder.Path("data.nrrd")) + " " + part);
+      EXPECT_EQ(check.status, 0) << kind << " " << part << ": " << check.output;
+    }
+}
+
+// The zoomed picture is the plain one's centre, each pixel a K x K block; the marks ring
+// the planted wave's two peaks in red and nothing else is red.
+TEST_F(HostPeaks, ZoomEnlargesTheCentreAndTheMarksRingBothPeaksOfTheWave) {
+  const std::string in = folder_.Path("camera-planted.pgm");
+  HostRun run = RunVexlar({"run", in, "-o", folder_.Path("o.bmp"), "--input-spectrum", folder_.Path("plain.bmp")});
+  ASSERT_EQ(run.status, 0) << run.output;
+  run = RunVexlar({"run", in, "-o", folder_.Path("o.bmp"), "--input-spectrum", folder_.Path("zoomed.bmp"),
+                   "--spectrum-zoom", "4", "--mark-peaks"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  TestPicture plain, zoomed;
+  ASSERT_TRUE(ReadBmp24(folder_.Path("plain.bmp"), &plain));
+  ASSERT_TRUE(ReadBmp24(folder_.Path("zoomed.bmp"), &zoomed));
+  const Wave wave = ReadCases(folder_.Path("cases.txt"))[0].waves[0];
+  int red = 0, misplaced = 0, enlarged = 0, differ = 0;
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) {
+      const size_t i = static_cast<size_t>(x + 512 * y);
+      if (zoomed.red[i] == 255 && zoomed.green[i] == 0 && zoomed.blue[i] == 0) {
+        ++red;
+        const double near = std::min(std::hypot(x - (256 + wave.fx * 2048), y - (256 + wave.fy * 2048)),
+                                     std::hypot(x - (256 - wave.fx * 2048), y - (256 - wave.fy * 2048)));
+        misplaced += std::fabs(near - 6) > 1.5 ? 1 : 0;
+        continue;
+      }
+      const int fromX = 256 + static_cast<int>(std::floor((x - 256) / 4.0));
+      const int fromY = 256 + static_cast<int>(std::floor((y - 256) / 4.0));
+      ++enlarged;
+      differ += zoomed.red[i] != plain.red[static_cast<size_t>(fromX + 512 * fromY)] ? 1 : 0;
+    }
+  EXPECT_GT(red, 40);
+  EXPECT_EQ(misplaced, 0);
+  EXPECT_EQ(differ, 0) << "of " << enlarged;
+}
+
 TEST(HostPeaksOptions, BadThresholdsAndMisplacedOptionsAreRefused) {
   const struct {
     std::vector<std::string> arguments;
@@ -181,6 +234,9 @@ TEST(HostPeaksOptions, BadThresholdsAndMisplacedOptionsAreRefused) {
       {{"run", "a.png", "-o", "b.png", "--despike=-3"}, "--despike=-3 is not a threshold in dB"},
       {{"peaks", "--despike", "a.png"}, "option --despike is for run, not peaks"},
       {{"volume", "a.nrrd", "-o", "b.nrrd", "--despike"}, "option --despike is for run, not volume"},
+      {{"run", "a.png", "-o", "b.png", "--spectrum-zoom", "0"}, "spectrum zoom '0' is not a whole factor"},
+      {{"run", "a.png", "-o", "b.png", "--spectrum-part", "angle"}, "spectrum part 'angle' is none of"},
+      {{"run", "a.png", "-o", "b.png", "--spectrum-scale", "log,linear"}, "spectrum scale 'log,linear' is not"},
   };
   for (const auto& c : cases) {
     const HostRun run = RunVexlar(c.arguments);
