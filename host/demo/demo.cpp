@@ -9,6 +9,7 @@
 #include "demo/demo_gallery.h"
 #include "demo/demo_sample.h"
 #include "formats/lattice_saving.h"
+#include "formats/picture_formats.h"
 #include "pipeline/frequency_chain.h"
 #include "pipeline/picture_pipeline.h"
 
@@ -70,6 +71,15 @@ const DemoPipeline kPipelines[] = {
      {"-t", "fft", "--notch", "0.1875,0.125:0.02", "--shape", "gaussian"},
      "A diagonal pattern of 0.1875 by 0.125 cycles per pixel shows as a pair of bright peaks in the spectrum. "
      "A notch at that frequency (and its mirror) removes them and the pattern with them."},
+    {"Peaks found and notched", "despiked", "periodic-noise.bmp", {"-t", "fft", "--despike", "--mark-peaks"},
+     "The host finds the peaks itself, rings them on the spectra and notches them. vexlar peaks "
+     "periodic-noise.bmp lists the pattern at -0.1875, -0.125 cycles per pixel (a period of 4.4 pixels at 146 "
+     "degrees, 83 dB above the spectrum around it) and three weaker harmonics that rounding the pattern to whole "
+     "grey levels made; -v prints the four --notch options used."},
+    {"Painted mask", "masked", "periodic-noise.bmp", {"-t", "fft", "--mask", "painted-mask.bmp"},
+     "The spectrum picture of the pipeline above with a black disc painted over one of the two peaks (the lower "
+     "right one), given as the mask: the pixels that are still the spectrum's pass, the painted ones stop, and "
+     "the disc stops the other peak of the pair too."},
     {"Hartley round trip", "hartley-roundtrip", "sample.bmp", {"-t", "fht"},
      "Forward and inverse Hartley transform with no filter: the picture comes back sample for sample."},
 };
@@ -88,10 +98,11 @@ bool HasOption(const DemoPipeline& pipeline, const std::string& name) {
 std::vector<std::string> Arguments(const DemoPipeline& pipeline, GalleryEntry* entry) {
   const std::string stem = pipeline.stem;
   const bool filtered = HasOption(pipeline, "--pass") || HasOption(pipeline, "--stop") ||
-                        HasOption(pipeline, "--stripes") || HasOption(pipeline, "--notch");
+                        HasOption(pipeline, "--stripes") || HasOption(pipeline, "--notch") ||
+                        HasOption(pipeline, "--despike") || HasOption(pipeline, "--mask");
   const bool gain = HasOption(pipeline, "--shape");
   *entry = {pipeline.title, pipeline.description, {}, pipeline.input, stem + ".bmp", stem + "-input-spectrum.bmp",
-            filtered ? stem + "-spectrum.bmp" : "", gain ? stem + "-gain.bmp" : "", ""};
+            filtered ? stem + "-spectrum.bmp" : "", gain ? stem + "-gain.bmp" : "", "", ""};
   std::vector<std::string> arguments = {"run", pipeline.input, "-o", entry->result};
   arguments.insert(arguments.end(), pipeline.options.begin(), pipeline.options.end());
   arguments.insert(arguments.end(), {"--input-spectrum", entry->inputSpectrum});
@@ -115,6 +126,7 @@ bool RunOne(const LibrarySession& session, const std::string& folder, const Demo
   HostChainSetup chain(options.layerMask, options.kind, options.filtering);
   TakeSpectrumOptions(options, &chain.settings);
   if (!options.mask.empty()) chain.settings.mask = Inside(folder, options.mask);
+  if (!options.mask.empty()) entry->mask = options.mask;
 
   PictureJob job;
   job.input = Inside(folder, options.operands[0]);
@@ -143,6 +155,27 @@ bool WriteInput(const LibrarySession& session, const std::string& folder, const 
   return true;
 }
 
+// The mask of the "masked" pipeline: the spectrum picture that the "despiked" one drew,
+// with a black disc painted over the pattern's peak at (0.1875, 0.125) alone, as a user
+// paints it.
+bool PaintDemoMask(const LibrarySession& session, const std::string& folder, std::string* error) {
+  LoadedPicture spectrum;
+  if (!ReadPicture(session, Inside(folder, "despiked-input-spectrum.bmp"), &spectrum, error)) return false;
+  spectrum.ToFloatPlanes();
+  const Raster& raster = spectrum.raster;
+  Picture painted(static_cast<int>(raster.width), static_cast<int>(raster.height));
+  const int cx = painted.width / 2 + painted.width * 3 / 16, cy = painted.height / 2 + painted.height / 8;
+  for (int y = 0; y < painted.height; ++y)
+    for (int x = 0; x < painted.width; ++x) {
+      const size_t i = painted.Index(x, y);
+      const auto level = [&](int c) { return static_cast<uint8_t>(raster.FileChannel(raster.colour ? c : 0)[i]); };
+      const bool disc = (x - cx) * (x - cx) + (y - cy) * (y - cy) <= 64;
+      if (disc) painted.Set(x, y, 0, 0, 0);
+      else painted.Set(x, y, level(2), level(1), level(0));
+    }
+  return SavePicture(session, painted, Inside(folder, "painted-mask.bmp"), error);
+}
+
 }  // namespace
 
 int RunDemo(const LibrarySession& session, const std::string& folder) {
@@ -165,6 +198,11 @@ int RunDemo(const LibrarySession& session, const std::string& folder) {
   int failures = 0;
   for (const DemoPipeline& pipeline : kPipelines) {
     GalleryEntry entry;
+    if (HasOption(pipeline, "--mask") && !PaintDemoMask(session, folder, &error)) {
+      std::fprintf(stderr, "vexlar: %s: %s\n", pipeline.title, error.c_str());
+      ++failures;
+      continue;
+    }
     if (!RunOne(session, folder, pipeline, &entry, &error)) {
       std::fprintf(stderr, "vexlar: %s: %s\n", pipeline.title, error.c_str());
       ++failures;

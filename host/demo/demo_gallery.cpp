@@ -70,6 +70,7 @@ std::string Page(const Gallery& gallery) {
     html += Figure(entry.inputSpectrum, "spectrum after the forward transform") + "\n";
     if (!entry.spectrum.empty()) html += Figure(entry.spectrum, "spectrum after the filter") + "\n";
     if (!entry.gain.empty()) html += Figure(entry.gain, "gain of the filter") + "\n";
+    if (!entry.mask.empty()) html += Figure(entry.mask, "mask painted on the spectrum") + "\n";
     html += "</div>\n<p class=\"timings\">" + Escaped(entry.timings) + "</p>\n</section>\n";
   }
   return html + "</body>\n</html>\n";

@@ -17,6 +17,7 @@ struct GalleryEntry {
   std::string inputSpectrum;
   std::string spectrum;        // empty when no filter ran
   std::string gain;            // empty when the host applied no gain
+  std::string mask;            // the mask painted on a spectrum picture, or empty
   std::string timings;
 };
 

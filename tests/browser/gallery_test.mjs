@@ -40,7 +40,7 @@ try {
     assert.equal(image.shown, image.natural, `${image.src} is scaled`);
     assert.equal(image.shownHeight, image.naturalHeight, `${image.src} is scaled`);
   }
-  assert.equal(seen.lines, 8);
+  assert.equal(seen.lines, 10);
   // At this width some lines do wrap, which is what the rule is about.
   assert.ok(seen.wrappedLines > 0, 'no command line wraps at 1366 pixels');
   assert.equal(seen.unspanned, 0, 'a command line has words outside their own element');

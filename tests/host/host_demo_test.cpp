@@ -86,7 +86,7 @@ TEST(HostDemo, EveryCommandLineOnThePageReproducesItsPictures) {
     }
     ++commands;
   }
-  EXPECT_EQ(commands, 8);
+  EXPECT_EQ(commands, 10);
 }
 #endif
 
