@@ -4,16 +4,7 @@
 #include <filesystem>
 
 #include "files/file_identity.h"
-
-#if defined(_WIN32)
-#include <io.h>
-#define VX_ISATTY _isatty
-#define VX_FILENO _fileno
-#else
-#include <unistd.h>
-#define VX_ISATTY isatty
-#define VX_FILENO fileno
-#endif
+#include "pipeline/batch_runner.h"
 
 namespace cli {
 namespace {
@@ -24,7 +15,7 @@ constexpr std::chrono::milliseconds kRefresh(250);
 
 }  // namespace
 
-bool StepProgress::ErrorsGoToTerminal() { return VX_ISATTY(VX_FILENO(stderr)) != 0; }
+bool StepProgress::ErrorsGoToTerminal() { return cli::ErrorsGoToTerminal(); }
 
 StepProgress::StepProgress(const std::string& input, StepTimes* times, bool shown)
     : name_(input == kStandardStream ? "standard input" : std::filesystem::path(input).filename().string()),

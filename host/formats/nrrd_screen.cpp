@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #endif
 
+#include "formats/volume_io.h"
+
 namespace cli {
 namespace {
 
@@ -74,14 +76,6 @@ bool IsTextField(const std::string& field) {
 bool IsAxisField(const std::string& field) {
   return field == "sizes" || field == "spacings" || field == "thicknesses" || field == "axis mins" ||
          field == "axis maxs" || field == "centers" || field == "kinds" || field == "space directions";
-}
-
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::istringstream stream(text);
-  std::string word;
-  while (stream >> word) words.push_back(word);
-  return words;
 }
 
 bool ParseWhole(const std::string& text, int64_t lowest, int64_t highest, int64_t* value) {
@@ -221,7 +215,7 @@ bool ReadLines(const std::string& text, bool whole, Header* header, std::string*
           "field '" + name + "': the value is longer than " + std::to_string(kLongestFieldValue) + " characters",
           error);
     if (!header->fields.emplace(name, value).second) return Refuse("field '" + name + "' appears twice", error);
-    listing = name == "data file" && Words(value).size() >= 1 && Words(value)[0] == "LIST";
+    listing = name == "data file" && HeaderWords(value).size() >= 1 && HeaderWords(value)[0] == "LIST";
   }
   return true;
 }
@@ -231,7 +225,7 @@ bool ScreenDataFiles(const Header& header, const std::string& folder, ScreenedNr
   const auto found = header.fields.find("data file");
   if (found == header.fields.end()) return true;
   const std::string& value = found->second;
-  const std::vector<std::string> words = Words(value);
+  const std::vector<std::string> words = HeaderWords(value);
   const int dimension = screened->dimension;
   const auto filesFor = [&](int64_t subdimension, int64_t* count) {
     if (subdimension < 1 || subdimension > dimension)
@@ -309,13 +303,13 @@ bool Interpret(const Header& header, const std::string& folder, ScreenedNrrd* sc
   screened->dimension = static_cast<int>(dimension);
   for (const auto& [name, value] : header.fields) {
     if (!IsAxisField(name)) continue;
-    const size_t count = Words(value).size();
+    const size_t count = HeaderWords(value).size();
     if (count != static_cast<size_t>(dimension))
       return Refuse(
           "field '" + name + "': " + std::to_string(count) + " entries for " + std::to_string(dimension) + " axes",
           error);
   }
-  const std::vector<std::string> sizes = Words(*field("sizes"));
+  const std::vector<std::string> sizes = HeaderWords(*field("sizes"));
   for (int axis = 0; axis < dimension; ++axis)
     if (!ParseWhole(sizes[static_cast<size_t>(axis)], 1, kLargestSide, &screened->sizes[axis]))
       return Refuse(

@@ -26,14 +26,6 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::istringstream stream(text);
-  std::string word;
-  while (stream >> word) words.push_back(word);
-  return words;
-}
-
 bool ParseInteger(const std::string& text, int64_t* value) {
   if (text.empty() || text.size() > 18) return false;
   errno = 0;
@@ -85,7 +77,7 @@ std::string CanonicalField(const std::string& key) {
 // The words of a per-axis field, which must be one for each of the three axes.
 bool AxisWords(const std::string& value, const char* field, const char* noun, std::vector<std::string>* words,
                std::string* error) {
-  *words = Words(value);
+  *words = HeaderWords(value);
   if (words->size() == 3) return true;
   *error = std::string("'") + field + "' has " + std::to_string(words->size()) + " " + noun + ", not 3";
   return false;
@@ -416,6 +408,14 @@ bool WriteNrrd(const std::string& path, const Volume& volume, std::string* error
 
 bool WriteRaw(const std::string& path, const Volume& volume, std::string* error) {
   return WriteFile(path, "", volume, error);
+}
+
+std::vector<std::string> HeaderWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream stream(text);
+  std::string word;
+  while (stream >> word) words.push_back(word);
+  return words;
 }
 
 }  // namespace cli

@@ -56,4 +56,7 @@ std::string DescribeSizes(const int64_t sizes[3]);
 // Whether a file starts with the NRRD magic.
 bool LooksLikeNrrd(const std::string& path);
 
+// A header field's value split at white space.
+std::vector<std::string> HeaderWords(const std::string& text);
+
 }  // namespace cli

@@ -57,7 +57,6 @@ class Progress {
   size_t failed_ = 0;
 };
 
-bool ErrorsGoToTerminal() { return VX_ISATTY(VX_FILENO(stderr)) != 0; }
 
 }  // namespace
 
@@ -79,5 +78,7 @@ int RunBatch(size_t count, int jobs, const std::function<bool(size_t, std::strin
   progress.End();
   return progress.failed();
 }
+
+bool ErrorsGoToTerminal() { return VX_ISATTY(VX_FILENO(stderr)) != 0; }
 
 }  // namespace cli

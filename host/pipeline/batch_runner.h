@@ -13,4 +13,7 @@ namespace cli {
 // stderr a progress line is kept up to date. Returns the number of failures.
 int RunBatch(size_t count, int jobs, const std::function<bool(size_t, std::string*)>& work);
 
+// True when standard error is a terminal, the only place progress lines are drawn.
+bool ErrorsGoToTerminal();
+
 }  // namespace cli
