@@ -64,31 +64,47 @@ T LimitFinite(T q) {
   return q > most ? most : (q < -most ? -most : q);
 }
 
+// The factor that replaces division by `scale`: for a power of two its reciprocal is
+// exact and x * (1 / scale) rounds the same real number as x / scale, so the product is
+// bit-identical to the quotient. Any other scale returns 0 and keeps the division.
+float ExactReciprocal(float scale) {
+  int exponent = 0;
+  if (!std::isfinite(scale) || std::frexp(scale, &exponent) != 0.5f) return 0.0f;
+  const float reciprocal = 1.0f / scale;
+  return reciprocal * scale == 1.0f ? reciprocal : 0.0f;
+}
+
 // One row of a layer: `length` working values, `stride` floats apart from `in` on, the
-// real part of a complex working array when stride is 2.
+// real part of a complex working array when stride is 2. `reciprocal` is ExactReciprocal
+// of `scale`.
 struct Row {
   const float* in;
   int stride;
   float scale;
+  float reciprocal;
   void* out;
   int64_t length;
-  float At(int64_t i) const { return in[i * stride] / scale; }
+  float Scaled(float x) const { return reciprocal != 0.0f ? x * reciprocal : x / scale; }
+  float At(int64_t i) const { return Scaled(in[i * stride]); }
 };
 
 #if defined(__SSE2__)
+// Four working values from `at` on, `stride` floats apart, divided by the row's scale.
+__m128 LoadScaledFour(const Row& row, const float* at) {
+  const __m128 a = _mm_loadu_ps(at);
+  const __m128 v = row.stride == 1 ? a : _mm_shuffle_ps(a, _mm_loadu_ps(at + 4), _MM_SHUFFLE(2, 0, 2, 0));
+  return row.reciprocal != 0.0f ? _mm_mul_ps(v, _mm_set1_ps(row.reciprocal)) : _mm_div_ps(v, _mm_set1_ps(row.scale));
+}
+
 // Eight quotients at `first` in two vectors of 32-bit integers: NaN zeroed and the rest
 // clamped into the type's range first, so truncation gives exactly what Saturate gives
 // for a type narrower than 32 bits.
 template <typename T>
 void TruncateEight(const Row& row, int64_t first, __m128i& lowHalf, __m128i& highHalf) {
-  const __m128 scale = _mm_set1_ps(row.scale);
   const __m128 low = _mm_set1_ps(IntegerRange<T>::low), high = _mm_set1_ps(IntegerRange<T>::high);
   __m128 q[2];
   for (int h = 0; h < 2; ++h) {
-    const float* at = row.in + (first + 4 * h) * row.stride;
-    const __m128 a = _mm_loadu_ps(at);
-    q[h] = row.stride == 1 ? a : _mm_shuffle_ps(a, _mm_loadu_ps(at + 4), _MM_SHUFFLE(2, 0, 2, 0));
-    q[h] = _mm_div_ps(q[h], scale);
+    q[h] = LoadScaledFour(row, row.in + (first + 4 * h) * row.stride);
     q[h] = _mm_and_ps(q[h], _mm_cmpord_ps(q[h], q[h]));
     q[h] = _mm_min_ps(_mm_max_ps(q[h], low), high);
   }
@@ -116,6 +132,22 @@ int64_t StoreEights(const Row& row) {
   }
   return i;
 }
+
+// Stores the row's leading multiple of four float elements and returns how many it
+// stored, in the same read-before-write order as StoreEights. The clamp takes the
+// constant as the first operand, so a NaN quotient passes through unchanged as
+// LimitFinite leaves it.
+int64_t StoreFloatFours(const Row& row) {
+  auto* out = static_cast<float*>(row.out);
+  const __m128 most = _mm_set1_ps(std::numeric_limits<float>::max());
+  const __m128 least = _mm_set1_ps(-std::numeric_limits<float>::max());
+  int64_t i = 0;
+  for (; i + 4 <= row.length; i += 4) {
+    const __m128 q = LoadScaledFour(row, row.in + i * row.stride);
+    _mm_storeu_ps(out + i, _mm_min_ps(most, _mm_max_ps(least, q)));
+  }
+  return i;
+}
 #endif
 
 template <typename T>
@@ -129,7 +161,11 @@ void StoreIntegerRow(const Row& row) {
 
 template <typename T>
 void StoreFloatRow(const Row& row) {
-  for (int64_t i = 0; i < row.length; ++i) StoreElement(row.out, i, LimitFinite(static_cast<T>(row.At(i))));
+  int64_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<T, float>) i = StoreFloatFours(row);
+#endif
+  for (; i < row.length; ++i) StoreElement(row.out, i, LimitFinite(static_cast<T>(row.At(i))));
 }
 
 // Complex output keeps both parts of a complex working array, the imaginary part 0 of a
@@ -137,7 +173,7 @@ void StoreFloatRow(const Row& row) {
 void StoreComplexRow(const Row& row) {
   for (int64_t i = 0; i < row.length; ++i) {
     StoreElement(row.out, 2 * i, row.At(i));
-    StoreElement(row.out, 2 * i + 1, row.stride == 2 ? row.in[2 * i + 1] / row.scale : 0.0f);
+    StoreElement(row.out, 2 * i + 1, row.stride == 2 ? row.Scaled(row.in[2 * i + 1]) : 0.0f);
   }
 }
 
@@ -161,6 +197,7 @@ void StoreLayers(float* const work[], void* const targets[], const int16_t sizes
   const int64_t n0 = sizes[0], n1 = sizes[1];
   const int64_t o0 = origSizes[0], o1 = origSizes[1], o2 = origSizes[2];
   const int stride = complexWork ? 2 : 1;
+  const float reciprocal = ExactReciprocal(scale);
   for (int k = 0; k < count; ++k) {
     const int16_t type = targetTypes[k];
     const int elementSize = ElementSize(type);
@@ -168,7 +205,7 @@ void StoreLayers(float* const work[], void* const targets[], const int16_t sizes
     auto* out = static_cast<unsigned char*>(targets[k]);
     for (int64_t z = 0; z < o2; ++z)
       for (int64_t y = 0; y < o1; ++y, out += o0 * elementSize)
-        StoreRow({work[k] + stride * n0 * (y + n1 * z), stride, scale, out, o0}, type);
+        StoreRow({work[k] + stride * n0 * (y + n1 * z), stride, scale, reciprocal, out, o0}, type);
   }
 }
 

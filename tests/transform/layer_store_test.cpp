@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -78,6 +79,38 @@ void CheckIntegerRows(int16_t type, bool complexWork, float scale) {
   }
 }
 
+// Stores EdgeValues times `scale` as real or complex working rows into F32, fresh and over
+// the working array, and checks every element bit for bit against the plain quotient
+// limited to the finite range.
+void CheckFloatRows(bool complexWork, float scale) {
+  const std::vector<float> values = EdgeValues();
+  const int16_t width = static_cast<int16_t>(values.size()), kept = static_cast<int16_t>(width - 1);
+  const int stride = complexWork ? 2 : 1;
+  std::vector<float> work(static_cast<size_t>(width * stride), 7.0f);
+  for (int x = 0; x < width; ++x) work[static_cast<size_t>(x * stride)] = values[static_cast<size_t>(x)] * scale;
+  const int16_t sizes[3] = {width, 1, 1}, origSizes[3] = {kept, 1, 1};
+  const int16_t types[1] = {ELEM_F32};
+  std::vector<float> fresh(static_cast<size_t>(kept));
+  for (const bool inPlace : {false, true}) {
+    std::vector<float> copy = work;
+    float* workArrays[1] = {copy.data()};
+    float* target = inPlace ? copy.data() : fresh.data();
+    void* targets[1] = {target};
+    if (complexWork) StoreComplexLayers(workArrays, targets, sizes, origSizes, types, 1, scale);
+    else StoreFloatLayers(workArrays, targets, sizes, origSizes, types, 1, scale);
+    for (int x = 0; x < kept; ++x) {
+      const float most = std::numeric_limits<float>::max();
+      const float q = work[static_cast<size_t>(x * stride)] / scale;
+      const float expected = q > most ? most : (q < -most ? -most : q);
+      uint32_t got, want;
+      std::memcpy(&got, &target[x], sizeof got);
+      std::memcpy(&want, &expected, sizeof want);
+      EXPECT_EQ(got, want) << q << " at " << x << " scale " << scale << (complexWork ? " complex" : "")
+                           << (inPlace ? " in place" : "");
+    }
+  }
+}
+
 template <typename T>
 T As(const std::vector<unsigned char>& bytes) {
   T value;
@@ -130,6 +163,13 @@ TEST(LayerStore, FloatsKeepTheirValueWithinTheFiniteRange) {
   EXPECT_EQ(pair[0], 2.5f);
   EXPECT_EQ(pair[1], 0.0f);
   EXPECT_EQ(As<uint8_t>(StoreOne(std::nanf(""), ELEM_U8)), 0);
+}
+
+// Power-of-two scales (the transforms' own, down to results below the normal range) and
+// one that is not.
+TEST(LayerStore, FloatRowsEqualThePlainQuotientBitForBit) {
+  for (const bool complexWork : {false, true})
+    for (const float scale : {1.0f, 4.0f, 0x1p24f, 0x1p100f, 3.0f}) CheckFloatRows(complexWork, scale);
 }
 
 TEST(LayerStore, CropsScalesAndConvertsInPlace) {
