@@ -91,21 +91,21 @@ struct Complex4 {
   Vec4 re, im;
 };
 
-Complex4 LoadRow(const float* row, int j) { return {LoadVec<Vec4>(row + j), LoadVec<Vec4>(row + kBlockLines + j)}; }
+VX_INLINE Complex4 LoadRow(const float* row, int j) { return {LoadVec<Vec4>(row + j), LoadVec<Vec4>(row + kBlockLines + j)}; }
 
-void StoreRow(float* row, int j, Vec4 re, Vec4 im) {
+VX_INLINE void StoreRow(float* row, int j, Vec4 re, Vec4 im) {
   StoreVec(row + j, re);
   StoreVec(row + kBlockLines + j, im);
 }
 
 // z times the constant (wr, wi).
-Complex4 Times(const Complex4& z, const float w[2]) {
+VX_INLINE Complex4 Times(const Complex4& z, const float w[2]) {
   const Vec4 wr = Splat<Vec4>(w[0]);
   const Vec4 wi = Splat<Vec4>(w[1]);
   return {z.re * wr - z.im * wi, z.re * wi + z.im * wr};
 }
 
-Vec4 Negated(Vec4 v) { return Vec4{} - v; }
+VX_INLINE Vec4 Negated(Vec4 v) { return Vec4{} - v; }
 
 // What every block of one axis shares.
 struct AxisPlan {

@@ -45,10 +45,16 @@ VX_INLINE void StoreVec(float* to, const V& v) {
   std::memcpy(to, &v, sizeof v);
 }
 
+// Four lanes are initialised in one constructor, which gcc emits as a single shufps
+// broadcast where filling them one by one gives two shuffles per splat. Eight lanes keep
+// the loop: in the AVX2 copy it becomes one vbroadcastss, while the constructor there is
+// built through the stack.
 template <typename V>
 VX_INLINE V Splat(float x) {
   if constexpr (std::is_same_v<V, float>) {
     return x;
+  } else if constexpr (kLanes<V> == 4) {
+    return V{x, x, x, x};
   } else {
     V v;
     for (int i = 0; i < kLanes<V>; ++i) v[i] = x;
