@@ -281,8 +281,11 @@ bool ReadTiff(const std::vector<uint8_t>& bytes, Raster* raster, std::string* er
     return false;
   }
   raster->Allocate();
+  // The pages are read in the order of their directories, each reached from the one
+  // before: setting a directory by its index walks the chain from the first page again,
+  // which made a stack's load time grow with the square of its pages.
   for (int64_t index = 0; index < raster->depth; ++index) {
-    if (!TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(index))) {
+    if (index > 0 && !TIFFReadDirectory(tiff.get())) {
       *error = Failure(stream, "unreadable TIFF page");
       return false;
     }
