@@ -21,6 +21,7 @@
 #include "pipeline/frequency_chain.h"
 #include "pipeline/job_planning.h"
 #include "pipeline/job_report.h"
+#include "pipeline/memory_budget.h"
 #include "pipeline/volume_pipeline.h"
 
 namespace cli {
@@ -187,6 +188,8 @@ int RunPictures(const LibrarySession& session, const Options& options) {
   }
   if (!MakeResultFolders(jobs.size(), plan, &error)) return Fail(error);
   jobs = JobsOfShard(std::move(jobs), {options.shardIndex, options.shardCount});
+  MemoryBudget budget(options.maxMemory != 0 ? options.maxMemory : DefaultMemoryLimit());
+  for (PictureJob& job : jobs) job.budget = &budget;
   ChainBlocks blocks(options);
   if (!blocks.Prepare(session, options, &error)) return Fail(error);
 

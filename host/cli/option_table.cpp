@@ -1,5 +1,6 @@
 #include "cli/option_table.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -256,6 +257,30 @@ bool TakePngLevel(const std::string& value, Options* o, std::string* error) {
   return Refuse(error, "PNG level '" + value + "' is not a level from 0 to 9");
 }
 
+// Bytes, or a number of K, M, G or T (powers of 1024); at least 1 MiB.
+bool ParseMemorySize(const std::string& text, uint64_t* bytes) {
+  if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0])) == 0) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double number = std::strtod(text.c_str(), &end);
+  const std::string unit = end;
+  double scale = 1.0;
+  if (unit == "K" || unit == "k") scale = 1024.0;
+  else if (unit == "M" || unit == "m") scale = 1024.0 * 1024.0;
+  else if (unit == "G" || unit == "g") scale = 1024.0 * 1024.0 * 1024.0;
+  else if (unit == "T" || unit == "t") scale = 1024.0 * 1024.0 * 1024.0 * 1024.0;
+  else if (!unit.empty()) return false;
+  const double value = number * scale;
+  if (errno != 0 || !std::isfinite(value) || value < 1024.0 * 1024.0 || value > 1e18) return false;
+  *bytes = static_cast<uint64_t>(value);
+  return true;
+}
+
+bool TakeMaxMemory(const std::string& value, Options* o, std::string* error) {
+  if (ParseMemorySize(value, &o->maxMemory)) return true;
+  return Refuse(error, "memory '" + value + "' is not a size of at least 1M (bytes, or with K, M, G or T)");
+}
+
 bool TakeSize(const std::string& value, Options* o, std::string* error) {
   if (!ParseSizeTriple(value, o->rawSizes)) return Refuse(error, "size '" + value + "' is not X,Y,Z with each 1 ... 32767");
   o->hasRawSize = true;
@@ -430,6 +455,11 @@ const OptionRow kOptionRows[] = {
     {"--png-level", nullptr, V::Choice, "0-9", "0 1 2 3 4 5 6 7 8 9", kForRun,
      "a PNG result's compression: 0 (none, fastest) to 9 (smallest files, slowest); default 3", TakePngLevel},
     {"--jobs", "-j", V::Text, "N", nullptr, kForRun, "process N files at a time (default 1)", TakeJobs},
+    {"--max-memory", nullptr, V::Text, "SIZE", nullptr, kForRun,
+     "the memory the jobs may hold at once, in bytes or with K, M, G or T (powers of 1024), e.g. 6G; a job whose "
+     "estimated peak exceeds it is refused before its pixels are decoded, and jobs wait while others hold what "
+     "they need (default: the machine's physical memory, or ulimit -v when lower)",
+     TakeMaxMemory},
     {"--inputs-from", nullptr, V::Path, "FILE", nullptr, kForRun,
      "read more inputs from FILE (- for standard input), one a line, after those on the command line",
      StoreText<&Options::inputsFrom>},

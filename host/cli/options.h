@@ -51,6 +51,7 @@ struct Options {
   PeakSearch peakSearch;            // peaks --threshold
   bool json = false;                // peaks --json
   int jobs = 1;                     // -j
+  uint64_t maxMemory = 0;           // --max-memory in bytes; 0: the machine's memory
   bool ask = false;                 // --ask
   bool verbose = false;             // -v
   ResultOptions result;             // --output-type, --offset, --autoscale

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "formats/picture_formats.h"
+#include "pipeline/memory_budget.h"
 
 namespace cli {
 namespace {
@@ -69,12 +70,20 @@ void PrintJson(const std::string& input, const GreyPlane& grey, const PeakSearch
 
 int ListPeaks(const LibrarySession& session, const Options& options) {
   int status = kExitOk;
+  MemoryBudget budget(DefaultMemoryLimit());
   for (const std::string& input : options.operands) {
     LoadedPicture loaded;
     GreyPlane grey;
     std::vector<SpectrumPeak> peaks;
     std::string error;
-    bool found = ReadPicture(session, input, &loaded, &error);
+    // The picture's peak is estimated from its header, against the machine's memory.
+    MemoryReservation reservation(&budget);
+    const GeometryCheck check = [&](const PictureGeometry& geometry, std::string* why) {
+      PictureWork work;
+      work.layerMask = 1;  // one grey plane through the FFT
+      return reservation.Take(EstimatePicturePeak(geometry, work), why);
+    };
+    bool found = ReadPicture(session, input, check, &loaded, &error);
     if (found) {
       loaded.ToFloatPlanes();
       found = GreyOfPicture(loaded.raster, options.layerMask, input, &grey, &error);

@@ -160,7 +160,9 @@ bool WriteInput(const LibrarySession& session, const std::string& folder, const 
 // paints it.
 bool PaintDemoMask(const LibrarySession& session, const std::string& folder, std::string* error) {
   LoadedPicture spectrum;
-  if (!ReadPicture(session, Inside(folder, "despiked-input-spectrum.bmp"), &spectrum, error)) return false;
+  // The demo's own picture, just written: no check beyond the host's limits.
+  if (!ReadPicture(session, Inside(folder, "despiked-input-spectrum.bmp"), GeometryCheck(), &spectrum, error))
+    return false;
   spectrum.ToFloatPlanes();
   const Raster& raster = spectrum.raster;
   Picture painted(static_cast<int>(raster.width), static_cast<int>(raster.height));

@@ -26,10 +26,10 @@ bool ReadStream(std::FILE* file, size_t expected, std::vector<uint8_t>* bytes) {
   if (next == EOF) return std::ferror(file) == 0;
   bytes->push_back(static_cast<uint8_t>(next));
   ++used;
-  // A file that grew since its size was taken, or a stream: read on, doubling the buffer
-  // (in small steps past a known size, where little more is expected).
+  // A file that grew since its size was taken: read on, in small steps, since little
+  // more is expected.
   for (;;) {
-    bytes->resize(used + (used < 65536 || expected > 0 ? 65536 : used));
+    bytes->resize(used + 65536);
     const size_t got = std::fread(bytes->data() + used, 1, bytes->size() - used, file);
     used += got;
     if (got == 0 || used < bytes->size()) break;
@@ -41,14 +41,14 @@ bool ReadStream(std::FILE* file, size_t expected, std::vector<uint8_t>* bytes) {
 }  // namespace
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-  if (path == kStandardStream) {
-    if (ReadStream(stdin, 0, bytes)) return true;
-    *error = "cannot read (standard input)";
-    return false;
-  }
   std::error_code code;
   if (std::filesystem::is_directory(path, code)) {
     *error = "cannot open (a directory)";
+    return false;
+  }
+  // A stream has no size to read it by: it is staged into a file first, with its cap.
+  if (path == kStandardStream || IdentifyFile(path, true).kind == FileKind::Stream) {
+    *error = "cannot read (a stream that was not staged)";
     return false;
   }
   std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -1,4 +1,4 @@
-// Whole files in and out of memory; `-` stands for standard input or output. Results
+// Whole files in and out of memory; `-` stands for standard output. Results
 // are written as ResultWriter writes them: through a partial file of a unique name that
 // takes the target's place only when complete, or directly to a stream.
 #pragma once
@@ -12,7 +12,8 @@
 
 namespace cli {
 
-// False with "cannot open (...)" or "cannot read (...)".
+// A file sized by its length (a stream is staged first, see input_staging.h); false with
+// "cannot open (...)" or "cannot read (...)".
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
 // The first `count` bytes of a file, or all of it when it is shorter; false with
 // "cannot open (...)" or "cannot read (...)".

@@ -37,7 +37,8 @@ bool CopyStream(std::FILE* from, const std::string& input, const std::string& to
   while (ok && (got = std::fread(buffer.data(), 1, buffer.size(), from)) > 0) {
     total += static_cast<int64_t>(got);
     if (total > kLargestStreamedInput) {
-      *error = input + ": the stream holds more than the " + std::to_string(kLargestStreamedInput) + " bytes taken";
+      *error = input + ": the stream holds more than the " + std::to_string(kLargestStreamedInput) +
+               " bytes taken (1 GiB and 64 KiB)";
       ok = false;
     } else if (std::fwrite(buffer.data(), 1, got, copy) != got) {
       *error = input + ": cannot keep a copy of the stream (" + std::strerror(errno) + ")";
@@ -60,12 +61,13 @@ bool CopyStream(std::FILE* from, const std::string& input, const std::string& to
 bool StagedInput::Stage(const std::string& input, std::string* error) {
   path_ = input;
   if (input != kStandardStream && IdentifyFile(input, true).kind != FileKind::Stream) return true;
+  const std::string name = input == kStandardStream ? std::string("standard input") : input;
   std::FILE* from = OpenInput(input);
   if (from == nullptr) {
-    *error = input + ": cannot open (" + std::strerror(errno) + ")";
+    *error = name + ": cannot open (" + std::strerror(errno) + ")";
     return false;
   }
-  const bool copied = copy_.CreateTemporary(error) && CopyStream(from, input, copy_.path(), error);
+  const bool copied = copy_.CreateTemporary(error) && CopyStream(from, name, copy_.path(), error);
   if (from != stdin) std::fclose(from);
   if (copied) path_ = copy_.path();
   return copied;

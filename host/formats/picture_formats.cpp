@@ -9,6 +9,7 @@
 
 #include "files/file_bytes.h"
 #include "files/file_identity.h"
+#include "files/input_staging.h"
 #include "formats/bitmap_probe.h"
 #include "formats/bmp_lattice_io.h"
 #include "formats/bmp_variants.h"
@@ -61,15 +62,11 @@ std::string NeedsLibraries(const char* title) {
 // file that the loader reads.
 constexpr size_t kBitmapLeadBytes = 54 + 4 * 256;
 
-// A bitmap that passed the probe, through the loader; `bytes` holds at least its headers
-// and palette.
-bool LoadBitmap(const LibrarySession& session, const std::string& path, bool atPath, const BitmapProbe& probe,
-                const std::vector<uint8_t>& bytes, LoadedPicture* picture, std::string* error) {
-  // Short palette data is read as far as it goes, which the user is told.
+// Short palette data is read as far as it goes, which the user is told.
+void WarnIfIncomplete(const BitmapProbe& probe, const std::string& name) {
   if (probe.incomplete)
     std::fprintf(stderr, "vexlar: %s: truncated bitmap (the pixel data ends early; the pixels it lacks are black)\n",
-                 path == kStandardStream ? "standard input" : path.c_str());
-  return ReadBmpThroughLoader(session, path, atPath, bytes, picture, error);
+                 name.c_str());
 }
 
 // The loader reads the file at `path` only when it is a regular file; standard input,
@@ -81,8 +78,10 @@ bool LoaderCanRead(const std::string& path) {
 bool ReadBmp(const LibrarySession& session, const std::string& path, const std::vector<uint8_t>& bytes,
              LoadedPicture* picture, std::string* error) {
   const BitmapProbe probe = ProbeBitmapBytes(bytes);
-  if (probe.problem == BitmapProblem::None)
-    return LoadBitmap(session, path, LoaderCanRead(path), probe, bytes, picture, error);
+  if (probe.problem == BitmapProblem::None) {
+    WarnIfIncomplete(probe, path);
+    return ReadBmpThroughLoader(session, path, LoaderCanRead(path), bytes, picture, error);
+  }
   if (probe.problem != BitmapProblem::Unsupported) {
     *error = DescribeProblem(probe);
     return false;
@@ -207,18 +206,29 @@ void LoadedPicture::ToFloatPlanes() {
   std::fill(std::begin(bytes), std::end(bytes), nullptr);
 }
 
-bool ReadPicture(const LibrarySession& session, const std::string& path, LoadedPicture* picture, std::string* error) {
-  std::vector<uint8_t> bytes;
+bool ReadPicture(const LibrarySession& session, const std::string& input, const GeometryCheck& check,
+                 LoadedPicture* picture, std::string* error) {
+  // A stream is read once, with its cap, into a file that is then read like any other.
+  StagedInput staged;
+  if (!staged.Stage(input, error)) return false;
+  const std::string& path = staged.path();
+  const std::string name = input == kStandardStream ? std::string("standard input") : input;
   std::string why;
+  if (!CheckPictureGeometry(path, check, &why)) {
+    *error = name + ": " + why;
+    return false;
+  }
+  std::vector<uint8_t> bytes;
   // A bitmap in a regular file that the loader takes is read by the loader alone: the
   // host looks only at its headers and palette.
   const bool regular = LoaderCanRead(path);
   const BitmapProbe probe = regular ? ProbeBitmap(path) : BitmapProbe();
-  const bool read = regular && probe.problem == BitmapProblem::None
-                        ? ReadFileLead(path, kBitmapLeadBytes, &bytes, &why) &&
-                              LoadBitmap(session, path, true, probe, bytes, picture, &why)
-                        : ReadFileBytes(path, &bytes, &why) && DecodePicture(session, path, bytes, picture, &why);
-  if (!read) *error = (path == kStandardStream ? std::string("standard input") : path) + ": " + why;
+  const bool byLoader = regular && probe.problem == BitmapProblem::None;
+  if (byLoader) WarnIfIncomplete(probe, name);
+  const bool read = byLoader ? ReadFileLead(path, kBitmapLeadBytes, &bytes, &why) &&
+                                   ReadBmpThroughLoader(session, path, true, bytes, picture, &why)
+                             : ReadFileBytes(path, &bytes, &why) && DecodePicture(session, path, bytes, picture, &why);
+  if (!read) *error = name + ": " + why;
   return read;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/picture_geometry.h"
 #include "formats/raster.h"
 #include "library/library_session.h"
 
@@ -47,9 +48,11 @@ struct LoadedPicture {
   void ToFloatPlanes();
 };
 
-// Reads a picture file ("-" for standard input); false with a one-line message that
-// names the file and says what is wrong.
-bool ReadPicture(const LibrarySession& session, const std::string& path, LoadedPicture* picture, std::string* error);
+// Reads a picture file ("-" for standard input, staged first); false with a one-line
+// message that names the file and says what is wrong. The geometry from the file's
+// header goes to `check` before any pixel is decoded.
+bool ReadPicture(const LibrarySession& session, const std::string& path, const GeometryCheck& check,
+                 LoadedPicture* picture, std::string* error);
 // Writes a raster whose samples are already values of its type ("-": standard output);
 // a PNG at compression level `pngLevel` (0 ... 9).
 bool WritePicture(const LibrarySession& session, const Raster& raster, PictureFormat format, const std::string& path,

@@ -6,6 +6,7 @@
 #include "formats/picture_formats.h"
 #include "library/host_lattice.h"
 #include "library/transform_sizes.h"
+#include "pipeline/memory_budget.h"
 
 namespace cli {
 namespace {
@@ -37,14 +38,22 @@ int PlaneOfLayer(const Raster& picture, int k) {
   return k < picture.ColourPlanes() ? k : -1;
 }
 
-bool CheckSizes(const Raster& picture, int32_t kind, const std::string& input, std::string* error) {
-  const int64_t sizes[3] = {picture.width, picture.height, picture.depth};
-  std::string why;
-  if (CheckTransformSizes(kind, sizes, &why)) return true;
-  *error = input + ": sizes the transform cannot take (" + std::to_string(sizes[0]) + " x " +
-           std::to_string(sizes[1]) + (sizes[2] > 1 ? " x " + std::to_string(sizes[2]) : "") + " pixels: " + why + ")";
+bool CheckSizes(int64_t width, int64_t height, int64_t depth, int32_t kind, std::string* why) {
+  const int64_t sizes[3] = {width, height, depth};
+  std::string reason;
+  if (CheckTransformSizes(kind, sizes, &reason)) return true;
+  *why = "sizes the transform cannot take (" + std::to_string(sizes[0]) + " x " + std::to_string(sizes[1]) +
+         (sizes[2] > 1 ? " x " + std::to_string(sizes[2]) : "") + " pixels: " + reason + ")";
   return false;
 }
+
+bool CheckSizes(const Raster& picture, int32_t kind, const std::string& input, std::string* error) {
+  if (CheckSizes(picture.width, picture.height, picture.depth, kind, error)) return true;
+  *error = input + ": " + *error;
+  return false;
+}
+
+int SampleBytes(SampleType type) { return type == SampleType::U8 ? 1 : type == SampleType::U16 ? 2 : 4; }
 
 // The transformed layers' float results, owned by InverseTransform's lattice, and for
 // --autoscale their common range.
@@ -144,9 +153,24 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
     return false;
   }
   const PictureFormat format = job.format;
+  // From the header, before any pixel is decoded: sides the transform takes, and the
+  // job's estimated peak out of the run's memory, held until the job ends.
+  MemoryReservation reservation(job.budget);
+  const GeometryCheck check = [&](const PictureGeometry& geometry, std::string* why) {
+    PictureWork work;
+    work.kind = forward.kind;
+    work.layerMask = forward.layerMask;
+    work.pad = settings.pad;
+    work.outputSampleBytes = SampleBytes(job.result.typeGiven        ? job.result.type
+                                         : geometry.sampleBytes == 1 ? SampleType::U8
+                                         : geometry.sampleBytes == 2 ? SampleType::U16
+                                                                     : SampleType::F32);
+    return CheckSizes(geometry.width, geometry.height, geometry.depth, forward.kind, why) &&
+           reservation.Take(EstimatePicturePeak(geometry, work), why);
+  };
   LoadedPicture loaded;
   times->Start();
-  if (!ReadPicture(session, job.input, &loaded, error)) return false;
+  if (!ReadPicture(session, job.input, check, &loaded, error)) return false;
   times->Stop("load");
   Raster& picture = loaded.raster;  // its planes are empty while the picture is in bytes
 

@@ -10,6 +10,7 @@
 #include "formats/picture_formats.h"
 #include "formats/sample_types.h"
 #include "pipeline/frequency_chain.h"
+#include "pipeline/memory_budget.h"
 
 namespace cli {
 
@@ -21,6 +22,7 @@ struct PictureJob {
   PictureFormat format = PictureFormat::Bmp;  // the output's
   int pngLevel = kDefaultPngLevel;            // the output's compression, when it is a PNG
   bool alphaNamed = false;                    // the layers name 4, alpha, which "all" leaves out
+  MemoryBudget* budget = nullptr;             // the run's, shared by its jobs; null: no limit
 };
 
 // Why a job failed: the file, a module or the memory (exit status 1), or a command line

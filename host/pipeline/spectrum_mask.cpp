@@ -19,16 +19,24 @@ int DrawnLevel(const Picture& drawn, size_t i, int c) {
 bool ReadSpectrumMask(const LibrarySession& session, const std::string& path, const FrequencyRecord& record,
                       SpectrumStyle style, const SpectrumScaling& scaling, const std::string& subject,
                       std::vector<float>* gains, bool* painted, std::string* error) {
+  const int64_t width = record.sizes[0], height = record.sizes[1];
+  const auto mismatch = [&](int64_t w, int64_t h, int64_t d) {
+    return "the mask is " + std::to_string(w) + " x " + std::to_string(h) + (d > 1 ? " x " + std::to_string(d) : "") +
+           " pixels, but the spectrum of " + subject + " is " + std::to_string(width) + " x " + std::to_string(height) +
+           " (paint on the --spectrum picture of the same job)";
+  };
+  // A mask of other sides is refused from its header, before its pixels are decoded.
+  const GeometryCheck sameSides = [&](const PictureGeometry& geometry, std::string* why) {
+    if (geometry.width == width && geometry.height == height && geometry.depth == 1) return true;
+    *why = mismatch(geometry.width, geometry.height, geometry.depth);
+    return false;
+  };
   LoadedPicture loaded;
-  if (!ReadPicture(session, path, &loaded, error)) return false;
+  if (!ReadPicture(session, path, sameSides, &loaded, error)) return false;
   loaded.ToFloatPlanes();
   const Raster& mask = loaded.raster;
-  const int64_t width = record.sizes[0], height = record.sizes[1];
   if (mask.width != width || mask.height != height || mask.depth != 1) {
-    *error = path + ": the mask is " + std::to_string(mask.width) + " x " + std::to_string(mask.height) +
-             (mask.depth > 1 ? " x " + std::to_string(mask.depth) : "") + " pixels, but the spectrum of " + subject +
-             " is " + std::to_string(width) + " x " + std::to_string(height) +
-             " (paint on the --spectrum picture of the same job)";
+    *error = path + ": " + mismatch(mask.width, mask.height, mask.depth);
     return false;
   }
   const size_t count = static_cast<size_t>(width * height);

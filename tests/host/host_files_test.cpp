@@ -377,7 +377,8 @@ std::vector<uint8_t> HugeRlePicture() {
 }
 
 // Under a limit on its memory, the job that needs too much fails alone and the batch
-// goes on.
+// goes on. --max-memory above the limit lets the job past its estimate, so that it runs
+// out of memory on the way.
 // The address sanitizer's shadow memory cannot live under a memory limit: the test
 // command runs this suite in a plain release build too.
 TEST(HostMemoryLimit, AJobThatRunsOutOfMemoryFailsAloneAndTheBatchGoesOn) {
@@ -385,10 +386,11 @@ TEST(HostMemoryLimit, AJobThatRunsOutOfMemoryFailsAloneAndTheBatchGoesOn) {
   TempFolder folder;
   WriteFileBytes(folder.Path("huge.bmp"), HugeRlePicture());
   WriteBmp24(folder.Path("small.bmp"), Sample(16, 16));
-  const HostRun run = RunShell("(ulimit -v 700000; " +
-                               Shell({"run", folder.Path("huge.bmp"), folder.Path("small.bmp"), "-o",
-                                      folder.Path("out"), "--input-spectrum", folder.Path("spectra"), "-j", "2"}) +
-                               ")");
+  const HostRun run =
+      RunShell("(ulimit -v 700000; " +
+               Shell({"run", folder.Path("huge.bmp"), folder.Path("small.bmp"), "-o", folder.Path("out"),
+                      "--input-spectrum", folder.Path("spectra"), "-j", "2", "--max-memory", "64G"}) +
+               ")");
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find(folder.Path("huge.bmp") + ": out of memory ("), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("1 of 2 files failed"), std::string::npos) << run.output;
