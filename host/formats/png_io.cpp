@@ -54,6 +54,11 @@ struct PngShape {
 bool ReadPngHeader(png_structp png, png_infop info, PngShape* shape) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_user_limits(png, static_cast<png_uint_32>(kLargestSide), static_cast<png_uint_32>(kLargestSide));
+  // The text and metadata chunks are never used, and libpng would allocate each whole at
+  // the length its header declares (a 300-byte file asked for 1.8 GB): they are skipped
+  // unread instead. The pixel data is read in steps, sized from the header.
+  static const png_byte kUnused[] = "tEXt\0zTXt\0iTXt\0iCCP\0eXIf\0sPLT\0tIME\0hIST\0pCAL\0sCAL\0sTER";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, static_cast<int>(sizeof kUnused / 5));
   png_read_info(png, info);
   png_set_expand(png);  // palette to RGB, low bit depths to 8, tRNS to alpha
   png_set_interlace_handling(png);

@@ -13,6 +13,7 @@
 #include "host_process.h"
 
 #if !defined(_WIN32)
+#include <sys/resource.h>
 #include <zlib.h>
 #endif
 
@@ -228,8 +229,10 @@ std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data
   return chunk;
 }
 
-// A PNG of the declared sides and colour type whose data is `zeros` compressed zero bytes.
-std::vector<uint8_t> PngBomb(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType, size_t zeros) {
+// A PNG of the declared sides and colour type whose data is `zeros` compressed zero bytes;
+// with `textLength`, the file ends in the header of a text chunk that declares as much.
+std::vector<uint8_t> PngBomb(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType, size_t zeros,
+                             uint32_t textLength = 0) {
   std::vector<uint8_t> header;
   Append32(&header, width, false);
   Append32(&header, height, false);
@@ -240,14 +243,22 @@ std::vector<uint8_t> PngBomb(uint32_t width, uint32_t height, uint8_t depth, uin
   compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9);
   packed.resize(packedSize);
   std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  for (const auto& chunk : {PngChunk("IHDR", header), PngChunk("IDAT", packed), PngChunk("IEND", {})})
+  for (const auto& chunk : {PngChunk("IHDR", header), PngChunk("IDAT", packed)})
     bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+  if (textLength > 0) {
+    Append32(&bytes, textLength, false);
+    bytes.insert(bytes.end(), {'t', 'E', 'X', 't'});
+    return bytes;
+  }
+  const std::vector<uint8_t> end = PngChunk("IEND", {});
+  bytes.insert(bytes.end(), end.begin(), end.end());
   return bytes;
 }
 
 // Under a limit of 1 GB, which each of these files took past before its refusal: the
-// geometry from the header refuses them first. The limit is the default for
-// --max-memory too.
+// geometry from the header refuses them first (the limit is the default for
+// --max-memory too), and a chunk that declares more than the file holds is never
+// allocated.
 TEST(HostMemoryLimit, PictureBombsAreRefusedFromTheirHeaders) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer cannot run under a memory limit";
   TempFolder folder;
@@ -262,6 +273,8 @@ TEST(HostMemoryLimit, PictureBombsAreRefusedFromTheirHeaders) {
       {"zeros.png", PngBomb(16384, 8192, 16, 6, size_t{64} << 20), kTooMuch},
       {"strip.tif", Tiff(true, 1, TiffTags(16384, 8192, 3, 32, 0xFFFFFFF0u), {}), kTooMuch},
       {"rle.bmp", RleBomb(), kTooMuch},
+      // A 4 x 4 picture, and a text chunk after its data that declares 800 MB.
+      {"text.png", PngBomb(4, 4, 8, 0, 20, 0x30000000u), "unreadable PNG (the file ends early)"},
   };
   ASSERT_EQ(cases[0].bytes.size(), 69u);
   for (const auto& c : cases) {
@@ -275,6 +288,10 @@ TEST(HostMemoryLimit, PictureBombsAreRefusedFromTheirHeaders) {
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.name << ": " << run.output;
     EXPECT_FALSE(fs::exists(folder.Path("out.tif"))) << c.name;
   }
+  // The largest of the runs stayed small: nothing was allocated for what was declared.
+  struct rusage usage;
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 200 * 1024) << "KiB";
 }
 
 // /dev/zero on its own and through standard input is refused at the cap, with little
