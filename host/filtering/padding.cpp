@@ -14,15 +14,17 @@
 namespace cli {
 namespace {
 
-// Rough cost of the whole chain (measured: 4.2 to 6.0 s and 1.78 GB for three layers of
-// 8192 x 8192 on a 2020s x86 machine), per element and layer and per doubling of the grid
-// (an FFT's log2 N passes), and its memory per element and layer: the forward
-// transform's output, the data after the filter and the host's float layers.
+// Rough cost of the chain (measured on a 2020s x86 machine: 2.2 to 3.2 s and 1.78 GB
+// for three layers of 4100 x 4100 padded to 8192 x 8192): per element and layer and per
+// doubling of the grid (an FFT's log2 N passes); and its memory, per element and layer of
+// the padded grid (the forward transform's output, the data after the filter, the
+// inverse's result) and per sample of the picture (the host's float planes).
 constexpr double kSecondsPerElementPass = 1.0e-9;
-constexpr double kBytesPerElementLayer = 8.8;
-// Padding that costs less than this much time and memory goes unremarked.
-constexpr double kNotedSeconds = 1.0;
-constexpr double kNotedMegabytes = 200.0;
+constexpr double kBytesPerGridElement = 8.0;
+constexpr double kBytesPerPictureSample = 4.5;
+// What padding must add to the chain before a user would notice it.
+constexpr double kNoticedSeconds = 1.0;
+constexpr double kNoticedBytes = 200e6;
 // The least margin of mirror and edge padding, as a share of the side: 1/32.
 constexpr double kMarginShare = 32.0;
 
@@ -186,21 +188,26 @@ PaddingPlan PlanPadding(int32_t kind, const int64_t sizes[3], PadMode mode, cons
   return plan;
 }
 
-std::string PaddingNote(int32_t kind, const int64_t sizes[3], const int64_t paddedSizes[3], int layers) {
+std::string PaddingNote(int32_t kind, const int64_t sizes[3], const int64_t paddedSizes[3], int layers,
+                        const JobSeconds& job) {
   double elements = 1.0;
   double padded = 1.0;
   for (int axis = 0; axis < 3; ++axis) {
     elements *= static_cast<double>(sizes[axis]);
     padded *= static_cast<double>(paddedSizes[axis]);
   }
-  if (padded <= 2.0 * elements) return "";
-  const double seconds = kSecondsPerElementPass * padded * std::log2(padded) * layers;
-  const double megabytes = kBytesPerElementLayer * padded * layers / 1e6;
-  if (seconds < kNotedSeconds && megabytes < kNotedMegabytes) return "";
+  const auto chainSeconds = [layers](double n) {
+    return n > 1.0 ? kSecondsPerElementPass * n * std::log2(n) * layers : 0.0;
+  };
+  const double addedSeconds = chainSeconds(padded) - chainSeconds(elements);
+  const double addedBytes = kBytesPerGridElement * (padded - elements) * layers;
+  if (addedSeconds < kNoticedSeconds && addedBytes < kNoticedBytes) return "";
+  const double seconds = job.before + chainSeconds(padded) + job.after;
+  const double megabytes = (kBytesPerGridElement * padded + kBytesPerPictureSample * elements) * layers / 1e6;
   char text[256];
   std::snprintf(text, sizeof text,
                 "note: %s pads %lld x %lld x %lld to %lld x %lld x %lld, %.1f times the elements; expect about "
-                "%.1f s and %.0f MB",
+                "%.1f s in all and %.0f MB",
                 TransformName(kind), static_cast<long long>(sizes[0]), static_cast<long long>(sizes[1]),
                 static_cast<long long>(sizes[2]), static_cast<long long>(paddedSizes[0]),
                 static_cast<long long>(paddedSizes[1]), static_cast<long long>(paddedSizes[2]), padded / elements,

@@ -41,9 +41,18 @@ OwnedSet PadLattice(const LatticeRecord& lattice, const int64_t sizes[3], PadMod
 // The first `sizes` samples of every axis of the lattice.
 OwnedSet CropLattice(const LatticeRecord& lattice, const int16_t sizes[3]);
 
-// A note for standard error when a transform of `kind` pads `sizes` to a `grid` of more
-// than twice as many elements and the chain will take a second or 200 MB or more, with
-// that time and memory; empty otherwise.
-std::string PaddingNote(int32_t kind, const int64_t sizes[3], const int64_t grid[3], int layers);
+// The parts of a job outside the chain, for the note's time: what it took before the
+// chain (loading) and what it is expected to take after (saving), in seconds.
+struct JobSeconds {
+  double before = 0.0;
+  double after = 0.0;
+};
+
+// A note for standard error when padding `sizes` to a `grid` for a transform of `kind`
+// adds to the chain what a user would notice (a second or more, or 200 MB or more), with
+// the whole job's time (loading and saving included) and the chain's memory; empty
+// otherwise.
+std::string PaddingNote(int32_t kind, const int64_t sizes[3], const int64_t grid[3], int layers,
+                        const JobSeconds& job = JobSeconds());
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 #include "formats/bmp_lattice_io.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "files/result_file.h"
 #include "formats/bmp_variants.h"
 #include "formats/lattice_saving.h"
+#include "library/byte_sizes.h"
 #include "library/host_setup.h"
 
 namespace cli {
@@ -44,6 +46,8 @@ bool TakeLoadedPicture(OwnedSet loaded, bool grey, LoadedPicture* picture, std::
   return true;
 }
 
+uint32_t ReadLittle32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
 }  // namespace
 
 bool ReadBmpThroughLoader(const LibrarySession& session, const std::string& path, bool atPath,
@@ -59,6 +63,13 @@ bool ReadBmpThroughLoader(const LibrarySession& session, const std::string& path
   OwnedSet loaded = session.Run(ModuleId::Loader, &setup.block, nullptr);
   if (!loaded || loaded.FirstTypeId() != DATA_LATTICE) {
     *error = "LatticeLoader refused its input";
+    // The host's probe found the bitmap one the loader takes: what is left is memory.
+    if (bytes.size() >= 26) {
+      const int64_t width = std::abs(static_cast<int64_t>(static_cast<int32_t>(ReadLittle32(bytes.data() + 18))));
+      const int64_t height = std::abs(static_cast<int64_t>(static_cast<int32_t>(ReadLittle32(bytes.data() + 22))));
+      *error += ", which the host had checked: it most likely ran out of memory (the step needs about " +
+                DescribeBytes(static_cast<uint64_t>(width * height * 3)) + ")";
+    }
     return false;
   }
   return TakeLoadedPicture(std::move(loaded), HasGreyPalette(bytes), picture, error);

@@ -9,6 +9,7 @@
 #include "library/host_lattice.h"
 #include "library/host_sets.h"
 #include "library/transform_sizes.h"
+#include "pipeline/memory_budget.h"
 #include "pipeline/spectrum_mask.h"
 #include "spectrum/magnitude_data.h"
 
@@ -130,7 +131,7 @@ int TransformedLayerCount(const LatticeRecord& lattice, uint32_t layerMask) {
 // The lattice padded by the host when its mode asks for it and the grid is larger;
 // an empty set when the forward transform's own zeros will do.
 bool PadForTransform(const LatticeRecord& lattice, const ForwardSetup& forward, const ChainSettings& settings,
-                     const std::string& subject, OwnedSet* padded, std::string* error) {
+                     const std::string& subject, const StepTimes& times, OwnedSet* padded, std::string* error) {
   int16_t sizes[3];
   std::memcpy(sizes, lattice.sizes, sizeof sizes);
   const int64_t from[3] = {sizes[0], sizes[1], sizes[2]};
@@ -139,8 +140,9 @@ bool PadForTransform(const LatticeRecord& lattice, const ForwardSetup& forward, 
   const PaddingPlan plan = PlanPadding(forward.kind, from, settings.pad, reach);
   bool grows = false;
   for (int axis = 0; axis < 3; ++axis) grows = grows || plan.grid[axis] != from[axis];
+  const JobSeconds job{times.Elapsed(), times.expectedLater()};
   const std::string note =
-      PaddingNote(forward.kind, from, plan.grid, TransformedLayerCount(lattice, forward.layerMask));
+      PaddingNote(forward.kind, from, plan.grid, TransformedLayerCount(lattice, forward.layerMask), job);
   if (!note.empty() && settings.paddingNotes) std::fprintf(stderr, "vexlar: %s: %s\n", subject.c_str(), note.c_str());
   if (plan.shortened && settings.paddingNotes)
     std::fprintf(stderr,
@@ -171,6 +173,49 @@ bool TakeSpacing(const LatticeRecord& lattice, const std::string& subject, GainS
     gain->spacing[axis] = scales[axis];
   }
   return true;
+}
+
+int64_t Elements(const int16_t sizes[3]) {
+  return static_cast<int64_t>(sizes[0]) * static_cast<int64_t>(sizes[1]) * static_cast<int64_t>(sizes[2]);
+}
+
+// What a module is expected to allocate for `input`: a transform's output and working
+// arrays, or a converter's copy; 0 when the input is not one the host describes.
+uint64_t StepNeed(ModuleId module, const SetupBlock* setup, const DataSet* input) {
+  if (input == nullptr || input->itemCount < 1 || input->items == nullptr || input->items[0].record == nullptr)
+    return 0;
+  const DataItem& item = input->items[0];
+  if (item.typeId == DATA_LATTICE) {
+    LatticeRecord lattice;
+    std::memcpy(&lattice, item.record, sizeof lattice);
+    int16_t sizes[3];
+    std::memcpy(sizes, lattice.sizes, sizeof sizes);
+    ForwardSetup forward;
+    if (module == ModuleId::Forward && ReadForwardSetup(setup, &forward)) {
+      double grid = 1.0;
+      for (int axis = 0; axis < 3; ++axis) grid *= static_cast<double>(PaddedSize(forward.kind, sizes[axis]));
+      return EstimateTransformStep(grid, TransformedLayerCount(lattice, forward.layerMask));
+    }
+    // A converter's 16-bit voxels, or a saver's rows.
+    return static_cast<uint64_t>(Elements(sizes)) * 2;
+  }
+  if (item.typeId == DATA_FREQUENCY) {
+    FrequencyRecord frequency;
+    std::memcpy(&frequency, item.record, sizeof frequency);
+    int16_t sizes[3];
+    std::memcpy(sizes, frequency.sizes, sizeof sizes);
+    int layers = 0;
+    for (int k = 0; k < VX_LAYER_SLOTS; ++k) layers += frequency.coefs[k] != nullptr ? 1 : 0;
+    return EstimateTransformStep(static_cast<double>(Elements(sizes)), layers);
+  }
+  if (item.typeId == DATA_VOLUME) {
+    VolumeRecord volume;
+    std::memcpy(&volume, item.record, sizeof volume);
+    int16_t sizes[3];
+    std::memcpy(sizes, volume.sizes, sizeof sizes);
+    return static_cast<uint64_t>(Elements(sizes)) * 4;  // a float layer
+  }
+  return 0;
 }
 
 bool CropToInput(const LatticeRecord& input, OwnedSet* restored) {
@@ -322,7 +367,13 @@ bool RunStep(const LibrarySession& session, ModuleId module, SetupBlock* setup, 
              const std::string& subject, OwnedSet* output, std::string* error) {
   *output = session.Run(module, setup, input);
   if (!*output) {
-    *error = subject + ": " + ModuleName(module) + " refused its input";
+    // The host checked every input before it reached a module; what is left for the
+    // module to refuse is, almost always, memory it could not allocate.
+    const uint64_t need = StepNeed(module, setup, input);
+    *error = subject + ": " + ModuleName(module) + " refused its input" +
+             (need > 0 ? ", which the host had checked: it most likely ran out of memory (the step needs about " +
+                             DescribeBytes(need) + ")"
+                       : std::string());
     return false;
   }
   if (output->FirstTypeId() != typeId) {
@@ -360,7 +411,7 @@ bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const Ch
   if (!error->empty()) return false;
   OwnedSet padded;
   times->Start();
-  if (!PadForTransform(input, forward, settings, subject, &padded, error)) return false;
+  if (!PadForTransform(input, forward, settings, subject, *times, &padded, error)) return false;
   if (padded) times->Stop("pad");
 
   OwnedSet frequency;

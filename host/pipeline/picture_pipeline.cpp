@@ -53,6 +53,13 @@ bool CheckSizes(const Raster& picture, int32_t kind, const std::string& input, s
   return false;
 }
 
+// Rough time to encode and write a picture (measured: PNG's compression 12 to 64 ns a
+// sample, the uncompressed formats 2 to 3 ns).
+double SaveSeconds(PictureFormat format, const Raster& picture) {
+  const double samples = static_cast<double>(picture.PlaneSize()) * picture.PlaneCount();
+  return samples * (format == PictureFormat::Png ? 40e-9 : 3e-9);
+}
+
 int SampleBytes(SampleType type) { return type == SampleType::U8 ? 1 : type == SampleType::U16 ? 2 : 4; }
 
 // The transformed layers' float results, owned by InverseTransform's lattice, and for
@@ -192,6 +199,7 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
 
   OwnedSet restored;
   Results results;
+  times->ExpectLater(SaveSeconds(format, picture));
   if (!TransformPlanes(session, job, settings, layers, &loaded, &restored, times, error)) return false;
   if (!GatherResults(restored, layers, picture, job.result.scaling, &results, error)) {
     *error = job.input + ": " + *error;

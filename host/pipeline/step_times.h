@@ -31,11 +31,22 @@ class StepTimes {
   std::string Describe() const;
   // Each step's name and milliseconds, in order.
   const std::vector<std::pair<std::string, double>>& steps() const { return steps_; }
+  // Seconds of the steps so far.
+  double Elapsed() const {
+    double milliseconds = 0.0;
+    for (const auto& step : steps_) milliseconds += step.second;
+    return milliseconds / 1000.0;
+  }
+  // What the steps after the chain (saving) are expected to take, for the notes that
+  // estimate a whole job's time.
+  void ExpectLater(double seconds) { later_ = seconds; }
+  double expectedLater() const { return later_; }
 
  private:
   Clock::time_point started_ = Clock::now();
   std::vector<std::pair<std::string, double>> steps_;
   std::function<void(const std::string&)> listener_;
+  double later_ = 0.0;
 };
 
 }  // namespace cli

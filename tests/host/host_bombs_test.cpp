@@ -294,6 +294,28 @@ TEST(HostMemoryLimit, PictureBombsAreRefusedFromTheirHeaders) {
   EXPECT_LT(usage.ru_maxrss, 200 * 1024) << "KiB";
 }
 
+// A module that refuses an input the host has checked ran out of memory: the message
+// says so and how much the step needs. Without --max-memory the limit is the budget,
+// and the job is refused from its header instead.
+TEST(HostMemoryLimit, AModuleThatRunsOutOfMemorySaysSo) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer cannot run under a memory limit";
+  TempFolder folder;
+  const std::string input = folder.Path("big8192.png");
+  WriteFileBytes(input, PngBomb(8192, 8192, 8, 0, size_t{8193} * 8192));
+  const std::vector<std::string> command = {"run", input, "-o", folder.Path("o.tif"), "--pass", "0:0.05"};
+  std::vector<std::string> past = command;
+  past.insert(past.end(), {"--max-memory", "64G"});
+  HostRun run = RunShell("(ulimit -v 500000; " + VexlarCommand(past) + ")");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find(" refused its input, which the host had checked: it most likely ran out of memory (the "
+                            "step needs about "),
+            std::string::npos)
+      << run.output;
+  run = RunShell("(ulimit -v 500000; " + VexlarCommand(command) + ")");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find(input + ": the job needs about "), std::string::npos) << run.output;
+}
+
 // /dev/zero on its own and through standard input is refused at the cap, with little
 // memory, and its staged copy is removed.
 TEST(HostMemoryLimit, StreamsAreRefusedAtTheirCap) {

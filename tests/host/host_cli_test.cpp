@@ -164,7 +164,10 @@ TEST(HostErrors, AModuleThatRefusesIsNamedWithTheFile) {
   WriteBmp24(picture, TestPicture(4, 4));
   HostRun run = RunVexlar({"--library", RefusingLibrary(), "run", picture, "-o", folder.Path("out.bmp")});
   EXPECT_EQ(run.status, 1);
-  ExpectOneLine(run, picture + ": LatticeLoader refused its input");
+  // The host had checked the bitmap, so what the loader refused it for is most likely memory.
+  ExpectOneLine(run, picture +
+                         ": LatticeLoader refused its input, which the host had checked: it most likely ran "
+                         "out of memory (the step needs about 48 bytes)");
 
   const std::string volume = folder.Path("in.raw");
   WriteFileBytes(volume, std::vector<uint8_t>(2 * 4 * 4 * 4, 0));

@@ -147,21 +147,29 @@ TEST(HostFilterOptions, MirrorAndEdgePaddingGiveEveryEdgeTheFiltersMarginThenThe
   }
 }
 
-TEST(HostFilterOptions, PaddingThatMoreThanDoublesALargeGridIsNoted) {
+// The note comes when the padding adds what a user would notice (a second, or 200 MB),
+// and its time is the whole job's: the load before the chain and the save after it.
+TEST(HostFilterOptions, PaddingThatCostsWhatAUserNoticesIsNoted) {
   const int64_t large[3] = {4100, 4100, 1};
   const int64_t largeGrid[3] = {8192, 8192, 1};
-  const std::string note = cli::PaddingNote(TRANSFORM_FFT, large, largeGrid, 3);
+  const std::string note = cli::PaddingNote(TRANSFORM_FFT, large, largeGrid, 3, {2.0, 1.5});
   EXPECT_NE(note.find("pads 4100 x 4100 x 1 to 8192 x 8192 x 1, 4.0 times the elements"), std::string::npos)
       << note;
-  EXPECT_NE(note.find(" s and "), std::string::npos) << note;
+  // 5.2 s of the chain (8192 x 8192 x 26 passes x 3 layers at 1 ns) and the 3.5 s around it.
+  EXPECT_NE(note.find("expect about 8.7 s in all and "), std::string::npos) << note;
   const int64_t blocks[3] = {4104, 4104, 1};
   EXPECT_EQ(cli::PaddingNote(TRANSFORM_DCT8, large, blocks, 3), "");
   const int64_t nearPower[3] = {1000, 1000, 1};
   const int64_t nearPowerGrid[3] = {1024, 1024, 1};
   EXPECT_EQ(cli::PaddingNote(TRANSFORM_FFT, nearPower, nearPowerGrid, 3), "");
-  const int64_t small[3] = {1000, 1000, 1};  // 0.1 s and 37 MB: not worth a word
+  // Four times the elements, but 0.1 s and 77 MB more: not worth a word.
+  const int64_t small[3] = {1000, 1000, 1};
   const int64_t smallGrid[3] = {2048, 2048, 1};
   EXPECT_EQ(cli::PaddingNote(TRANSFORM_FFT, small, smallGrid, 3), "");
+  // Less than twice the elements, yet the padding adds 750 MB.
+  const int64_t margin[3] = {6000, 6000, 1};
+  const int64_t marginGrid[3] = {8192, 8192, 1};
+  EXPECT_NE(cli::PaddingNote(TRANSFORM_FFT, margin, marginGrid, 3), "");
 }
 
 TEST(HostFilterOptions, MistakesAreOneLineWithStatusTwo) {
