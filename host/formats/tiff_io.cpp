@@ -201,7 +201,11 @@ bool ReadTiledPage(TIFF* tiff, const TiffPage& page, int64_t index, Raster* rast
   uint32_t tileWidth = 0, tileHeight = 0;
   TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
   TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
-  if (tileWidth == 0 || tileHeight == 0 || tileWidth > 65536 || tileHeight > 65536) return false;
+  // Tiles are multiples of 16 that cover the page; larger ones would size the buffers
+  // below by the tags rather than by the page, which the host checked.
+  const auto covering = [](uint32_t side) { return (static_cast<uint64_t>(side) + 15) / 16 * 16; };
+  if (tileWidth == 0 || tileHeight == 0 || tileWidth > covering(page.width) || tileHeight > covering(page.height))
+    return false;
   const size_t pixelBytes = static_cast<size_t>(page.samplesPerPixel) * page.bitsPerSample / 8;
   const size_t rowBytes = pixelBytes * page.width;
   std::vector<uint8_t> tile(static_cast<size_t>(TIFFTileSize64(tiff)));

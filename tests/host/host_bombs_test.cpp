@@ -67,7 +67,7 @@ std::vector<uint8_t> Tiff(bool little, int pages, std::vector<TiffTag> tags, con
       Append16(&bytes, t.tag, little);
       Append16(&bytes, t.type, little);
       Append32(&bytes, 1, little);
-      const uint32_t value = t.tag == 273 ? dataAt : t.value;
+      const uint32_t value = t.tag == 273 || t.tag == 324 ? dataAt : t.value;  // strip or tile offsets
       if (t.type == 3) {
         Append16(&bytes, static_cast<uint16_t>(value), little);
         Append16(&bytes, 0, little);
@@ -263,6 +263,8 @@ TEST(HostMemoryLimit, PictureBombsAreRefusedFromTheirHeaders) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer cannot run under a memory limit";
   TempFolder folder;
   const char* kTooMuch = "of memory, more than the ";
+  const std::vector<TiffTag> tileTags = {{256, 4, 64}, {257, 4, 64},    {258, 3, 8},     {259, 3, 1}, {262, 3, 1},
+                                         {277, 3, 1},  {322, 4, 65536}, {323, 4, 65536}, {324, 4, 0}, {325, 4, 16}};
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -273,6 +275,8 @@ TEST(HostMemoryLimit, PictureBombsAreRefusedFromTheirHeaders) {
       {"zeros.png", PngBomb(16384, 8192, 16, 6, size_t{64} << 20), kTooMuch},
       {"strip.tif", Tiff(true, 1, TiffTags(16384, 8192, 3, 32, 0xFFFFFFF0u), {}), kTooMuch},
       {"rle.bmp", RleBomb(), kTooMuch},
+      // 64 x 64 pixels in one tile that declares 65536 x 65536.
+      {"tiles.tif", Tiff(true, 1, tileTags, std::vector<uint8_t>(16, 7)), "unreadable TIFF data"},
       // A 4 x 4 picture, and a text chunk after its data that declares 800 MB.
       {"text.png", PngBomb(4, 4, 8, 0, 20, 0x30000000u), "unreadable PNG (the file ends early)"},
   };
