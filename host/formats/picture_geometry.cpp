@@ -1,6 +1,8 @@
 #include "formats/picture_geometry.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -38,6 +40,28 @@ uint16_t Little16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <
 GeometryAnswer Malformed(std::string* why, const std::string& text) {
   *why = text;
   return GeometryAnswer::Malformed;
+}
+
+// The most a compressed byte can become: deflate's limit (258 bytes from two bits and a
+// little), LZW's (a code of at least 9 bits for at most 4096 bytes), PackBits' (128 bytes
+// from 2).
+constexpr double kDeflateRatio = 1032.0;
+constexpr double kLzwRatio = 4096.0 * 8.0 / 9.0;
+constexpr double kPackBitsRatio = 64.0;
+// Headers, tables and the last block's rounding, whatever the ratio.
+constexpr double kCompressedSlack = 65536.0;
+
+// False with the reason when `declared` bytes of pixels cannot come out of a file of
+// `fileBytes` at `ratio`: the file was cut short, or its header lies, and decoding it
+// would allocate for pixels that are not there.
+bool FileCanHold(const char* format, double declared, uint64_t fileBytes, double ratio, std::string* why) {
+  if (declared <= ratio * static_cast<double>(fileBytes) + kCompressedSlack) return true;
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "truncated %s (the header declares %.0f bytes of pixels, more than a file of %llu bytes can hold)",
+                format, declared, static_cast<unsigned long long>(fileBytes));
+  *why = text;
+  return false;
 }
 
 // ---- PNG: the IHDR chunk, and a transparency chunk before the first data ----
@@ -104,7 +128,12 @@ class TiffReader {
       if (!source_.Read(start + i * EntryBytes(), EntryBytes(), entry)) return false;
       if (U16(entry) != tag) continue;
       const uint16_t type = U16(entry + 2);
-      const size_t size = type == 3 ? 2 : type == 4 ? 4 : type == 16 ? 8 : type == 1 ? 1 : 0;
+      // BYTE, SHORT, LONG, LONG8 and their signed kinds, which libtiff takes as well.
+      const size_t size = type == 1 || type == 6     ? 1
+                          : type == 3 || type == 8   ? 2
+                          : type == 4 || type == 9   ? 4
+                          : type == 16 || type == 17 ? 8
+                                                     : 0;
       if (size == 0) return false;
       const uint64_t count = big_ ? U64(entry + 4) : U32(entry + 4);
       const size_t inlineBytes = big_ ? 8 : 4;
@@ -227,6 +256,12 @@ GeometryAnswer PngGeometry(const HeaderSource& source, PictureGeometry* geometry
   if (!depthFits)
     return Malformed(why, "unreadable PNG (colour type " + std::to_string(colourType) + " with " +
                               std::to_string(depth) + "-bit samples)");
+  // The filtered rows, a byte before each, as deflate must produce them (interlaced
+  // pictures have more).
+  const int fileChannels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+  const double rowBytes = std::ceil(static_cast<double>(width) * fileChannels * depth / 8.0);
+  if (!FileCanHold("PNG", static_cast<double>(height) * (1.0 + rowBytes), source.Size(), kDeflateRatio, why))
+    return GeometryAnswer::Malformed;
   geometry->format = "PNG";
   geometry->width = width;
   geometry->height = height;
@@ -252,6 +287,19 @@ GeometryAnswer TiffGeometry(const HeaderSource& source, PictureGeometry* geometr
   tiff.Value(first, entries, 277, &samples);
   tiff.Value(first, entries, 258, &bits);
   tiff.Value(first, entries, 262, &photometric);
+  // The first page's samples, which its compression must be able to produce from the
+  // file (the others, with no bound, are left to the decoder).
+  uint64_t compression = 1;
+  tiff.Value(first, entries, 259, &compression);
+  const double ratio = compression == 1                           ? 1.0
+                       : compression == 32773                     ? kPackBitsRatio
+                       : compression == 5                         ? kLzwRatio
+                       : compression == 8 || compression == 32946 ? kDeflateRatio
+                                                                  : 0.0;
+  const double pageBytes =
+      static_cast<double>(height) *
+      std::ceil(static_cast<double>(width) * static_cast<double>(samples) * static_cast<double>(bits) / 8.0);
+  if (ratio > 0.0 && !FileCanHold("TIFF", pageBytes, source.Size(), ratio, why)) return GeometryAnswer::Malformed;
   // Every directory is a page; the chain is walked once, and a loop or a directory
   // outside the file ends the reading here.
   int64_t pages = 1;

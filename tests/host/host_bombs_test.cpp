@@ -138,7 +138,7 @@ TEST(HostPictureGeometry, HeadersGiveTheGeometryTheDecodersWouldAllocate) {
       {"16-bit PGM with a comment", std::vector<uint8_t>(pnm16.begin(), pnm16.end()), 300, 200, 1, 1, 2},
       {"PPM", std::vector<uint8_t>(ppm.begin(), ppm.end()), 3, 4, 1, 3, 1},
       {"big-endian TIFF stack of 5 pages", stack, 9, 6, 5, 3, 2},
-      {"float TIFF", Tiff(true, 1, TiffTags(16384, 8192, 1, 32, 0), {}), 16384, 8192, 1, 1, 4},
+      {"float TIFF", Tiff(true, 1, TiffTags(64, 32, 1, 32, 8192), std::vector<uint8_t>(8192)), 64, 32, 1, 1, 4},
   };
   for (const auto& c : cases) {
     cli::PictureGeometry geometry;
@@ -166,6 +166,7 @@ TEST(HostPictureGeometry, HeadersGiveTheGeometryTheDecodersWouldAllocate) {
       {"a PNG without IHDR", shortPng, "no IHDR chunk"},
       {"pages in a loop", loop, "loop"},
       {"a page beyond the end", Tiff(true, 2, tags, std::vector<uint8_t>(16), 1u << 30), "page 3's directory"},
+      {"pixels the file cannot hold", Tiff(true, 1, TiffTags(16384, 8192, 1, 32, 0), {}), "truncated TIFF"},
       {"a PGM without its maxval", std::vector<uint8_t>{'P', '5', ' ', '4', ' ', '4'}, "maxval"},
   };
   for (const auto& c : malformed) {
@@ -229,10 +230,12 @@ std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data
   return chunk;
 }
 
-// A PNG of the declared sides and colour type whose data is `zeros` compressed zero bytes;
-// with `textLength`, the file ends in the header of a text chunk that declares as much.
+// A PNG of the declared sides and colour type whose data is `zeros` compressed zero bytes
+// and `padding` bytes more, which make the file as large as one that could hold the
+// pixels; with `textLength`, the file ends in the header of a text chunk that declares
+// as much.
 std::vector<uint8_t> PngBomb(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType, size_t zeros,
-                             uint32_t textLength = 0) {
+                             uint32_t textLength = 0, size_t padding = 0) {
   std::vector<uint8_t> header;
   Append32(&header, width, false);
   Append32(&header, height, false);
@@ -241,7 +244,7 @@ std::vector<uint8_t> PngBomb(uint32_t width, uint32_t height, uint8_t depth, uin
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> packed(packedSize);
   compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9);
-  packed.resize(packedSize);
+  packed.resize(packedSize + padding);
   std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   for (const auto& chunk : {PngChunk("IHDR", header), PngChunk("IDAT", packed)})
     bytes.insert(bytes.end(), chunk.begin(), chunk.end());
@@ -256,13 +259,16 @@ std::vector<uint8_t> PngBomb(uint32_t width, uint32_t height, uint8_t depth, uin
 }
 
 // Under a limit of 1 GB, which each of these files took past before its refusal: the
-// geometry from the header refuses them first (the limit is the default for
-// --max-memory too), and a chunk that declares more than the file holds is never
+// geometry from the header refuses them first (a file too small for its pixels, sizes
+// the transform cannot take, a peak beyond the limit, which is the default for
+// --max-memory too), and tiles or chunks that declare more than the file holds are never
 // allocated.
 TEST(HostMemoryLimit, PictureBombsAreRefusedFromTheirHeaders) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer cannot run under a memory limit";
   TempFolder folder;
   const char* kTooMuch = "of memory, more than the ";
+  std::vector<TiffTag> deflatedTags = TiffTags(16384, 8192, 3, 32, 1700 << 10);
+  deflatedTags[3].value = 8;  // compression: deflate
   const std::vector<TiffTag> tileTags = {{256, 4, 64}, {257, 4, 64},    {258, 3, 8},     {259, 3, 1}, {262, 3, 1},
                                          {277, 3, 1},  {322, 4, 65536}, {323, 4, 65536}, {324, 4, 0}, {325, 4, 16}};
   const struct {
@@ -270,10 +276,16 @@ TEST(HostMemoryLimit, PictureBombsAreRefusedFromTheirHeaders) {
     std::vector<uint8_t> bytes;
     const char* message;
   } cases[] = {
-      {"sides.png", PngBomb(32767, 32767, 8, 0, 4),
+      // Files too small for what they declare (deflate makes at most 1032 bytes of one).
+      {"sides.png", PngBomb(32767, 32767, 8, 0, 4), "truncated PNG (the header declares 1073709056 bytes of pixels"},
+      {"strip.tif", Tiff(true, 1, TiffTags(16384, 8192, 3, 32, 0xFFFFFFF0u), {}),
+       "truncated TIFF (the header declares 1610612736 bytes of pixels, more than a file of 134 bytes can hold)"},
+      // Files of about a megabyte, as large as the declared pixels could be.
+      {"sides-1mb.png", PngBomb(32767, 32767, 8, 0, 4, 0, size_t{1100} << 10),
        "sizes the transform cannot take (32767 x 32767 pixels: fft pads 32767 to 32768"},
-      {"zeros.png", PngBomb(16384, 8192, 16, 6, size_t{64} << 20), kTooMuch},
-      {"strip.tif", Tiff(true, 1, TiffTags(16384, 8192, 3, 32, 0xFFFFFFF0u), {}), kTooMuch},
+      {"zeros.png", PngBomb(16384, 8192, 16, 6, size_t{64} << 20, 0, size_t{1100} << 10), kTooMuch},
+      {"deflated.tif", Tiff(true, 1, deflatedTags, std::vector<uint8_t>(size_t{1700} << 10)), kTooMuch},
+      // Run-length data that ends early leaves the rest black: the picture is as declared.
       {"rle.bmp", RleBomb(), kTooMuch},
       // 64 x 64 pixels in one tile that declares 65536 x 65536.
       {"tiles.tif", Tiff(true, 1, tileTags, std::vector<uint8_t>(16, 7)), "unreadable TIFF data"},
