@@ -237,7 +237,7 @@ int RunVolume(const LibrarySession& session, const Options& options) {
   job.rawOutput = options.format.empty() ? job.raw : options.format == "raw";
   for (int axis = 0; axis < 3; ++axis) job.rawSizes[axis] = options.rawSizes[axis];
   job.rawType = options.rawType;
-  job.spectra = {options.inputSpectrum, options.spectrum, options.gainPicture, options.spectrumData};
+  job.spectra = {options.inputSpectrum, options.spectrum, options.gainPicture, options.spectrumData, {}};
   if (options.result.typeGiven || options.result.scaling.autoscale) {
     Fail("--output-type and --autoscale are for pictures; a volume keeps its type (--offset applies)");
     return kExitUsage;

@@ -51,6 +51,7 @@ class SpectrumWriter {
 
   // The forward transform's output: its picture, its data, and the shared scale.
   bool Transformed(const FrequencyRecord& record, std::string* error) {
+    if (targets_.observe) targets_.observe(record);
     const bool anyPicture = !targets_.transformed.empty() || !targets_.filtered.empty();
     if (!anyPicture && targets_.data.empty()) return true;
     times_->Start();

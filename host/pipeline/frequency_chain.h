@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "filtering/band_units.h"
@@ -57,6 +58,8 @@ struct SpectrumTargets {
   std::string filtered;     // the data that goes into the inverse transform
   std::string gain;         // the host's gain, as a picture
   std::string data;         // the forward transform's magnitudes as floating-point data
+  // Shown the forward transform's output in memory, for a caller that draws it itself.
+  std::function<void(const FrequencyRecord&)> observe;
 };
 
 // Reads a ForwardSetup out of a block; false when the block does not hold one.

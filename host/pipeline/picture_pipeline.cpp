@@ -149,8 +149,8 @@ bool TransformPlanes(const LibrarySession& session, const PictureJob& job, const
 
 }  // namespace
 
-bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
-                        StepTimes* times, std::string* error, JobFailure* failure) {
+bool ComputePicture(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
+                    StepTimes* times, FittedPicture* fitted, std::string* error, JobFailure* failure) {
   JobFailure ignored;
   JobFailure& kind = failure != nullptr ? *failure : ignored;
   kind = JobFailure::Work;
@@ -161,8 +161,9 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
   }
   const PictureFormat format = job.format;
   // From the header, before any pixel is decoded: sides the transform takes, and the
-  // job's estimated peak out of the run's memory, held until the job ends.
-  MemoryReservation reservation(job.budget);
+  // job's estimated peak out of the run's memory, held until the result is let go.
+  fitted->reservation = std::make_unique<MemoryReservation>(job.budget);
+  MemoryReservation& reservation = *fitted->reservation;
   const GeometryCheck check = [&](const PictureGeometry& geometry, std::string* why) {
     PictureWork work;
     work.kind = forward.kind;
@@ -175,7 +176,7 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
     return CheckSizes(geometry.width, geometry.height, geometry.depth, forward.kind, why) &&
            reservation.Take(EstimatePicturePeak(geometry, work), why);
   };
-  LoadedPicture loaded;
+  LoadedPicture& loaded = fitted->loaded;
   times->Start();
   if (!ReadPicture(session, job.input, check, &loaded, error)) return false;
   times->Stop("load");
@@ -206,23 +207,33 @@ bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, co
     return false;
   }
   // A bitmap (which holds only u8) from a picture in bytes never needs float planes.
-  const bool inBytes = loaded.InBytes() && format == PictureFormat::Bmp;
-  const uint8_t* bytePlanes[3] = {};
-  if (inBytes) {
+  fitted->inBytes = loaded.InBytes() && format == PictureFormat::Bmp;
+  if (fitted->inBytes) {
     FitIntoBytes(results, job.result.scaling, &loaded);
-    BitmapPlanes(loaded, bytePlanes);
+    BitmapPlanes(loaded, fitted->bytePlanes);
   } else {
     loaded.ToFloatPlanes();
     FitIntoPlanes(results, type, job.result.scaling, &picture);
   }
-  restored.Reset();
+  return true;
+}
 
+bool SaveFittedPicture(const LibrarySession& session, const PictureJob& job, const FittedPicture& fitted,
+                       StepTimes* times, std::string* error) {
+  const Raster& picture = fitted.loaded.raster;
   times->Start();
-  if (inBytes ? !WriteBmpBytes(session, picture.width, picture.height, bytePlanes, job.output, error)
-              : !WritePicture(session, picture, format, job.output, error, job.pngLevel))
+  if (fitted.inBytes ? !WriteBmpBytes(session, picture.width, picture.height, fitted.bytePlanes, job.output, error)
+                     : !WritePicture(session, picture, job.format, job.output, error, job.pngLevel))
     return false;
   times->Stop("save");
   return true;
+}
+
+bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
+                        StepTimes* times, std::string* error, JobFailure* failure) {
+  FittedPicture fitted;
+  return ComputePicture(session, job, settings, times, &fitted, error, failure) &&
+         SaveFittedPicture(session, job, fitted, times, error);
 }
 
 }  // namespace cli

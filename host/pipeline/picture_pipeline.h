@@ -5,6 +5,7 @@
 // are written as they were read.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "formats/picture_formats.h"
@@ -34,6 +35,22 @@ enum class JobFailure { Work, Usage };
 // Checks the output's format, then the picture, its layers and its sizes, so that every
 // failure names the file and the stage; false with that one-line message, and what kind
 // of failure it was in `failure` when given.
+// A result fitted into its type and not yet written: the picture's bytes (a bitmap from a
+// picture kept in bytes) or its float planes.
+struct FittedPicture {
+  LoadedPicture loaded;
+  bool inBytes = false;
+  const uint8_t* bytePlanes[3] = {};  // blue, green, red, when in bytes
+  std::unique_ptr<MemoryReservation> reservation;  // the job's share of the run's memory
+};
+
+// The first part of RunPicturePipeline: everything but the writing.
+bool ComputePicture(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
+                    StepTimes* times, FittedPicture* fitted, std::string* error, JobFailure* failure = nullptr);
+// The last part: writes `fitted` to the job's output in its format.
+bool SaveFittedPicture(const LibrarySession& session, const PictureJob& job, const FittedPicture& fitted,
+                       StepTimes* times, std::string* error);
+
 bool RunPicturePipeline(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
                         StepTimes* times, std::string* error, JobFailure* failure = nullptr);
 
