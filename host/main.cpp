@@ -9,6 +9,9 @@
 #include "cli/peaks_command.h"
 #include "cli/report_summary.h"
 #include "demo/demo.h"
+#ifdef VEXLAR_STUDIO
+#include "studio/studio_server.h"
+#endif
 
 namespace {
 
@@ -21,6 +24,13 @@ int Dispatch(const cli::LibrarySession& session, const cli::Options& options) {
     case cli::Command::Demo: return cli::RunDemo(session, options.output.empty() ? "vexlar-demo" : options.output);
     case cli::Command::Setup: return cli::ShowSetup(session, options.operands[0]);
     case cli::Command::Peaks: return cli::ListPeaks(session, options);
+    case cli::Command::Studio:
+#ifdef VEXLAR_STUDIO
+      return cli::RunStudio(session, options.operands[0], options.output, options.port, !options.noOpen);
+#else
+      std::fputs("vexlar: the studio is not in this build (it is built on Linux only)\n", stderr);
+      return cli::kExitUsage;
+#endif
     default: return cli::kExitUsage;
   }
 }

@@ -328,10 +328,19 @@ bool TakeShardFrom(const std::string& value, Options* o, std::string* error) {
                            " is not a shard from 1 to N");
 }
 
+bool TakePort(const std::string& value, Options* o, std::string* error) {
+  double port = 0;
+  if (ParseNumber(value, &port) && port == std::floor(port) && port >= 0 && port <= 65535) {
+    o->port = static_cast<int>(port);
+    return true;
+  }
+  return Refuse(error, "port '" + value + "' is not a number from 0 to 65535");
+}
+
 using V = ValueKind;
 
 const OptionRow kOptionRows[] = {
-    {"--output", "-o", V::Path, "PATH", nullptr, kForRun | kForVolume | kForDemo, "where the result goes",
+    {"--output", "-o", V::Path, "PATH", nullptr, kForRun | kForVolume | kForDemo | kForStudio, "where the result goes",
      StoreText<&Options::output>},
     {"--transform", "-t", V::Choice, "KIND", "fft fft-complex dct dct8 fht", kForChains,
      "fft (real input, packed half spectrum; the default), fft-complex, dct, dct8 (8-point blocks) or fht "
@@ -483,6 +492,10 @@ const OptionRow kOptionRows[] = {
      "(Windows) take the transform and filter settings from the modules' dialogs, pre-filled from the options (a "
      "hard band: not with a smooth --shape, --stripes or --notch)",
      SetFlag<&Options::ask>},
+    {"--port", nullptr, V::Text, "N", nullptr, kForStudio,
+     "the port to listen on at 127.0.0.1 (default 0: any free one)", TakePort},
+    {"--no-open", nullptr, V::Flag, nullptr, nullptr, kForStudio, "print the address but open no browser",
+     SetFlag<&Options::noOpen>},
     {"--size", nullptr, V::Text, "X,Y,Z", nullptr, kForVolume,
      "the input is raw 16-bit little-endian data of these sizes", TakeSize},
     {"--type", nullptr, V::Choice, "short|ushort", "short ushort", kForVolume, "the raw data's type (default short)",
@@ -524,6 +537,14 @@ const CommandRow kCommandRows[] = {
      "draw three sample pictures, run the gallery's pipelines on them and write the pictures, their spectra and "
      "index.html (default folder vexlar-demo)",
      nullptr, OperandKind::None},
+    {"studio", Command::Studio, kForStudio, "PICTURE [-o RESULT] [--port N]",
+     "(Linux) a page in the browser, served on 127.0.0.1 only, that shows the picture, its spectrum and the result "
+     "of every setting of run as it changes; hover the spectrum to read a frequency, click it to notch a peak, and "
+     "leave with the run command line that gives the result, or Save it (default RESULT: NAME-studio.EXT beside "
+     "the picture)",
+     "the address printed holds a random token that every request needs; Ctrl-C, a closed terminal or the "
+     "page's Quit stops the server",
+     OperandKind::Paths},
     {"report", Command::Report, 0, "FILE.jsonl",
      "summarise a batch's --report: inputs done, skipped and failed (with the reasons), the slowest jobs, the "
      "total time; exits 1 when an input's last job failed",

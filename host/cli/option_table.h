@@ -17,6 +17,7 @@ constexpr unsigned kForRun = 1;
 constexpr unsigned kForVolume = 2;
 constexpr unsigned kForDemo = 4;
 constexpr unsigned kForPeaks = 8;
+constexpr unsigned kForStudio = 16;
 constexpr unsigned kForChains = kForRun | kForVolume;
 constexpr unsigned kGlobal = 0x80;
 

@@ -187,6 +187,9 @@ class Parser {
       case Command::Peaks:
         if (count == 0) return Fail("peaks needs a picture");
         return true;
+      case Command::Studio:
+        if (count != 1) return Fail("studio takes one picture");
+        return true;
     }
     return true;
   }

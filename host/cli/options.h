@@ -19,7 +19,7 @@ namespace cli {
 
 // Manual and Completion print the man page and the bash completion script, which the
 // build installs.
-enum class Command { None, Usage, Version, Manual, Completion, Modules, Help, Run, Volume, Demo, Setup, Report, Peaks };
+enum class Command { None, Usage, Version, Manual, Completion, Modules, Help, Run, Volume, Demo, Setup, Report, Peaks, Studio };
 
 struct Options {
   Command command = Command::None;
@@ -66,6 +66,8 @@ struct Options {
   int shardCount = 1;
   bool skipExisting = false;        // --skip-existing
   std::string report;               // --report: the JSON Lines file each job appends to
+  int port = 0;                     // --port: the studio's; 0 for any free one
+  bool noOpen = false;              // --no-open: the studio opens no browser
   std::string helpTopic;            // Command::Usage: the command whose help is asked for, or
                                     // empty for all of them
   int pngLevel = kDefaultPngLevel;  // --png-level

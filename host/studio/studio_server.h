@@ -1,0 +1,93 @@
+// `vexlar studio`: a small HTTP server on the loopback address that shows a picture, its
+// spectrum and the result of the chain `vexlar run` uses, recomputed on every change of
+// the page's settings. Every request must carry the server's random token and name a
+// loopback host; the server reads only its picture and writes only the result the user
+// saves.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "library/library_session.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace cli {
+
+struct StudioConfig {
+  std::string picture;  // as named on the command line
+  std::string result;   // where Save writes
+  std::string token;    // empty: a fresh random one
+  // Called before each computation, with its number; tests hold a computation here.
+  std::function<void(uint64_t)> beforeCompute;
+};
+
+// The largest body a request may carry, and the most words of settings it may hold.
+constexpr size_t kLargestRequestBody = 64 * 1024;
+constexpr size_t kMostSettingWords = 256;
+
+// A computed result and spectrum as the page draws them: RGBA, 8 bits a channel.
+struct StudioPictures {
+  uint64_t generation = 0;
+  int64_t width = 0, height = 0;
+  std::vector<uint8_t> result;
+  int64_t spectrumWidth = 0, spectrumHeight = 0;
+  bool centred = true;  // zero frequency in the centre (fft, fht), else at the top left
+  int16_t kind = 0;
+  std::vector<uint8_t> spectrum;
+};
+
+class StudioServer {
+ public:
+  StudioServer(const LibrarySession& session, StudioConfig config);
+  ~StudioServer();
+  StudioServer(const StudioServer&) = delete;
+  StudioServer& operator=(const StudioServer&) = delete;
+
+  // Binds to 127.0.0.1 on `port` (0: any free one); false with the reason.
+  bool Bind(int port, std::string* error);
+  int port() const { return port_; }
+  const std::string& token() const { return config_.token; }
+  std::string Address() const;
+  // Serves until Stop() or the page's Quit.
+  void Serve();
+  void Stop();
+
+  // The settings words of a request, checked: only the options of `vexlar run` that a
+  // picture takes, each word bounded; false with a message for the page.
+  static bool CheckSettingWords(const std::vector<std::string>& words, std::string* error);
+  // The `vexlar run` command line that gives the result of `words`, quoted for a shell.
+  std::string CommandLine(const std::vector<std::string>& words) const;
+
+ private:
+  std::string CookieName() const;
+  bool Allowed(const httplib::Request& request, httplib::Response& response) const;
+  void Compute(const httplib::Request& request, httplib::Response& response);
+  void Save(const httplib::Request& request, httplib::Response& response);
+  void Routes();
+
+  const LibrarySession& session_;
+  StudioConfig config_;
+  std::unique_ptr<httplib::Server> server_;
+  int port_ = 0;
+  std::atomic<uint64_t> latest_{0};
+  std::mutex computing_;   // one computation at a time
+  std::mutex pictures_;    // guards shown_
+  StudioPictures shown_;
+};
+
+// The command: prints the address, opens it in a browser unless told not to, serves until
+// Ctrl-C, a closed terminal or Quit.
+int RunStudio(const LibrarySession& session, const std::string& picture, const std::string& result, int port,
+              bool open);
+
+}  // namespace cli
