@@ -57,6 +57,8 @@ class StudioServer {
   bool Bind(int port, std::string* error);
   int port() const { return port_; }
   const std::string& token() const { return config_.token; }
+  // The number of the last computation asked for.
+  uint64_t latest() const { return latest_; }
   std::string Address() const;
   // Serves until Stop() or the page's Quit.
   void Serve();

@@ -483,4 +483,13 @@ async function start() {
   send();
 }
 
+// Where a frequency is drawn on the spectrum, in the page's coordinates.
+state.screenOf = (fx, fy) => {
+  const canvas = $('spectrum');
+  const ratio = window.devicePixelRatio || 1;
+  const [sx, sy] = toScreen(canvas, ...gridAt(fx, fy));
+  const box = canvas.getBoundingClientRect();
+  return [box.left + sx / ratio, box.top + sy / ratio];
+};
+
 start().catch((error) => setStatus(`cannot start (${error.message})`, 'failed'));
