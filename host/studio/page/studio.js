@@ -50,7 +50,9 @@ function settingWords() {
   if (layers && layers !== 'all') option(words, '--layers', layers);
   const band = $('band').value;
   if (band) option(words, `--${band}`, `${fmt($('band-from').value || 0)}:${fmt($('band-to').value || 0)}`);
-  const shape = $('shape').value;
+  // A shape is the edge of something: of a band, stripes or notches, which come first.
+  const shaped = Boolean(band || $('stripes').value || state.notches.length);
+  const shape = shaped ? $('shape').value : 'hard';
   if (shape === 'gaussian') option(words, '--shape', 'gaussian');
   if (shape === 'butterworth') {
     const order = Number($('order').value) || 2;
