@@ -82,12 +82,7 @@ std::FILE* ReportStream(const Options& options) {
 // The settings blocks of one run: built from the options, or answered by the dialogs.
 class ChainBlocks {
  public:
-  explicit ChainBlocks(const Options& options)
-      : built_(options.layerMask, options.kind, options.filtering), settings_(built_.settings) {
-    TakeSpectrumOptions(options, &settings_);
-    if (options.verbose) settings_.notchReport = ReportStream(options);
-    settings_.mask = options.mask;
-  }
+  explicit ChainBlocks(const Options& options) : run_(options), built_(run_.built()), settings_(run_.settings()) {}
 
   bool Prepare(const LibrarySession& session, const Options& options, std::string* error) {
     if (!options.ask) return true;
@@ -107,7 +102,8 @@ class ChainBlocks {
   const ChainSettings& settings() const { return settings_; }
 
  private:
-  HostChainSetup built_;
+  RunChain run_;
+  HostChainSetup& built_;
   std::unique_ptr<OwnedSetupBlock> askedForward_;
   std::unique_ptr<OwnedSetupBlock> askedFilter_;
   ChainSettings settings_;
@@ -143,6 +139,21 @@ bool Report(const Options& options, JobRecord record, std::mutex* reporting, std
 }
 
 }  // namespace
+
+RunChain::RunChain(const Options& options)
+    : built_(options.layerMask, options.kind, options.filtering), settings_(built_.settings) {
+  TakeSpectrumOptions(options, &settings_);
+  if (options.verbose) settings_.notchReport = ReportStream(options);
+  settings_.mask = options.mask;
+}
+
+bool TakeOutputOptions(const Options& options, PictureJob* job, std::string* error) {
+  if (!ChooseOutputFormat(options, job->output, &job->format, error)) return false;
+  job->result = options.result;
+  job->pngLevel = options.pngLevel;
+  job->alphaNamed = options.alphaLayer;
+  return true;
+}
 
 int ListModules(const LibrarySession& session) {
   std::vector<ModuleInfo> modules;
@@ -181,10 +192,7 @@ int RunPictures(const LibrarySession& session, const Options& options) {
   if (!options.report.empty() && !CheckResultsApart(inputs, {{options.report}, {}, false}, &error))
     return Fail(error, kExitUsage);
   for (PictureJob& job : jobs) {
-    if (!ChooseOutputFormat(options, job.output, &job.format, &error)) return Fail(error, kExitUsage);
-    job.result = options.result;
-    job.pngLevel = options.pngLevel;
-    job.alphaNamed = options.alphaLayer;
+    if (!TakeOutputOptions(options, &job, &error)) return Fail(error, kExitUsage);
   }
   if (!MakeResultFolders(jobs.size(), plan, &error)) return Fail(error);
   jobs = JobsOfShard(std::move(jobs), {options.shardIndex, options.shardCount});
