@@ -10,33 +10,6 @@
 namespace cli {
 namespace {
 
-// The mean of the chosen colour layers of a picture (all of them for "all").
-bool GreyOfPicture(const Raster& picture, uint32_t layerMask, const std::string& input, GreyPlane* grey,
-                   std::string* error) {
-  if (picture.depth != 1) {
-    *error = input + ": peaks searches one picture, and this file holds a stack of " + std::to_string(picture.depth);
-    return false;
-  }
-  const uint32_t present = (1u << picture.ColourPlanes()) - 1;
-  const uint32_t chosen = layerMask == 15 ? present : layerMask;
-  if ((chosen & ~present) != 0) {
-    *error = input + ": layers " + DescribeLayers(chosen & ~present) + " are not in this picture";
-    return false;
-  }
-  grey->width = picture.width;
-  grey->height = picture.height;
-  grey->samples.assign(picture.PlaneSize(), 0.0f);
-  int used = 0;
-  for (int k = 0; k < picture.ColourPlanes(); ++k) {
-    if ((chosen & (1u << k)) == 0) continue;
-    const std::vector<float>& plane = picture.planes[static_cast<size_t>(k)];
-    for (size_t i = 0; i < plane.size(); ++i) grey->samples[i] += plane[i];
-    ++used;
-  }
-  for (float& sample : grey->samples) sample /= static_cast<float>(used);
-  return true;
-}
-
 void PrintText(const std::string& input, const GreyPlane& grey, const std::vector<SpectrumPeak>& peaks, bool named) {
   if (named) std::printf("%s:\n", input.c_str());
   if (peaks.empty()) {
@@ -67,6 +40,32 @@ void PrintJson(const std::string& input, const GreyPlane& grey, const PeakSearch
 }
 
 }  // namespace
+
+bool GreyOfPicture(const Raster& picture, uint32_t layerMask, const std::string& input, GreyPlane* grey,
+                   std::string* error) {
+  if (picture.depth != 1) {
+    *error = input + ": peaks searches one picture, and this file holds a stack of " + std::to_string(picture.depth);
+    return false;
+  }
+  const uint32_t present = (1u << picture.ColourPlanes()) - 1;
+  const uint32_t chosen = layerMask == 15 ? present : layerMask;
+  if ((chosen & ~present) != 0) {
+    *error = input + ": layers " + DescribeLayers(chosen & ~present) + " are not in this picture";
+    return false;
+  }
+  grey->width = picture.width;
+  grey->height = picture.height;
+  grey->samples.assign(picture.PlaneSize(), 0.0f);
+  int used = 0;
+  for (int k = 0; k < picture.ColourPlanes(); ++k) {
+    if ((chosen & (1u << k)) == 0) continue;
+    const std::vector<float>& plane = picture.planes[static_cast<size_t>(k)];
+    for (size_t i = 0; i < plane.size(); ++i) grey->samples[i] += plane[i];
+    ++used;
+  }
+  for (float& sample : grey->samples) sample /= static_cast<float>(used);
+  return true;
+}
 
 int ListPeaks(const LibrarySession& session, const Options& options) {
   int status = kExitOk;

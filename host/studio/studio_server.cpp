@@ -14,7 +14,9 @@
 #include <nlohmann/json.hpp>
 #include <spawn.h>
 
+#include "cli/commands.h"
 #include "cli/option_table.h"
+#include "cli/peaks_command.h"
 #include "cli/options.h"
 #include "files/output_collisions.h"
 #include "formats/picture_formats.h"
@@ -33,9 +35,10 @@ using Json = nlohmann::json;
 
 // The options of `vexlar run` that shape a picture's result. Options that name other
 // files, or run batches, are not the page's to give.
-const char* const kSettingOptions[] = {"--transform", "-t",      "--layers",  "--pass",   "--stop",
-                                       "--structures", "--band",  "--shape",   "--stripes", "--notch",
-                                       "--pad",        "--output-type", "--offset", "--autoscale"};
+const char* const kSettingOptions[] = {
+    "--transform", "-t",      "--layers",      "--pass",   "--stop",       "--structures", "--sigma",
+    "--high",      "--band",  "--shape",       "--units",  "--stripes",    "--notch",      "--despike",
+    "--pad",       "--output-type", "--offset", "--autoscale", "--png-level"};
 constexpr size_t kLongestWord = 200;
 
 bool IsSettingOption(const std::string& name) {
@@ -144,6 +147,12 @@ bool ReadWords(const httplib::Request& request, std::vector<std::string>* words,
   return true;
 }
 
+Json PeaksJson(const std::vector<std::array<double, 3>>& peaks) {
+  Json list = Json::array();
+  for (const std::array<double, 3>& peak : peaks) list.push_back({{"fx", peak[0]}, {"fy", peak[1]}, {"r", peak[2]}});
+  return list;
+}
+
 // The value of `name` in a Cookie header, or empty.
 std::string CookieValue(const std::string& header, const std::string& name) {
   size_t at = 0;
@@ -211,7 +220,8 @@ bool StudioServer::CheckSettingWords(const std::vector<std::string>& words, std:
       *error = "'" + word + "' is not a setting of the picture (the options of vexlar run that shape the result)";
       return false;
     }
-    if (row->kind != ValueKind::Flag && name.size() == word.size()) ++i;  // its value is the next word
+    const bool separateValue = row->kind != ValueKind::Flag && row->kind != ValueKind::Attached;
+    if (separateValue && name.size() == word.size()) ++i;  // its value is the next word
   }
   return true;
 }
@@ -303,17 +313,32 @@ bool ParseSettings(const StudioConfig& config, const std::vector<std::string>& w
   return ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
 }
 
-PictureJob JobOf(const StudioConfig& config, const Options& options) {
-  PictureJob job;
-  job.input = config.picture;
-  job.output = config.result;
-  job.result = options.result;
-  std::string ignored;
-  if (!OutputFormatFor(config.result, &job.format, &ignored)) job.format = PictureFormat::Bmp;
-  return job;
+// The job as run plans it for the picture and the result.
+bool JobOf(const StudioConfig& config, const Options& options, PictureJob* job, std::string* error) {
+  job->input = config.picture;
+  job->output = config.result;
+  return TakeOutputOptions(options, job, error);
 }
 
 }  // namespace
+
+void StudioServer::FindPicturePeaks() {
+  if (peaksFound_) return;
+  peaksFound_ = true;  // once: a picture that cannot be searched shows no peaks
+  LoadedPicture loaded;
+  GreyPlane grey;
+  std::vector<SpectrumPeak> found;
+  std::string error;
+  if (!ReadPicture(session_, config_.picture, &loaded, &error)) return;
+  loaded.ToFloatPlanes();
+  if (!GreyOfPicture(loaded.raster, 15, config_.picture, &grey, &error) ||
+      !FindPeaks(session_, grey, PeakSearch{}, &found, &error))
+    return;
+  for (const SpectrumPeak& peak : found) {
+    const NotchMask notch = DespikeNotch(peak, grey.width, grey.height);
+    peaks_.push_back({notch.fx, notch.fy, notch.radius});
+  }
+}
 
 void StudioServer::Compute(const httplib::Request& request, httplib::Response& response) {
   std::vector<std::string> words;
@@ -326,9 +351,11 @@ void StudioServer::Compute(const httplib::Request& request, httplib::Response& r
   // A later change came while this one waited: it is the one to compute.
   if (generation != latest_) return Refuse(response, 409, "superseded");
   if (config_.beforeCompute) config_.beforeCompute(generation);
+  FindPicturePeaks();
   const auto started = std::chrono::steady_clock::now();
-  HostChainSetup chain(options.layerMask, options.kind, options.filtering);
-  PictureJob job = JobOf(config_, options);
+  RunChain chain(options);
+  PictureJob job;
+  if (!JobOf(config_, options, &job, &error)) return Refuse(response, 400, error);
   StudioPictures pictures;
   pictures.generation = generation;
   job.spectra.observe = [&pictures](const FrequencyRecord& record) { SpectrumPixels(record, &pictures); };
@@ -337,7 +364,7 @@ void StudioServer::Compute(const httplib::Request& request, httplib::Response& r
   JobFailure failure = JobFailure::Work;
   bool done = false;
   try {
-    done = ComputePicture(session_, job, chain.settings, &times, &fitted, &error, &failure);
+    done = ComputePicture(session_, job, chain.settings(), &times, &fitted, &error, &failure);
   } catch (const std::bad_alloc&) {
     error = config_.picture + ": out of memory";
   }
@@ -354,7 +381,7 @@ void StudioServer::Compute(const httplib::Request& request, httplib::Response& r
                        {"kind", pictures.kind},
                        {"command", CommandLine(words)},
                        {"base", CommandLine({})},
-                       {"peaks", Json::array()},
+                       {"peaks", PeaksJson(peaks_)},
                        {"milliseconds", ms}};
   {
     std::lock_guard<std::mutex> shown(pictures_);
@@ -370,12 +397,14 @@ void StudioServer::Save(const httplib::Request& request, httplib::Response& resp
   if (!ReadWords(request, &words, &error) || !ParseSettings(config_, words, &options, &error))
     return Refuse(response, 400, error);
   std::lock_guard<std::mutex> lock(computing_);
-  HostChainSetup chain(options.layerMask, options.kind, options.filtering);
+  RunChain chain(options);
+  PictureJob job;
+  if (!JobOf(config_, options, &job, &error)) return Refuse(response, 400, error);
   StepTimes times;
   JobFailure failure = JobFailure::Work;
   bool done = false;
   try {
-    done = RunPicturePipeline(session_, JobOf(config_, options), chain.settings, &times, &error, &failure);
+    done = RunPicturePipeline(session_, job, chain.settings(), &times, &error, &failure);
   } catch (const std::bad_alloc&) {
     error = config_.picture + ": out of memory";
   }

@@ -5,6 +5,7 @@
 // saves.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -76,11 +77,16 @@ class StudioServer {
   void Compute(const httplib::Request& request, httplib::Response& response);
   void Save(const httplib::Request& request, httplib::Response& response);
   void Routes();
+  void FindPicturePeaks();
 
   const LibrarySession& session_;
   StudioConfig config_;
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
+  // The picture's peaks, found once on the first computation: fx, fy and the radius of
+  // the notch that removes each.
+  bool peaksFound_ = false;
+  std::vector<std::array<double, 3>> peaks_;
   std::atomic<uint64_t> latest_{0};
   std::mutex computing_;   // one computation at a time
   std::mutex pictures_;    // guards shown_

@@ -80,7 +80,13 @@ try {
   const before = amplitudeOf(await readPixels('/api/result'));
   assert.ok(before > 0.8, `the planted sinusoid is in the first result (${before.toFixed(3)} of it)`);
 
-  // Hover the peak, read what the page says of it, click it.
+  // The peak finder's pair is marked, listed once (at an angle of 0 ... 180 degrees).
+  const peaks = await page.evaluate(() => window.studio.peaks);
+  assert.equal(peaks.length, 1, `one marked peak: ${JSON.stringify(peaks)}`);
+  assert.ok(Math.abs(Math.abs(peaks[0].fx) - kWave.fx) < 1e-3 && Math.abs(Math.abs(peaks[0].fy) - kWave.fy) < 1e-3,
+    `the marked peak is the sinusoid's: ${JSON.stringify(peaks[0])}`);
+  // Hover the planted frequency, read what the page says of it, click it: the click takes
+  // the marked peak whose mirror is drawn there.
   const [x, y] = await page.evaluate(([fx, fy]) => window.studio.screenOf(fx, fy), [kWave.fx, kWave.fy]);
   await page.mouse.move(x, y);
   const readout = await page.textContent('#readout');
@@ -105,7 +111,10 @@ try {
   await page.click('#save');
   await page.waitForFunction(() => /^Saved to /.test(document.querySelector('#saved').textContent));
   const command = await page.textContent('#command');
-  assert.match(command, /^vexlar run photo\.bmp -o result\.bmp --notch 0\.125,0\.0625:0\.01$/);
+  const fmt = (v) => Number(v.toFixed(5));
+  const notch = `${fmt(peaks[0].fx)},${fmt(peaks[0].fy)}:${fmt(peaks[0].r)}`;
+  assert.ok(command === `vexlar run photo.bmp -o result.bmp --notch${notch.startsWith('-') ? '=' : ' '}${notch}`,
+    `the command line: ${command}`);
   copyFileSync(join(folder, 'result.bmp'), join(folder, 'saved.bmp'));
   unlinkSync(join(folder, 'result.bmp'));
   execFileSync('sh', ['-c', `"$VEXLAR" ${command.slice('vexlar '.length)}`],

@@ -7,7 +7,7 @@ const token = new URLSearchParams(location.search).get('token') || '';
 const $ = (id) => document.getElementById(id);
 const state = {
   notches: [],        // {fx, fy, r} in cycles per pixel
-  peaks: [],          // {fx, fy} found in the spectrum
+  peaks: [],          // {fx, fy, r}: the picture's peaks and the radius of the notch for each
   answer: null,       // the last computation's answer
   grid: null,         // {w, h, centred} of the spectrum
   spectrum: null,     // canvases holding the pictures at their own size
@@ -50,8 +50,14 @@ function settingWords() {
   if (layers && layers !== 'all') option(words, '--layers', layers);
   const band = $('band').value;
   if (band) option(words, `--${band}`, `${fmt($('band-from').value || 0)}:${fmt($('band-to').value || 0)}`);
+  const sigma = Number($('sigma').value) || 0;
+  if (sigma > 0) {
+    option(words, '--sigma', fmt(sigma));
+    if ($('high').checked) words.push('--high');
+  }
+  if ($('despike').checked) words.push('--despike');
   // A shape is the edge of something: of a band, stripes or notches, which come first.
-  const shaped = Boolean(band || $('stripes').value || state.notches.length);
+  const shaped = Boolean(band || $('stripes').value || state.notches.length || $('despike').checked);
   const shape = shaped ? $('shape').value : 'hard';
   if (shape === 'gaussian') option(words, '--shape', 'gaussian');
   if (shape === 'butterworth') {
@@ -247,8 +253,9 @@ function drawSpectrum() {
   }
   context.setLineDash([]);
   context.strokeStyle = '#ffd54f';
-  for (const peak of state.peaks) {
-    const [x, y] = toScreen(canvas, ...gridAt(peak.fx, peak.fy));
+  for (const [fx, fy] of state.peaks.flatMap((p) => [[p.fx, p.fy], [-p.fx, -p.fy]])) {
+    if (!state.grid.centred && (fx < 0 || fy < 0)) continue;
+    const [x, y] = toScreen(canvas, ...gridAt(fx, fy));
     const d = 6 * ratio;
     context.beginPath();
     context.moveTo(x, y - d); context.lineTo(x + d, y); context.lineTo(x, y + d); context.lineTo(x - d, y);
@@ -321,13 +328,18 @@ function addNotch(gx, gy) {
   let [fx, fy] = frequencyAt(gx, gy);
   const [sx, sy] = toScreen(canvas, gx, gy);
   let best = 10 * (window.devicePixelRatio || 1);
+  let r = 0.01;
   for (const peak of state.peaks) {
-    const [px, py] = toScreen(canvas, ...gridAt(peak.fx, peak.fy));
-    const d = Math.hypot(px - sx, py - sy);
-    if (d < best) [best, fx, fy] = [d, peak.fx, peak.fy];
+    // Each peak stands for its mirror too.
+    for (const sign of [1, -1]) {
+      const [px, py] = toScreen(canvas, ...gridAt(sign * peak.fx, sign * peak.fy));
+      const d = Math.hypot(px - sx, py - sy);
+      if (d < best) [best, fx, fy, r] = [d, peak.fx, peak.fy, peak.r];
+    }
   }
   if (fx === 0 && fy === 0) return;  // the mean is no peak to remove
-  state.notches.push({ fx, fy, r: 0.01 });
+  if (state.notches.some((notch) => notch.fx === fx && notch.fy === fy)) return;
+  state.notches.push({ fx, fy, r });
   notchList();
   drawSpectrum();
   recompute();
