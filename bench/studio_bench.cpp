@@ -39,7 +39,8 @@ std::string StudioPicture() {
   return path;
 }
 
-const char* const kSettings[] = {"--notch", "0.125,0.0625:0.01", "--shape", "gaussian"};
+// A notch as a click on the spectrum makes it (hard, no padding: the grid is the picture).
+const char* const kSettings[] = {"--notch", "0.125,0.0625:0.01"};
 
 void StudioUpdate(benchmark::State& state) {
   cli::LibrarySession session;
@@ -56,7 +57,7 @@ void StudioUpdate(benchmark::State& state) {
   for (auto _ : state) {
     // Each change another radius, as a drag of the notch's ring sends.
     const std::string body = std::string(R"({"settings": ["--notch", "0.125,0.0625:0.0)") +
-                             std::to_string(10 + radius++ % 5) + R"(", "--shape", "gaussian"]})";
+                             std::to_string(10 + radius++ % 5) + R"("]})";
     const httplib::Result answer = client.Post("/api/compute", token, body, "application/json");
     const httplib::Result pixels = client.Get("/api/result", token);
     if (!answer || answer->status != 200 || !pixels || pixels->body.size() != size_t{kSide} * kSide * 4) {

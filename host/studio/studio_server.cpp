@@ -187,7 +187,9 @@ StudioServer::StudioServer(const LibrarySession& session, StudioConfig config)
   Routes();
 }
 
-StudioServer::~StudioServer() = default;
+StudioServer::~StudioServer() {
+  if (peakSearch_.joinable()) peakSearch_.join();
+}
 
 bool StudioServer::Bind(int port, std::string* error) {
   port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
@@ -200,7 +202,16 @@ std::string StudioServer::Address() const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + config_.token;
 }
 
-void StudioServer::Serve() { server_->listen_after_bind(); }
+void StudioServer::Serve() {
+  if (!peakSearch_.joinable()) {
+    peakSearch_ = std::thread([this] {
+      FindPicturePeaks();
+      std::lock_guard<std::mutex> lock(peaking_);
+      peaksFound_ = true;  // a picture that cannot be searched shows no peaks
+    });
+  }
+  server_->listen_after_bind();
+}
 void StudioServer::Stop() { server_->stop(); }
 
 bool StudioServer::CheckSettingWords(const std::vector<std::string>& words, std::string* error) {
@@ -278,6 +289,10 @@ void StudioServer::Routes() {
     const Json state = {{"picture", config_.picture}, {"result", config_.result}, {"base", CommandLine({})}};
     response.set_content(state.dump(), "application/json");
   });
+  server.Get("/api/peaks", [this](const httplib::Request&, httplib::Response& response) {
+    std::lock_guard<std::mutex> lock(peaking_);
+    response.set_content(Json{{"ready", peaksFound_}, {"peaks", PeaksJson(peaks_)}}.dump(), "application/json");
+  });
   server.Get("/api/original", [this](const httplib::Request&, httplib::Response& response) {
     StudioPictures original;
     std::string error;
@@ -323,8 +338,6 @@ bool JobOf(const StudioConfig& config, const Options& options, PictureJob* job, 
 }  // namespace
 
 void StudioServer::FindPicturePeaks() {
-  if (peaksFound_) return;
-  peaksFound_ = true;  // once: a picture that cannot be searched shows no peaks
   LoadedPicture loaded;
   GreyPlane grey;
   std::vector<SpectrumPeak> found;
@@ -334,6 +347,7 @@ void StudioServer::FindPicturePeaks() {
   if (!GreyOfPicture(loaded.raster, 15, config_.picture, &grey, &error) ||
       !FindPeaks(session_, grey, PeakSearch{}, &found, &error))
     return;
+  std::lock_guard<std::mutex> lock(peaking_);
   for (const SpectrumPeak& peak : found) {
     const NotchMask notch = DespikeNotch(peak, grey.width, grey.height);
     peaks_.push_back({notch.fx, notch.fy, notch.radius});
@@ -351,7 +365,6 @@ void StudioServer::Compute(const httplib::Request& request, httplib::Response& r
   // A later change came while this one waited: it is the one to compute.
   if (generation != latest_) return Refuse(response, 409, "superseded");
   if (config_.beforeCompute) config_.beforeCompute(generation);
-  FindPicturePeaks();
   const auto started = std::chrono::steady_clock::now();
   RunChain chain(options);
   PictureJob job;
@@ -381,7 +394,6 @@ void StudioServer::Compute(const httplib::Request& request, httplib::Response& r
                        {"kind", pictures.kind},
                        {"command", CommandLine(words)},
                        {"base", CommandLine({})},
-                       {"peaks", PeaksJson(peaks_)},
                        {"milliseconds", ms}};
   {
     std::lock_guard<std::mutex> shown(pictures_);

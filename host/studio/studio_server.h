@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "library/library_session.h"
@@ -83,10 +84,12 @@ class StudioServer {
   StudioConfig config_;
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
-  // The picture's peaks, found once on the first computation: fx, fy and the radius of
-  // the notch that removes each.
+  // The picture's peaks, found once in the background (the search of a large picture
+  // takes longer than a computation): fx, fy and the radius of the notch for each.
+  std::mutex peaking_;
   bool peaksFound_ = false;
   std::vector<std::array<double, 3>> peaks_;
+  std::thread peakSearch_;
   std::atomic<uint64_t> latest_{0};
   std::mutex computing_;   // one computation at a time
   std::mutex pictures_;    // guards shown_

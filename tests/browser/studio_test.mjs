@@ -40,10 +40,10 @@ function startStudio() {
   return { child, address, exited };
 }
 
+writePlantedPhoto(join(folder, 'photo.bmp'), width, height);
 const studio = startStudio();
 let browser = null;
 try {
-  writePlantedPhoto(join(folder, 'photo.bmp'), width, height);
   browser = await launchChromium();
   if (!browser) {
     console.log('skipped: no Chromium on PATH');
@@ -81,6 +81,7 @@ try {
   assert.ok(before > 0.8, `the planted sinusoid is in the first result (${before.toFixed(3)} of it)`);
 
   // The peak finder's pair is marked, listed once (at an angle of 0 ... 180 degrees).
+  await page.waitForFunction(() => window.studio.peaksReady);
   const peaks = await page.evaluate(() => window.studio.peaks);
   assert.equal(peaks.length, 1, `one marked peak: ${JSON.stringify(peaks)}`);
   assert.ok(Math.abs(Math.abs(peaks[0].fx) - kWave.fx) < 1e-3 && Math.abs(Math.abs(peaks[0].fy) - kWave.fy) < 1e-3,

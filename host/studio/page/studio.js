@@ -141,7 +141,6 @@ async function send() {
   state.answer = answer;
   state.base = answer.base;
   state.result = result;
-  state.peaks = answer.peaks || [];
   if (spectrum) {
     state.spectrum = spectrum;
     state.spectrumKey = key;
@@ -495,6 +494,19 @@ async function start() {
   setupSpectrum();
   window.addEventListener('resize', drawAll);
   send();
+  awaitPeaks();
+}
+
+// The peaks are searched once in the background; they are marked when found.
+async function awaitPeaks() {
+  const answer = await (await api('/api/peaks')).json();
+  if (!answer.ready) {
+    setTimeout(awaitPeaks, 500);
+    return;
+  }
+  state.peaks = answer.peaks;
+  state.peaksReady = true;
+  drawSpectrum();
 }
 
 // Where a frequency is drawn on the spectrum, in the page's coordinates.
