@@ -56,8 +56,8 @@ void StudioUpdate(benchmark::State& state) {
   int radius = 0;
   for (auto _ : state) {
     // Each change another radius, as a drag of the notch's ring sends.
-    const std::string body = std::string(R"({"settings": ["--notch", "0.125,0.0625:0.0)") +
-                             std::to_string(10 + radius++ % 5) + R"("]})";
+    const std::string body =
+        std::string(R"({"settings": ["--notch", "0.125,0.0625:0.0)") + std::to_string(10 + radius++ % 5) + R"("]})";
     const httplib::Result answer = client.Post("/api/compute", token, body, "application/json");
     const httplib::Result pixels = client.Get("/api/result", token);
     if (!answer || answer->status != 200 || !pixels || pixels->body.size() != size_t{kSide} * kSide * 4) {

@@ -35,10 +35,10 @@ using Json = nlohmann::json;
 
 // The options of `vexlar run` that shape a picture's result. Options that name other
 // files, or run batches, are not the page's to give.
-const char* const kSettingOptions[] = {
-    "--transform", "-t",      "--layers",      "--pass",   "--stop",       "--structures", "--sigma",
-    "--high",      "--band",  "--shape",       "--units",  "--stripes",    "--notch",      "--despike",
-    "--pad",       "--output-type", "--offset", "--autoscale", "--png-level"};
+const char* const kSettingOptions[] = {"--transform",   "-t",        "--layers",    "--pass",     "--stop",
+                                       "--structures",  "--sigma",   "--high",      "--band",     "--shape",
+                                       "--units",       "--stripes", "--notch",     "--despike",  "--pad",
+                                       "--output-type", "--offset",  "--autoscale", "--png-level"};
 constexpr size_t kLongestWord = 200;
 
 bool IsSettingOption(const std::string& name) {
@@ -66,8 +66,9 @@ bool SameToken(const std::string& given, const std::string& token) {
 }
 
 std::string ShellWord(const std::string& word) {
-  const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                             "0123456789_./:,=+-%@") == std::string::npos;
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789_./:,=+-%@") == std::string::npos;
   if (plain) return word;
   std::string quoted = "'";
   for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -255,8 +256,8 @@ bool StudioServer::Allowed(const httplib::Request& request, httplib::Response& r
   }
   // The page's own requests carry the token in a header; its style sheet and script, which
   // the page names without it, carry the cookie the page came with.
-  std::string given = request.has_param("token") ? request.get_param_value("token")
-                                                 : request.get_header_value("X-Vexlar-Token");
+  std::string given =
+      request.has_param("token") ? request.get_param_value("token") : request.get_header_value("X-Vexlar-Token");
   if (given.empty()) given = CookieValue(request.get_header_value("Cookie"), CookieName());
   if (!SameToken(given, config_.token)) {
     Refuse(response, 403, "a request needs the token the studio printed");

@@ -91,8 +91,8 @@ class StudioServer {
   std::vector<std::array<double, 3>> peaks_;
   std::thread peakSearch_;
   std::atomic<uint64_t> latest_{0};
-  std::mutex computing_;   // one computation at a time
-  std::mutex pictures_;    // guards shown_
+  std::mutex computing_;  // one computation at a time
+  std::mutex pictures_;   // guards shown_
   StudioPictures shown_;
 };
 
