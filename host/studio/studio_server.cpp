@@ -167,11 +167,20 @@ std::string CookieValue(const std::string& header, const std::string& name) {
   return "";
 }
 
+// Sizes a picture from its header against the memory its reading and `work` need, before
+// any pixel is decoded.
+GeometryCheck Sized(MemoryReservation* reservation, const PictureWork& work) {
+  return [reservation, work](const PictureGeometry& geometry, std::string* why) {
+    return reservation->Take(EstimatePicturePeak(geometry, work), why);
+  };
+}
+
 // The picture as read, as the page draws it.
-bool OriginalPixels(const LibrarySession& session, const std::string& picture, StudioPictures* pictures,
-                    std::string* error) {
+bool OriginalPixels(const LibrarySession& session, const std::string& picture, MemoryBudget* budget,
+                    StudioPictures* pictures, std::string* error) {
   FittedPicture original;
-  if (!ReadPicture(session, picture, &original.loaded, error)) return false;
+  MemoryReservation reservation(budget);
+  if (!ReadPicture(session, picture, Sized(&reservation, PictureWork{}), &original.loaded, error)) return false;
   original.inBytes = original.loaded.InBytes();
   for (int k = 0; k < 3; ++k) original.bytePlanes[k] = original.loaded.bytes[original.loaded.raster.colour ? k : 0];
   ResultPixels(original, pictures);
@@ -183,7 +192,7 @@ bool OriginalPixels(const LibrarySession& session, const std::string& picture, S
 std::string StudioServer::CookieName() const { return "vexlar_studio_" + std::to_string(port_); }
 
 StudioServer::StudioServer(const LibrarySession& session, StudioConfig config)
-    : session_(session), config_(std::move(config)), server_(new httplib::Server) {
+    : session_(session), config_(std::move(config)), server_(new httplib::Server), budget_(DefaultMemoryLimit()) {
   if (config_.token.empty()) config_.token = RandomToken();
   Routes();
 }
@@ -297,7 +306,7 @@ void StudioServer::Routes() {
   server.Get("/api/original", [this](const httplib::Request&, httplib::Response& response) {
     StudioPictures original;
     std::string error;
-    if (!OriginalPixels(session_, config_.picture, &original, &error)) return Refuse(response, 500, error);
+    if (!OriginalPixels(session_, config_.picture, &budget_, &original, &error)) return Refuse(response, 500, error);
     response.set_content(std::string(original.result.begin(), original.result.end()), "application/octet-stream");
   });
   server.Post("/api/compute",
@@ -330,9 +339,11 @@ bool ParseSettings(const StudioConfig& config, const std::vector<std::string>& w
 }
 
 // The job as run plans it for the picture and the result.
-bool JobOf(const StudioConfig& config, const Options& options, PictureJob* job, std::string* error) {
+bool JobOf(const StudioConfig& config, const Options& options, MemoryBudget* budget, PictureJob* job,
+           std::string* error) {
   job->input = config.picture;
   job->output = config.result;
+  job->budget = budget;
   return TakeOutputOptions(options, job, error);
 }
 
@@ -343,7 +354,10 @@ void StudioServer::FindPicturePeaks() {
   GreyPlane grey;
   std::vector<SpectrumPeak> found;
   std::string error;
-  if (!ReadPicture(session_, config_.picture, &loaded, &error)) return;
+  MemoryReservation reservation(&budget_);
+  PictureWork work;
+  work.layerMask = 1;  // one grey plane through the FFT
+  if (!ReadPicture(session_, config_.picture, Sized(&reservation, work), &loaded, &error)) return;
   loaded.ToFloatPlanes();
   if (!GreyOfPicture(loaded.raster, 15, config_.picture, &grey, &error) ||
       !FindPeaks(session_, grey, PeakSearch{}, &found, &error))
@@ -369,7 +383,7 @@ void StudioServer::Compute(const httplib::Request& request, httplib::Response& r
   const auto started = std::chrono::steady_clock::now();
   RunChain chain(options);
   PictureJob job;
-  if (!JobOf(config_, options, &job, &error)) return Refuse(response, 400, error);
+  if (!JobOf(config_, options, &budget_, &job, &error)) return Refuse(response, 400, error);
   StudioPictures pictures;
   pictures.generation = generation;
   job.spectra.observe = [&pictures](const FrequencyRecord& record) { SpectrumPixels(record, &pictures); };
@@ -412,7 +426,7 @@ void StudioServer::Save(const httplib::Request& request, httplib::Response& resp
   std::lock_guard<std::mutex> lock(computing_);
   RunChain chain(options);
   PictureJob job;
-  if (!JobOf(config_, options, &job, &error)) return Refuse(response, 400, error);
+  if (!JobOf(config_, options, &budget_, &job, &error)) return Refuse(response, 400, error);
   StepTimes times;
   JobFailure failure = JobFailure::Work;
   bool done = false;

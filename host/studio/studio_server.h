@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "library/library_session.h"
+#include "pipeline/memory_budget.h"
 
 namespace httplib {
 class Server;
@@ -91,6 +92,7 @@ class StudioServer {
   std::vector<std::array<double, 3>> peaks_;
   std::thread peakSearch_;
   std::atomic<uint64_t> latest_{0};
+  MemoryBudget budget_;   // the machine's memory, shared by the computations and the search
   std::mutex computing_;  // one computation at a time
   std::mutex pictures_;   // guards shown_
   StudioPictures shown_;
