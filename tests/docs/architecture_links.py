@@ -60,7 +60,9 @@ def read_tables(path):
                 continue
             if rows is False or all(re.fullmatch(r":?-+:?", c) for c in row):
                 continue
-            rows.append((number, folder_of(row[0]), row[1], row[2]))
+            # A row that says "(native only)" names a target the Windows build leaves out.
+            native_only = len(row) > 3 and "(native only)" in row[3]
+            rows.append((number, folder_of(row[0]), row[1], row[2], native_only))
     return tables
 
 
@@ -92,13 +94,14 @@ def main(page, graph_file):
     if not tables:
         print(f"{page}: no table with the columns folder | target | may use")
         return 1
-    targets_by_folder = {folder: target for rows in tables for _, folder, target, _ in rows}
+    targets_by_folder = {folder: target for rows in tables for _, folder, target, _, _ in rows}
     problems = []
     for rows in tables:
-        for line, folder, target, uses in rows:
+        for line, folder, target, uses, native_only in rows:
             where = f"{page}:{line}: {target}"
             if target not in graph:
-                problems.append(f"{where}: no such target in the build")
+                if not native_only:
+                    problems.append(f"{where}: no such target in the build")
                 continue
             built_in, links = graph[target]
             if built_in != folder:
@@ -112,7 +115,7 @@ def main(page, graph_file):
                 problems.append(f"{where}: links {', '.join(missing)}, which 'may use' does not list")
             if extra:
                 problems.append(f"{where}: 'may use' lists {', '.join(extra)}, which it does not link")
-        folders = {folder for _, folder, _, _ in rows}
+        folders = {folder for _, folder, _, _, _ in rows}
         parents = {str(PurePosixPath(folder).parent) for folder in folders}
         for target, (folder, _) in sorted(graph.items()):
             if str(PurePosixPath(folder).parent) in parents and folder not in folders:

@@ -6,15 +6,39 @@
 #include <fstream>
 #include <iterator>
 
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
+namespace {
+
+long ProcessId() {
+#if defined(_WIN32)
+  return static_cast<long>(_getpid());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
+
+}  // namespace
+
+// A folder of this process's own: the test programs run many at once (one per kernel path
+// and test), so the name carries the process id and is created only if it is new.
 TempFolder::TempFolder() {
   static std::atomic<int> serial{0};
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  const fs::path folder =
-      fs::temp_directory_path() / ("vexlar-test-" + std::to_string(stamp) + "-" + std::to_string(serial++));
-  fs::create_directories(folder);
-  path_ = folder.string();
+  for (;;) {
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    const fs::path folder = fs::temp_directory_path() / ("vexlar-test-" + std::to_string(ProcessId()) + "-" +
+                                                         std::to_string(stamp) + "-" + std::to_string(serial++));
+    if (fs::create_directory(folder)) {
+      path_ = folder.string();
+      return;
+    }
+  }
 }
 
 TempFolder::~TempFolder() {
