@@ -10,6 +10,7 @@
 #include "filtering/band_shapes.h"
 #include "filtering/padding.h"
 #include "filtering/stripes_and_notches.h"
+#include "formats/raster.h"
 #include "formats/sample_types.h"
 #include "library/transform_sizes.h"
 #include "spectrum/magnitude_scale.h"
@@ -78,7 +79,7 @@ bool ParseLayers(const std::string& text, uint32_t* mask, bool* alpha) {
   return true;
 }
 
-// "64,64,32" -> three sizes 1 ... 32767.
+// "64,64,32" -> three sizes 1 ... kLargestSide.
 bool ParseSizeTriple(const std::string& text, int64_t sizes[3]) {
   const std::vector<std::string> parts = SplitCommas(text);
   if (parts.size() != 3) return false;
@@ -86,7 +87,7 @@ bool ParseSizeTriple(const std::string& text, int64_t sizes[3]) {
     const std::string& part = parts[axis];
     if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos) return false;
     const int count = std::atoi(part.c_str());
-    if (count < 1 || count > 32767) return false;
+    if (count < 1 || count > kLargestSide) return false;
     sizes[axis] = count;
   }
   return true;
@@ -282,7 +283,7 @@ bool TakeMaxMemory(const std::string& value, Options* o, std::string* error) {
 }
 
 bool TakeSize(const std::string& value, Options* o, std::string* error) {
-  if (!ParseSizeTriple(value, o->rawSizes)) return Refuse(error, "size '" + value + "' is not X,Y,Z with each 1 ... 32767");
+  if (!ParseSizeTriple(value, o->rawSizes)) return Refuse(error, "size '" + value + "' is not X,Y,Z with each 1 ... " + std::to_string(kLargestSide));
   o->hasRawSize = true;
   return true;
 }

@@ -76,11 +76,4 @@ FileIdentity IdentifyFile(const std::string& path, bool input) {
   return path == kStandardStream ? IdentifyStandard(input) : IdentifyPath(path);
 }
 
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  // Streams under wine and Windows carry no index: only files and folders compare.
-  const bool comparable = a.kind != FileKind::Missing && b.kind != FileKind::Missing &&
-                          (a.device != 0 || a.index != 0);
-  return comparable && a.device == b.device && a.index == b.index;
-}
-
 }  // namespace cli

@@ -26,9 +26,6 @@ struct FileIdentity {
 // for standard output otherwise.
 FileIdentity IdentifyFile(const std::string& path, bool input);
 
-// Whether two identities are one existing file.
-bool SameFile(const FileIdentity& a, const FileIdentity& b);
-
 // The name that stands for standard input or output.
 constexpr char kStandardStream[] = "-";
 

@@ -55,15 +55,6 @@ bool ParseBandShape(const std::string& text, BandShape* shape, std::string* erro
   return true;
 }
 
-std::string DescribeBandShape(const BandShape& shape) {
-  switch (shape.kind) {
-    case EdgeKind::Hard: return "hard";
-    case EdgeKind::Gaussian: return "gaussian";
-    case EdgeKind::Butterworth: return "butterworth:" + std::to_string(shape.order);
-  }
-  return "hard";
-}
-
 double LowPassGain(const BandShape& shape, double distance, double cutoff) {
   if (cutoff <= 0.0) return distance <= 0.0 ? 1.0 : 0.0;
   const double x = distance / cutoff;

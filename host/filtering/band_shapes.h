@@ -17,8 +17,6 @@ struct BandShape {
 
 // "hard", "gaussian", "butterworth" or "butterworth:ORDER" (ORDER 1 ... 20).
 bool ParseBandShape(const std::string& text, BandShape* shape, std::string* error);
-// The same spelling back, "butterworth:4".
-std::string DescribeBandShape(const BandShape& shape);
 
 // Gain of a low-pass at distance `distance` from its centre with cut-off `cutoff`:
 // hard 1 up to the cut-off and 0 beyond, Gaussian 2^-(d/c)^2, Butterworth

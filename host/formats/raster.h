@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/sample_types.h"
+#include "rules/input_rules.h"
 
 namespace cli {
 
@@ -46,9 +47,10 @@ struct Raster {
   int ChannelPlane(int c) const { return colour && c < 3 ? 2 - c : c; }
 };
 
-// The largest picture the host takes: every side fits the lattice's 16-bit sizes, and
-// the float planes stay within a few gigabytes.
-constexpr int64_t kLargestSide = 32767;
+// The largest picture or volume the host takes: every side fits the lattice's 16-bit
+// sizes (the one limit every check and message of the host uses), and the float planes
+// stay within a few gigabytes.
+constexpr int64_t kLargestSide = input_rules::kLargestLatticeSide;
 constexpr int64_t kLargestSampleCount = int64_t{1} << 30;
 
 }  // namespace cli

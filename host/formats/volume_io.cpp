@@ -11,13 +11,13 @@
 #include <sstream>
 
 #include "files/result_file.h"
+#include "formats/raster.h"
 
 namespace cli {
 namespace {
 
 // Voxels the host takes at most: the largest grid a transform works on.
 constexpr int64_t kLargestVoxelCount = int64_t{1} << 29;
-constexpr int64_t kLargestSize = 32767;
 
 std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -87,8 +87,8 @@ bool ParseSizes(const std::string& value, int64_t sizes[3], std::string* error) 
   std::vector<std::string> words;
   if (!AxisWords(value, "sizes", "entries", &words, error)) return false;
   for (int axis = 0; axis < 3; ++axis) {
-    if (!ParseInteger(words[axis], &sizes[axis]) || sizes[axis] < 1 || sizes[axis] > kLargestSize) {
-      *error = "size '" + words[axis] + "' is not a whole number from 1 to 32767";
+    if (!ParseInteger(words[axis], &sizes[axis]) || sizes[axis] < 1 || sizes[axis] > kLargestSide) {
+      *error = "size '" + words[axis] + "' is not a whole number from 1 to " + std::to_string(kLargestSide);
       return false;
     }
   }
