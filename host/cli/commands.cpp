@@ -61,15 +61,18 @@ bool WithinMemory(const std::string& subject, const StepTimes& times, std::strin
 
 // --format, else the output's extension; standard output, devices and pipes get BMP
 // unless told otherwise.
-bool ChooseOutputFormat(const Options& options, const std::string& output, PictureFormat* format,
+bool ChooseOutputFormat(const Options& options, const std::string& output, const PictureFormat** format,
                         std::string* error) {
-  if (!options.format.empty()) return ParseFormatName(options.format, format);
-  *format = PictureFormat::Bmp;
+  if (!options.format.empty()) {
+    *format = FormatNamed(options.format);  // the parser took only names of the table
+    return true;
+  }
   const bool stream = output == kStandardStream || IdentifyFile(output, false).kind == FileKind::Stream;
   std::string why;
-  if (OutputFormatFor(output, format, &why) || stream) return true;
-  *error = why;
-  return false;
+  if (OutputFormatFor(output, format, &why)) return true;
+  *format = &BmpFormat();
+  if (!stream) *error = why;
+  return stream;
 }
 
 // Where -v reports go: standard output, unless a result is written there.
@@ -150,7 +153,7 @@ RunChain::RunChain(const Options& options)
 bool TakeOutputOptions(const Options& options, PictureJob* job, std::string* error) {
   if (!ChooseOutputFormat(options, job->output, &job->format, error)) return false;
   job->result = options.result;
-  job->pngLevel = options.pngLevel;
+  job->writing.pngLevel = options.pngLevel;
   job->alphaNamed = options.alphaLayer;
   return true;
 }

@@ -13,11 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool HasPictureExtension(const fs::path& path) {
-  const std::string extension = path.extension().string();
-  PictureFormat format;
-  return extension.size() > 1 && ParseFormatName(extension.substr(1), &format);
-}
+bool HasPictureExtension(const fs::path& path) { return FormatOfExtension(path.string()) != nullptr; }
 
 bool ListPictures(const std::string& folder, std::vector<std::string>* pictures, std::string* error) {
   std::error_code code;

@@ -232,8 +232,7 @@ class Parser {
   // or the input's kind (volume).
   bool CheckFormat() const {
     const Options& o = *options_;
-    PictureFormat picture;
-    if (o.format.empty() || (o.command == Command::Run && ParseFormatName(o.format, &picture))) return true;
+    if (o.format.empty() || (o.command == Command::Run && FormatNamed(o.format) != nullptr)) return true;
     if (o.command == Command::Volume && (o.format == "nrrd" || o.format == "raw")) return true;
     return Refuse(error_, "unknown format '" + o.format + "' for " + commandName_ + " (see vexlar --help)");
   }

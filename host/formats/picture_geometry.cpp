@@ -6,6 +6,8 @@
 #include <cstring>
 #include <set>
 
+#include "formats/picture_formats.h"
+
 namespace cli {
 namespace {
 
@@ -384,14 +386,13 @@ GeometryAnswer PnmGeometry(const HeaderSource& source, PictureGeometry* geometry
 }
 
 GeometryAnswer ReadPictureGeometry(const HeaderSource& source, PictureGeometry* geometry, std::string* why) {
-#if defined(VEXLAR_PICTURE_LIBRARIES)
-  const auto readers = {BmpGeometry, PngGeometry, TiffGeometry, PnmGeometry};
-#else
-  // PNG and TIFF are refused by name in a build without their libraries.
-  const auto readers = {BmpGeometry, PnmGeometry};
-#endif
-  for (auto reader : readers) {
-    const GeometryAnswer answer = reader(source, geometry, why);
+  // Each row of the format table names its header reader. A format this build does not
+  // decode is left to the decoders, which refuse it by name; PGM and PPM share one reader.
+  GeometryAnswer (*tried)(const HeaderSource&, PictureGeometry*, std::string*) = nullptr;
+  for (const PictureFormat* format : PictureFormats()) {
+    if (format->geometry == nullptr || format->read == nullptr || format->geometry == tried) continue;
+    tried = format->geometry;
+    const GeometryAnswer answer = format->geometry(source, geometry, why);
     if (answer != GeometryAnswer::Unknown) return answer;
   }
   return GeometryAnswer::Unknown;

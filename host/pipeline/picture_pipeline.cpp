@@ -53,11 +53,10 @@ bool CheckSizes(const Raster& picture, int32_t kind, const std::string& input, s
   return false;
 }
 
-// Rough time to encode and write a picture (measured: PNG's compression 12 to 64 ns a
-// sample, the uncompressed formats 2 to 3 ns).
-double SaveSeconds(PictureFormat format, const Raster& picture) {
+// Rough time to encode and write a picture, from its format's cost a sample.
+double SaveSeconds(const PictureFormat& format, const Raster& picture) {
   const double samples = static_cast<double>(picture.PlaneSize()) * picture.PlaneCount();
-  return samples * (format == PictureFormat::Png ? 40e-9 : 3e-9);
+  return samples * format.saveNanoseconds * 1e-9;
 }
 
 int SampleBytes(SampleType type) { return type == SampleType::U8 ? 1 : type == SampleType::U16 ? 2 : 4; }
@@ -159,7 +158,7 @@ bool ComputePicture(const LibrarySession& session, const PictureJob& job, const 
     *error = "the ForwardTransform settings block is not 8 bytes of settings";
     return false;
   }
-  const PictureFormat format = job.format;
+  const PictureFormat& format = *job.format;
   // From the header, before any pixel is decoded: sides the transform takes, and the
   // job's estimated peak out of the run's memory, held until the result is let go.
   fitted->reservation = std::make_unique<MemoryReservation>(job.budget);
@@ -190,7 +189,7 @@ bool ComputePicture(const LibrarySession& session, const PictureJob& job, const 
     *error = job.output + ": " + why + (job.result.typeGiven ? "" : ", the input's type (see --output-type)");
     return false;
   }
-  if (!FormatHoldsShape(format, picture, &why)) {
+  if (!FormatHoldsShape(format, picture, job.writing, &why)) {
     *error = job.output + ": " + why;
     return false;
   }
@@ -207,13 +206,17 @@ bool ComputePicture(const LibrarySession& session, const PictureJob& job, const 
     return false;
   }
   // A bitmap (which holds only u8) from a picture in bytes never needs float planes.
-  fitted->inBytes = loaded.InBytes() && format == PictureFormat::Bmp;
+  fitted->inBytes = loaded.InBytes() && format.fromBytes;
   if (fitted->inBytes) {
     FitIntoBytes(results, job.result.scaling, &loaded);
     BitmapPlanes(loaded, fitted->bytePlanes);
   } else {
     loaded.ToFloatPlanes();
     FitIntoPlanes(results, type, job.result.scaling, &picture);
+    if (picture.alpha && !format.alpha) {  // --drop-alpha, which FormatHoldsShape checked
+      picture.planes.pop_back();
+      picture.alpha = false;
+    }
   }
   return true;
 }
@@ -223,7 +226,7 @@ bool SaveFittedPicture(const LibrarySession& session, const PictureJob& job, con
   const Raster& picture = fitted.loaded.raster;
   times->Start();
   if (fitted.inBytes ? !WriteBmpBytes(session, picture.width, picture.height, fitted.bytePlanes, job.output, error)
-                     : !WritePicture(session, picture, job.format, job.output, error, job.pngLevel))
+                     : !WritePicture(session, picture, *job.format, job.writing, job.output, error))
     return false;
   times->Stop("save");
   return true;

@@ -20,8 +20,8 @@ struct PictureJob {
   std::string output;
   SpectrumTargets spectra;
   ResultOptions result;
-  PictureFormat format = PictureFormat::Bmp;  // the output's
-  int pngLevel = kDefaultPngLevel;            // the output's compression, when it is a PNG
+  const PictureFormat* format = &BmpFormat();  // the output's
+  PictureWriteSettings writing;               // the output's compression, quality, alpha
   bool alphaNamed = false;                    // the layers name 4, alpha, which "all" leaves out
   MemoryBudget* budget = nullptr;             // the run's, shared by its jobs; null: no limit
 };

@@ -94,8 +94,8 @@ bool IsNrrd(const std::string& path) { return Extension(path) == "nrrd"; }
 }  // namespace
 
 bool IsSpectrumDataPath(const std::string& path) {
-  PictureFormat format;
-  return IsNrrd(path) || (ParseFormatName(Extension(path), &format) && format == PictureFormat::Tiff);
+  const PictureFormat* format = FormatOfExtension(path);
+  return IsNrrd(path) || (format != nullptr && format->stacks && format->Holds(SampleType::F32));
 }
 
 bool WriteSpectrumData(const LibrarySession& session, const FrequencyRecord& record, SpectrumPart part,
@@ -127,13 +127,17 @@ bool WriteSpectrumData(const LibrarySession& session, const FrequencyRecord& rec
     return false;
   }
   if (IsNrrd(path)) return WriteWhole(path, Header(record, part, layers), LittleEndian(values), error);
+  if (!IsSpectrumDataPath(path)) {
+    *error = path + ": spectrum data is written as .nrrd or as a float TIFF stack (.tif)";
+    return false;
+  }
   Raster stack;
   stack.width = record.sizes[0];
   stack.height = record.sizes[1];
   stack.depth = part == SpectrumPart::Complex ? 2 * layers : layers;
   stack.type = SampleType::F32;
   stack.planes.push_back(std::move(values));
-  return WritePicture(session, stack, PictureFormat::Tiff, path, error);
+  return WritePicture(session, stack, *FormatOfExtension(path), PictureWriteSettings(), path, error);
 }
 
 }  // namespace cli

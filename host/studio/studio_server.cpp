@@ -457,7 +457,7 @@ void OpenInBrowser(const std::string& address) {
 int RunStudio(const LibrarySession& session, const std::string& picture, const std::string& given, int port,
               bool open) {
   std::string error;
-  PictureFormat format;
+  const PictureFormat* format = nullptr;
   std::string result = given;
   if (result.empty()) {
     // NAME-studio.EXT beside the picture, in the picture's format when the host writes it.

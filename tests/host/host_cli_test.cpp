@@ -181,7 +181,13 @@ TEST(HostErrors, AModuleThatRefusesIsNamedWithTheFile) {
   EXPECT_TRUE(ReadFileBytes(folder.Path("out.bmp")).empty());
 }
 
-// Bitmaps the loader cannot take, told apart before it runs.
+#if defined(_WIN32)
+constexpr char kJpegRefusal[] = "JPEG is read and written by the Linux build only; this build takes BMP, PGM and PPM";
+#else
+constexpr char kJpegRefusal[] = "unreadable JPEG (";
+#endif
+
+// Bitmaps the loader cannot take, told apart before it runs; other files by what they are.
 TEST(HostErrors, InputPicturesThatCannotBeReadNameTheFileAndTheReason) {
   TempFolder folder;
   auto bitmap = [](int32_t width, int32_t height, int bits, uint32_t compression, size_t dataBytes) {
@@ -198,6 +204,10 @@ TEST(HostErrors, InputPicturesThatCannotBeReadNameTheFileAndTheReason) {
   } cases[] = {
       {"text.bmp", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a picture the host reads (BMP, "},
       {"empty.bmp", {}, "not a picture the host reads"},
+      // Files of other kinds are named as what they are.
+      {"anim.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, "a GIF picture, which the host does not read (it reads BMP, "},
+      {"mask.pbm", {'P', '4', '\n', '8', ' ', '1', '\n', 0}, "a PBM bitmap (P4), which the host does not read"},
+      {"junk.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 'x'}, kJpegRefusal},
       {"short.bmp", {'B', 'M', 0, 0}, "truncated bitmap (file of 4 bytes is shorter than the 54-byte headers)"},
       {"sixteen.bmp", bitmap(4, 4, 16, 2, 32), "unsupported bitmap variant (compression 2 with 16 bits)"},
       {"twelve.bmp", bitmap(4, 4, 12, 0, 32), "unsupported bitmap variant (12 bits per pixel)"},
@@ -217,8 +227,9 @@ TEST(HostErrors, InputPicturesThatCannotBeReadNameTheFileAndTheReason) {
   HostRun run = RunVexlar({"run", folder.Path("absent.bmp"), "-o", folder.Path("out.bmp")});
   EXPECT_EQ(run.status, 1);
   ExpectOneLine(run, folder.Path("absent.bmp") + ": cannot open (");
-  // A folder is read picture by picture, each failing with its own line.
-  run = RunVexlar({"run", folder.path(), "-o", folder.Path("out")});
+  // A folder is read picture by picture, each failing with its own line (into bitmaps, which
+  // every build writes).
+  run = RunVexlar({"run", folder.path(), "-o", folder.Path("out"), "--format", "bmp"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find(folder.Path("text.bmp") + ": not a picture the host reads"), std::string::npos)
       << run.output;

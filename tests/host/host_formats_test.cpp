@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_fixtures.h"
@@ -93,6 +94,12 @@ TEST(HostFormats, ResultOptionsFitTheResultsIntoTheOutputType) {
   EXPECT_EQ(*std::max_element(result.samples.begin(), result.samples.end()), 65535);
 }
 
+#if defined(_WIN32)
+const std::string kWrittenExtensions = ".bmp, .pgm or .ppm";
+#else
+const std::string kWrittenExtensions = ".bmp, .png, .tif, .tiff, .pgm, .ppm, .jpg or .jpeg";
+#endif
+
 // Refusals name the file and the reason; those found on the command line come before
 // any file is read.
 TEST(HostFormats, OutputsAndLayersTheInputCannotHaveAreRefused) {
@@ -104,10 +111,8 @@ TEST(HostFormats, OutputsAndLayersTheInputCannotHaveAreRefused) {
     int status;
     std::string message;
   } cases[] = {
-      {{"run", folder.Path("absent.pgm"), "-o", folder.Path("out.jpg")},
-       2,
-       folder.Path("out.jpg") +
-           ": unknown extension '.jpg' (pictures are written as .bmp, .png, .tif, .tiff, .pgm or .ppm)"},
+      {{"run", folder.Path("absent.pgm"), "-o", folder.Path("out.gif")}, 2,
+       folder.Path("out.gif") + ": unknown extension '.gif' (pictures are written as " + kWrittenExtensions + ")"},
       {{"run", in, "-o", folder.Path("out")}, 2, folder.Path("out") + ": no extension"},
       {{"run", in, "-o", folder.Path("out.pgm"), "--layers", "2,3"},
        2,
@@ -326,6 +331,92 @@ TEST(HostFormats, NrrdVolumesOfEveryTypeAndEncoding) {
     std::transform(header.begin(), header.end(), header.begin(), [](unsigned char ch) { return std::tolower(ch); });
     EXPECT_NE(header.find(std::string("encoding: ") + c.encoding), std::string::npos) << label;
   }
+}
+
+// Debian's python3-pil serves the system's interpreter, which a user's own may hide;
+// empty when neither has Pillow.
+std::string PillowPython() {
+  for (const char* candidate : {"python3", "/usr/bin/python3"})
+    if (RunShell(std::string(candidate) + " -c 'import PIL'").status == 0) return candidate;
+  return "";
+}
+
+// A smooth pattern, as photographs are, of `channels` interleaved bytes a pixel.
+std::vector<uint8_t> SmoothBytes(int channels) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      for (int c = 0; c < channels; ++c)
+        out.push_back(static_cast<uint8_t>(std::lround(128 + 90 * std::sin(0.15 * x + 0.4 * c) * std::cos(0.2 * y))));
+  return out;
+}
+
+// JPEG of ImageMagick and Pillow, grey and colour, baseline and progressive, is read as
+// they decode it; the host's JPEG results are read by both.
+TEST(HostFormats, JpegIsReadAsOtherToolsDecodeItAndWrittenForThem) {
+  const std::string python = PillowPython();
+  if (!Have("convert") || python.empty())
+    GTEST_SKIP() << "ImageMagick or Pillow is not installed (scripts/install-deps.sh installs them)";
+  TempFolder folder;
+  const std::string cd = "cd '" + folder.path() + "' && ";
+  const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+  const std::string pillowSize = "(" + std::to_string(kWidth) + ", " + std::to_string(kHeight) + ")";
+  const struct {
+    const char* raw;   // ImageMagick's sample layout
+    const char* make;  // the command that makes in.jpg from in.raw
+  } cases[] = {
+      {"gray", "convert -size SIZE -depth 8 gray:in.raw -quality 80 in.jpg"},
+      {"rgb", "convert -size SIZE -depth 8 rgb:in.raw -quality 75 -interlace Plane in.jpg"},
+      {"gray", "PY -c \"from PIL import Image; Image.frombytes('L', PSIZE, open('in.raw', 'rb').read())"
+               ".save('in.jpg', quality=70, progressive=True)\""},
+      {"rgb", "PY -c \"from PIL import Image; Image.frombytes('RGB', PSIZE, open('in.raw', 'rb').read())"
+              ".save('in.jpg', quality=85)\""},
+  };
+  for (const auto& c : cases) {
+    std::string make = c.make;
+    for (const auto& [word, value] : {std::pair<std::string, std::string>{"PSIZE", pillowSize}, {"SIZE", size},
+                                      {"PY", python}})
+      for (size_t at = make.find(word); at != std::string::npos; at = make.find(word)) make.replace(at, word.size(), value);
+    const bool colour = std::string(c.raw) == "rgb";
+    WriteFileBytes(folder.Path("in.raw"), SmoothBytes(colour ? 3 : 1));
+    Shell(cd + make);
+    HostRun run = RunVexlar({"run", folder.Path("in.jpg"), "-o", folder.Path("out.png"), "-t", "dct"});
+    ASSERT_EQ(run.status, 0) << make << "\n" << run.output;
+    EXPECT_EQ(ReadFileBytes(folder.Path("out.png")).at(25), colour ? 2 : 0) << make << ": PNG colour type";
+    Shell(cd + "convert in.jpg -depth 8 " + c.raw + ":expected.raw && convert out.png -depth 8 " + c.raw + ":got.raw");
+    const std::vector<uint8_t> expected = ReadFileBytes(folder.Path("expected.raw"));
+    const std::vector<uint8_t> got = ReadFileBytes(folder.Path("got.raw"));
+    ASSERT_EQ(got.size(), expected.size()) << make;
+    int largest = 0;
+    for (size_t i = 0; i < got.size(); ++i) largest = std::max(largest, std::abs(got[i] - expected[i]));
+    EXPECT_LE(largest, 1) << make << " against ImageMagick's decoding";
+
+    // The host writes the picture as JPEG again; Pillow reads it as a JPEG of the same
+    // kind, close to the picture it was made from.
+    run = RunVexlar({"run", folder.Path("out.png"), "-o", folder.Path("again.jpg")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const HostRun check =
+        Shell(cd + python + " -c \"from PIL import Image; a, b = Image.open('out.png'), Image.open('again.jpg'); "
+                            "d = [abs(x - y) for p, q in zip(a.getdata(), b.getdata()) for x, y in "
+                            "zip(p if isinstance(p, tuple) else (p,), q if isinstance(q, tuple) else (q,))]; "
+                            "print(b.format, b.mode, b.size == a.size, sum(d) / len(d) < 2)\"");
+    EXPECT_EQ(check.output, std::string("JPEG ") + (colour ? "RGB" : "L") + " True True\n") << make;
+  }
+
+  // Standard output gets JPEG when asked; CMYK and cut files are refused by name.
+  HostRun run = RunShell(VexlarCommand({"run", folder.Path("out.png"), "-o", "-", "--format", "jpg"}) + " | head -c 3");
+  EXPECT_EQ(run.output, "\xFF\xD8\xFF");
+  Shell(cd + "convert in.jpg -colorspace CMYK cmyk.jpg");
+  run = RunVexlar({"run", folder.Path("cmyk.jpg"), "-o", folder.Path("x.png")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "vexlar: " + folder.Path("cmyk.jpg") +
+                            ": a CMYK JPEG, which the host does not read (it reads grey and colour JPEG)\n");
+  std::vector<uint8_t> cut = ReadFileBytes(folder.Path("in.jpg"));
+  cut.resize(cut.size() - 100);
+  WriteFileBytes(folder.Path("cut.jpg"), cut);
+  run = RunVexlar({"run", folder.Path("cut.jpg"), "-o", folder.Path("x.png")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "vexlar: " + folder.Path("cut.jpg") + ": truncated JPEG (the data ends before the last row)\n");
 }
 
 // A compression libtiff was not built with is named, with what to do instead.

@@ -54,14 +54,19 @@ const Mistake kMistakes[] = {
      {"run", "in.tif", "-o", "out.tif"},
      1,
      "vexlar: in.tif: unsupported TIFF compression 34712 (save it uncompressed, or with LZW, Deflate or PackBits)"},
-    {Build::Both,
-     {"run", "in.png", "-o", "out.jpg"},
+    {Build::Linux,
+     {"run", "in.png", "-o", "out.gif"},
      2,
-     "vexlar: out.jpg: unknown extension '.jpg' (pictures are written as .bmp, .png, .tif, .tiff, .pgm or .ppm)"},
+     "vexlar: out.gif: unknown extension '.gif' (pictures are written as .bmp, .png, .tif, .tiff, .pgm, .ppm, .jpg or "
+     ".jpeg)"},
     {Build::Linux,
      {"run", "notes.txt", "-o", "out.bmp"},
      1,
-     "vexlar: notes.txt: not a picture the host reads (BMP, PNG, TIFF, PGM or PPM)"},
+     "vexlar: notes.txt: not a picture the host reads (BMP, PNG, TIFF, PGM, PPM or JPEG)"},
+    {Build::Linux,
+     {"run", "anim.gif", "-o", "out.bmp"},
+     1,
+     "vexlar: anim.gif: a GIF picture, which the host does not read (it reads BMP, PNG, TIFF, PGM, PPM or JPEG)"},
     {Build::Linux,
      {"run", "deep.png", "-o", "out.bmp"},
      2,
@@ -69,7 +74,7 @@ const Mistake kMistakes[] = {
     {Build::Linux,
      {"run", "alpha.png", "-o", "out.bmp"},
      2,
-     "vexlar: out.bmp: BMP holds no alpha (write .png or .tif to keep it)"},
+     "vexlar: out.bmp: BMP holds no alpha (write .png or .tif to keep it, or give --drop-alpha to leave it out)"},
     {Build::Linux,
      {"run", "float.tif", "-o", "out.png"},
      2,
@@ -92,6 +97,7 @@ const Mistake kMistakes[] = {
 // Windows build is given the first bytes of a PNG, which it refuses by them.
 bool MakeInputs(const TempFolder& folder) {
   WriteFileBytes(folder.Path("notes.txt"), {'n', 'o', 't', 'e', 's', '\n'});
+  WriteFileBytes(folder.Path("anim.gif"), {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0});
   const std::string nrrd = "NRRD0004\ntype: short\ndimension: 3\nsizes: 2 2 2\nencoding: raw\nendian: little\n\n";
   std::vector<uint8_t> volume(nrrd.begin(), nrrd.end());
   volume.resize(volume.size() + 16, 0);
