@@ -133,6 +133,42 @@ TEST(HostFormats, OutputsAndLayersTheInputCannotHaveAreRefused) {
   EXPECT_EQ(folder.FileNames().size(), 1u);  // the input only
 }
 
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// Samples are scaled by maxval to the full 8- or 16-bit range, binary and ASCII alike:
+// maxval 1 is black and white.
+TEST(HostFormats, PnmSamplesAreScaledByMaxval) {
+  TempFolder folder;
+  const struct {
+    std::string file;
+    const char* output;
+    const char* header;            // the result's
+    std::vector<uint8_t> samples;  // and its samples' bytes
+  } cases[] = {
+      {std::string("P5\n2 1\n1\n\x01\x00", 12), "out.pgm", "P5\n2 1\n255\n", {255, 0}},
+      {"P2\n2 1\n1\n1 0\n", "out.pgm", "P5\n2 1\n255\n", {255, 0}},
+      // Exactly between two levels rounds up; above maxval counts as maxval.
+      {"P2 # grey\n4 1\n100\n0 50 100 200\n", "out.pgm", "P5\n4 1\n255\n", {0, 128, 255, 255}},
+      {std::string("P5\n3 1\n1000\n\x00\x00\x01\xF4\x03\xE8", 18), "out.pgm", "P5\n3 1\n65535\n",
+       {0, 0, 128, 0, 255, 255}},
+      {"P3\n2 1\n3\n3 0 1\n2 3 0\n", "out.ppm", "P6\n2 1\n255\n", {255, 0, 85, 170, 255, 0}},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(folder.Path("in.pnm"), Bytes(c.file));
+    const HostRun run = RunVexlar({"run", folder.Path("in.pnm"), "-o", folder.Path(c.output)});
+    ASSERT_EQ(run.status, 0) << c.file << "\n" << run.output;
+    std::vector<uint8_t> expected = Bytes(c.header);
+    expected.insert(expected.end(), c.samples.begin(), c.samples.end());
+    EXPECT_EQ(ReadFileBytes(folder.Path(c.output)), expected) << c.file;
+  }
+  // ASCII files too short for their samples are refused before anything is allocated.
+  WriteFileBytes(folder.Path("short.pgm"), Bytes("P2\n30000 30000\n255\n1 2 3\n"));
+  const HostRun run = RunVexlar({"run", folder.Path("short.pgm"), "-o", folder.Path("out.pgm")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "vexlar: " + folder.Path("short.pgm") +
+                            ": truncated PGM/PPM (the samples need at least 1799999999 bytes, the file has 6)\n");
+}
+
 #if !defined(_WIN32)
 
 constexpr int kWidth = 37;  // odd sizes: padded and cropped back by every kind
@@ -349,6 +385,63 @@ std::vector<uint8_t> SmoothBytes(int channels) {
       for (int c = 0; c < channels; ++c)
         out.push_back(static_cast<uint8_t>(std::lround(128 + 90 * std::sin(0.15 * x + 0.4 * c) * std::cos(0.2 * y))));
   return out;
+}
+
+// ImageMagick and Pillow read PGM and PPM of every maxval as the host does, binary and
+// ASCII, 8 and 16 bits, to within one level: where a sample lies exactly between two
+// levels (30 of maxval 100 is 76.5) the host rounds up, ImageMagick passes it through 16
+// bits and Pillow through floating point, and either may give the lower one. Pillow is
+// asked about grey, and colour of 8 bits, which is all it keeps.
+TEST(HostFormats, PnmOfEveryMaxvalReadsAsOtherToolsReadIt) {
+  const std::string python = PillowPython();
+  if (!Have("convert") || python.empty())
+    GTEST_SKIP() << "ImageMagick or Pillow is not installed (scripts/install-deps.sh installs them)";
+  TempFolder folder;
+  const std::string cd = "cd '" + folder.path() + "' && ";
+  std::string pillowPairs;
+  for (const char kind : {'2', '3', '5', '6'}) {
+    for (const int maxval : {1, 100, 255, 1000, 65535}) {
+      const bool colour = kind == '3' || kind == '6';
+      const bool ascii = kind == '2' || kind == '3';
+      const bool wide = maxval > 255;
+      const std::string name = std::string("in") + kind + "-" + std::to_string(maxval);
+      const std::string header = std::string("P") + kind + "\n" + std::to_string(kWidth) + " " +
+                                 std::to_string(kHeight) + "\n" + std::to_string(maxval) + "\n";
+      std::vector<uint8_t> bytes(header.begin(), header.end());
+      const size_t count = size_t{kWidth} * kHeight * (colour ? 3 : 1);
+      const std::vector<uint8_t> noise = NoiseBytes(2 * count, static_cast<uint32_t>(maxval + kind));
+      for (size_t i = 0; i < count; ++i) {
+        const int value = (noise[2 * i] << 8 | noise[2 * i + 1]) % (maxval + 1);
+        const std::string text = std::to_string(value) + ((i + 1) % kWidth == 0 ? "\n" : " ");
+        if (ascii) bytes.insert(bytes.end(), text.begin(), text.end());
+        if (!ascii && wide) bytes.push_back(static_cast<uint8_t>(value >> 8));
+        if (!ascii) bytes.push_back(static_cast<uint8_t>(value));
+      }
+      WriteFileBytes(folder.Path(name + ".pnm"), bytes);
+      const HostRun run = RunVexlar({"run", folder.Path(name + ".pnm"), "-o", folder.Path(name + ".png")});
+      ASSERT_EQ(run.status, 0) << name << "\n" << run.output;
+      const std::string raw = std::string(colour ? " rgb:" : " gray:");
+      const std::string depth = wide ? " -depth 16 -endian MSB" : " -depth 8";
+      Shell(cd + "convert " + name + ".pnm" + depth + raw + "expected.raw && convert " + name + ".png" + depth + raw +
+            "got.raw");
+      const std::vector<uint8_t> expected = ReadFileBytes(folder.Path("expected.raw"));
+      const std::vector<uint8_t> got = ReadFileBytes(folder.Path("got.raw"));
+      ASSERT_EQ(got.size(), expected.size()) << name;
+      int largest = 0;
+      for (size_t i = 0; i < got.size(); i += wide ? 2 : 1) {
+        const int a = wide ? got[i] << 8 | got[i + 1] : got[i];
+        const int b = wide ? expected[i] << 8 | expected[i + 1] : expected[i];
+        largest = std::max(largest, std::abs(a - b));
+      }
+      EXPECT_LE(largest, 1) << name << " against ImageMagick";
+      if (!colour || !wide) pillowPairs += "('" + name + ".pnm', '" + name + ".png'), ";
+    }
+  }
+  const HostRun check = Shell(cd + python + " -c \"from PIL import Image\nfor a, b in [" + pillowPairs +
+                              "]:\n  i, o = Image.open(a), Image.open(b)\n  if any(abs(x - y) > 1 for p, q in zip(i.getdata(), "
+                              "o.getdata()) for x, y in zip(p if isinstance(p, tuple) else (p,), q if isinstance(q, "
+                              "tuple) else (q,))) or i.size != o.size: print(a)\"");
+  EXPECT_EQ(check.output, "") << "these differ from Pillow's reading";
 }
 
 // JPEG of ImageMagick and Pillow, grey and colour, baseline and progressive, is read as
