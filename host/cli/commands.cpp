@@ -59,20 +59,56 @@ bool WithinMemory(const std::string& subject, const StepTimes& times, std::strin
   }
 }
 
+bool IsStream(const std::string& path) {
+  return path == kStandardStream || IdentifyFile(path, false).kind == FileKind::Stream;
+}
+
+// "TIFF (.tif or .tiff)".
+std::string TitleAndExtensions(const PictureFormat& format) {
+  std::string text = std::string(format.title) + " (." + format.extensions[0];
+  if (format.extensions[1] != nullptr) text += std::string(" or .") + format.extensions[1];
+  return text + ")";
+}
+
 // --format, else the output's extension; standard output, devices and pipes get BMP
-// unless told otherwise.
+// unless told otherwise. A named file whose extension is not the format's is refused,
+// so that no file holds another format than its name says.
 bool ChooseOutputFormat(const Options& options, const std::string& output, const PictureFormat** format,
                         std::string* error) {
-  if (!options.format.empty()) {
-    *format = FormatNamed(options.format);  // the parser took only names of the table
-    return true;
-  }
-  const bool stream = output == kStandardStream || IdentifyFile(output, false).kind == FileKind::Stream;
+  const bool stream = IsStream(output);
   std::string why;
-  if (OutputFormatFor(output, format, &why)) return true;
-  *format = &BmpFormat();
-  if (!stream) *error = why;
-  return stream;
+  if (options.format.empty()) {
+    if (OutputFormatFor(output, format, &why)) return true;
+    *format = &BmpFormat();
+    if (!stream) *error = why;
+    return stream;
+  }
+  *format = FormatNamed(options.format);  // the parser took only names of the table
+  if (!(*format)->Available()) {
+    *error = "--format " + options.format + ": " + WhyUnavailable(**format);
+    return false;
+  }
+  const std::string extension = std::filesystem::path(output).extension().string();
+  if (stream || extension.empty() || FormatOfExtension(output) == *format) return true;
+  *error = output + ": --format " + options.format + " writes " + TitleAndExtensions(**format) + ", not " + extension;
+  return false;
+}
+
+// Every result is checked against what its format holds before any input is read:
+// the output type asked for, and the formats of the spectrum and gain pictures, which
+// are written as their extensions say (BMP on standard output and devices).
+bool CheckPlannedFormats(const Options& options, const std::string& output, const PictureFormat& format,
+                         const std::vector<std::string>& pictures, std::string* error) {
+  std::string why;
+  if (options.result.typeGiven && !FormatHoldsType(format, options.result.type, &why)) {
+    *error = output + ": " + why;
+    return false;
+  }
+  for (const std::string& path : pictures) {
+    const PictureFormat* shown = nullptr;
+    if (!path.empty() && !IsStream(path) && !OutputFormatFor(path, &shown, error)) return false;
+  }
+  return true;
 }
 
 // Where -v reports go: standard output, unless a result is written there.
@@ -151,7 +187,10 @@ RunChain::RunChain(const Options& options)
 }
 
 bool TakeOutputOptions(const Options& options, PictureJob* job, std::string* error) {
-  if (!ChooseOutputFormat(options, job->output, &job->format, error)) return false;
+  const std::vector<std::string> pictures = {job->spectra.filtered, job->spectra.transformed, job->spectra.gain};
+  if (!ChooseOutputFormat(options, job->output, &job->format, error) ||
+      !CheckPlannedFormats(options, job->output, *job->format, pictures, error))
+    return false;
   job->result = options.result;
   job->writing.pngLevel = options.pngLevel;
   job->alphaNamed = options.alphaLayer;
@@ -186,9 +225,12 @@ int RunPictures(const LibrarySession& session, const Options& options) {
   std::string error;
   std::vector<std::string> named;
   if (!CollectInputs(options, &named, &error) || !ExpandInputFolders(named, &inputs, &error)) return Fail(error);
-  const OutputPlan plan = {options.output,      options.spectrum,
-                           options.inputSpectrum, options.gainPicture,
-                           options.spectrumData,  options.spectrumStyle == SpectrumStyle::Grey};
+  OutputPlan plan = {options.output,      options.spectrum,
+                     options.inputSpectrum, options.gainPicture,
+                     options.spectrumData,  options.spectrumStyle == SpectrumStyle::Grey, ""};
+  // --format names the extension of the results a folder gets.
+  const PictureFormat* chosen = options.format.empty() ? nullptr : FormatNamed(options.format);
+  if (chosen != nullptr) plan.extension = std::string(".") + chosen->extensions[0];
   // The whole batch is planned, so that every shard sends its results where a single run
   // would, and collisions anywhere in it are refused in every shard alike.
   if (!PlanPictureJobs(inputs, plan, &jobs, &error)) return Fail(error, kExitUsage);
@@ -267,6 +309,11 @@ int RunVolume(const LibrarySession& session, const Options& options) {
     if (!file->empty()) results.files.push_back(*file);
   if (!CheckResultsApart(options.operands, results, &error) || !CheckVolumeFilesApart(job, &error))
     return Fail(error, kExitUsage);
+  for (const std::string* picture : {&options.spectrum, &options.inputSpectrum, &options.gainPicture}) {
+    const PictureFormat* shown = nullptr;
+    if (!picture->empty() && !IsStream(*picture) && !OutputFormatFor(*picture, &shown, &error))
+      return Fail(error, kExitUsage);
+  }
   ChainBlocks blocks(options);
   if (!blocks.Prepare(session, options, &error)) return Fail(error);
   StepTimes times;

@@ -61,6 +61,24 @@ double SaveSeconds(const PictureFormat& format, const Raster& picture) {
 
 int SampleBytes(SampleType type) { return type == SampleType::U8 ? 1 : type == SampleType::U16 ? 2 : 4; }
 
+// A colour spectrum picture (of several layers, in the colour style) into a format of grey
+// pictures is refused before the transform runs.
+bool CheckSpectrumShapes(const PictureJob& job, const ChainSettings& settings, uint32_t layers, std::string* error) {
+  int shown = 0;
+  for (int k = 0; k < 3; ++k) shown += (layers >> k) & 1u;
+  if (settings.spectrumStyle != SpectrumStyle::Colour || shown < 2) return true;
+  Raster colour;
+  colour.colour = true;
+  std::string why;
+  for (const std::string* path : {&job.spectra.filtered, &job.spectra.transformed}) {
+    const PictureFormat* format = FormatOfExtension(*path);
+    if (format == nullptr || FormatHoldsShape(*format, colour, job.writing, &why)) continue;
+    *error = *path + ": " + why + ", or give --spectrum-style grey";
+    return false;
+  }
+  return true;
+}
+
 // The transformed layers' float results, owned by InverseTransform's lattice, and for
 // --autoscale their common range.
 struct Results {
@@ -193,7 +211,9 @@ bool ComputePicture(const LibrarySession& session, const PictureJob& job, const 
     *error = job.output + ": " + why;
     return false;
   }
-  if (!ChooseLayers(forward.layerMask, job.alphaNamed, picture, job.input, &layers, error)) return false;
+  if (!ChooseLayers(forward.layerMask, job.alphaNamed, picture, job.input, &layers, error) ||
+      !CheckSpectrumShapes(job, settings, layers, error))
+    return false;
   kind = JobFailure::Work;
   if (!CheckSizes(picture, forward.kind, job.input, error)) return false;
 

@@ -9,6 +9,7 @@
 #include "files/output_collisions.h"
 #include "filtering/frequency_gain.h"
 #include "formats/lattice_saving.h"
+#include "formats/picture_formats.h"
 #include "spectrum/log_magnitude.h"
 
 namespace cli {
@@ -245,6 +246,24 @@ void Mark(const FrequencyRecord& record, const SpectrumView& view, Picture* pict
     }
 }
 
+// Writes a shown picture in the format of its extension: a bitmap through LatticeSaver, as
+// also for standard output and names without an extension; the other formats get a
+// grey file when the picture is grey.
+bool WriteShown(const LibrarySession& session, const Picture& picture, bool grey, const std::string& path,
+                std::string* error) {
+  const PictureFormat* format = FormatOfExtension(path);
+  if (format == nullptr || format->fromBytes) return SavePicture(session, picture, path, error);
+  Raster raster;
+  raster.width = picture.width;
+  raster.height = picture.height;
+  raster.colour = !grey;
+  for (const std::vector<uint8_t>* channel : {&picture.blue, &picture.green, &picture.red}) {
+    raster.planes.emplace_back(channel->begin(), channel->end());
+    if (grey) break;
+  }
+  return WritePicture(session, raster, *format, PictureWriteSettings(), path, error);
+}
+
 }  // namespace
 
 void ToLinearMagnitudes(LogMagnitudes* magnitudes) {
@@ -345,7 +364,8 @@ bool WriteSpectrum(const LibrarySession& session, const FrequencyRecord& record,
     Zoom(record, view.zoom, &shown.picture);
     Mark(record, view, &shown.picture);
     const std::string target = pictures.size() > 1 ? SpectrumLayerPath(path, shown.layer) : path;
-    if (!SavePicture(session, shown.picture, target, error)) return false;
+    const bool grey = shown.layer >= 0;
+    if (!WriteShown(session, shown.picture, grey, target, error)) return false;
   }
   return true;
 }
@@ -369,7 +389,7 @@ bool WriteGainPicture(const LibrarySession& session, const FrequencyRecord& reco
       picture.blue[picture.Index(x, y)] = GreyLevel(gain[static_cast<size_t>(DisplayedIndex(record, x, y))], unit);
   picture.green = picture.blue;
   picture.red = picture.blue;
-  return SavePicture(session, picture, path, error);
+  return WriteShown(session, picture, true, path, error);
 }
 
 }  // namespace cli

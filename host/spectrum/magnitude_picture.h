@@ -65,7 +65,8 @@ struct SpectrumView {
   std::vector<std::pair<double, double>> marks;
 };
 
-// Writes the pictures through LatticeSaver: one picture goes to `path`; several grey
+// Writes the pictures in the format of `path`'s extension (BMP through LatticeSaver for
+// standard output and for names without one): one picture goes to `path`; several grey
 // pictures to `path` with "-layerN" before the extension. Every picture is drawn on
 // `range` when it is given, else on its own range with the scaling's clip; `known`, when
 // given, holds the record's values on the scaling's curve.
@@ -79,7 +80,7 @@ bool DrawSpectrum(const FrequencyRecord& record, SpectrumStyle style, const Spec
                   std::string* error);
 
 // Writes the gains of the plane of zero z frequency (in grid order, 0 ... 1) as a grey
-// picture laid out as the record's spectrum.
+// picture laid out as the record's spectrum, in the format of `path`'s extension.
 bool WriteGainPicture(const LibrarySession& session, const FrequencyRecord& record, const std::vector<float>& gain,
                       const std::string& path, std::string* error);
 

@@ -331,7 +331,7 @@ TEST(HostHostileTargets, AHardLinkedResultOnAFullDiskKeepsItsOldContent) {
     WriteFileBytes(path, old);
     fs::create_hard_link(path, disk + "/twin");
     WriteFileBytes(disk + "/filler", std::vector<uint8_t>(40000, 1));
-    const HostRun run = RunVexlar({"run", folder.Path("in.bmp"), "-o", path, "--format", "bmp"});
+    const HostRun run = RunVexlar({"run", folder.Path("in.bmp"), "-o", path});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("(No space left on device)"), std::string::npos) << run.output;
     EXPECT_EQ(ReadFileBytes(path), old);
