@@ -225,9 +225,13 @@ int RunPictures(const LibrarySession& session, const Options& options) {
   std::string error;
   std::vector<std::string> named;
   if (!CollectInputs(options, &named, &error) || !ExpandInputFolders(named, &inputs, &error)) return Fail(error);
-  OutputPlan plan = {options.output,      options.spectrum,
-                     options.inputSpectrum, options.gainPicture,
-                     options.spectrumData,  options.spectrumStyle == SpectrumStyle::Grey, ""};
+  OutputPlan plan = {options.output,
+                     options.spectrum,
+                     options.inputSpectrum,
+                     options.gainPicture,
+                     options.spectrumData,
+                     options.spectrumStyle == SpectrumStyle::Grey,
+                     ""};
   // --format names the extension of the results a folder gets.
   const PictureFormat* chosen = options.format.empty() ? nullptr : FormatNamed(options.format);
   if (chosen != nullptr) plan.extension = std::string(".") + chosen->extensions[0];

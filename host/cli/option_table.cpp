@@ -283,7 +283,8 @@ bool TakeMaxMemory(const std::string& value, Options* o, std::string* error) {
 }
 
 bool TakeSize(const std::string& value, Options* o, std::string* error) {
-  if (!ParseSizeTriple(value, o->rawSizes)) return Refuse(error, "size '" + value + "' is not X,Y,Z with each 1 ... " + std::to_string(kLargestSide));
+  if (!ParseSizeTriple(value, o->rawSizes))
+    return Refuse(error, "size '" + value + "' is not X,Y,Z with each 1 ... " + std::to_string(kLargestSide));
   o->hasRawSize = true;
   return true;
 }

@@ -103,7 +103,8 @@ bool ReadLayout(const std::vector<uint8_t>& bytes, BmpLayout* layout, std::strin
   if (packed && !ReadMasks(bytes, infoSize, layout, error)) return false;
   if (layout->width <= 0 || layout->width > kLargestSide || layout->height == 0 || layout->height > kLargestSide)
     return Fail(error, "unsupported bitmap variant (" + std::to_string(layout->width) + " x " +
-                           std::to_string(layout->height) + " pixels; each side must be 1 to " + std::to_string(kLargestSide) + ")");
+                           std::to_string(layout->height) + " pixels; each side must be 1 to " +
+                           std::to_string(kLargestSide) + ")");
   layout->rowBytes = static_cast<size_t>((layout->width * layout->bits + 31) / 32 * 4);
   if (layout->bits <= 8) {
     const uint32_t used = U32(info + 32);

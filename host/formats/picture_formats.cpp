@@ -123,21 +123,73 @@ constexpr unsigned kU16 = SampleTypeBit(SampleType::U16);
 constexpr unsigned kF32 = SampleTypeBit(SampleType::F32);
 
 // The table. JPEG has no header reader yet: its decoder alone sizes it.
-const PictureFormat kBmp = {"BMP", {"bmp", nullptr}, nullptr, IsBmp, ReadBmp, WriteBmp, BmpGeometry,
-                            kU8, false, false, Colours::Both, true, 3};
-const PictureFormat kPng = {"PNG", {"png", nullptr}, "libpng", IsPng,
-                            VX_LINKED(ReadDecoded<ReadPng>), VX_LINKED(WritePngFile), PngGeometry,
-                            kU8 | kU16, true, false, Colours::Both, false, 40};
-const PictureFormat kTiff = {"TIFF", {"tif", "tiff"}, "libtiff", IsTiff,
-                             VX_LINKED(ReadDecoded<ReadTiff>), VX_LINKED(WriteEncoded<WriteTiff>), TiffGeometry,
-                             kU8 | kU16 | kF32, true, true, Colours::Both, false, 3};
-const PictureFormat kPgm = {"PGM", {"pgm", nullptr}, nullptr, IsPgm, ReadDecoded<ReadPnm>, WriteEncoded<WritePnm>,
-                            PnmGeometry, kU8 | kU16, false, false, Colours::GreyOnly, false, 3};
-const PictureFormat kPpm = {"PPM", {"ppm", nullptr}, nullptr, IsPpm, ReadDecoded<ReadPnm>, WriteEncoded<WritePnm>,
-                            PnmGeometry, kU8 | kU16, false, false, Colours::ColourOnly, false, 3};
-const PictureFormat kJpeg = {"JPEG", {"jpg", "jpeg"}, "libjpeg-turbo", IsJpeg,
-                             VX_LINKED(ReadDecoded<ReadJpeg>), VX_LINKED(WriteJpegFile), nullptr,
-                             kU8, false, false, Colours::Both, false, 10};
+const PictureFormat kBmp = {"BMP", {"bmp", nullptr}, nullptr, IsBmp, ReadBmp, WriteBmp, BmpGeometry, kU8, false,
+                            false, Colours::Both,    true,    3};
+const PictureFormat kPng = {"PNG",
+                            {"png", nullptr},
+                            "libpng",
+                            IsPng,
+                            VX_LINKED(ReadDecoded<ReadPng>),
+                            VX_LINKED(WritePngFile),
+                            PngGeometry,
+                            kU8 | kU16,
+                            true,
+                            false,
+                            Colours::Both,
+                            false,
+                            40};
+const PictureFormat kTiff = {"TIFF",
+                             {"tif", "tiff"},
+                             "libtiff",
+                             IsTiff,
+                             VX_LINKED(ReadDecoded<ReadTiff>),
+                             VX_LINKED(WriteEncoded<WriteTiff>),
+                             TiffGeometry,
+                             kU8 | kU16 | kF32,
+                             true,
+                             true,
+                             Colours::Both,
+                             false,
+                             3};
+const PictureFormat kPgm = {"PGM",
+                            {"pgm", nullptr},
+                            nullptr,
+                            IsPgm,
+                            ReadDecoded<ReadPnm>,
+                            WriteEncoded<WritePnm>,
+                            PnmGeometry,
+                            kU8 | kU16,
+                            false,
+                            false,
+                            Colours::GreyOnly,
+                            false,
+                            3};
+const PictureFormat kPpm = {"PPM",
+                            {"ppm", nullptr},
+                            nullptr,
+                            IsPpm,
+                            ReadDecoded<ReadPnm>,
+                            WriteEncoded<WritePnm>,
+                            PnmGeometry,
+                            kU8 | kU16,
+                            false,
+                            false,
+                            Colours::ColourOnly,
+                            false,
+                            3};
+const PictureFormat kJpeg = {"JPEG",
+                             {"jpg", "jpeg"},
+                             "libjpeg-turbo",
+                             IsJpeg,
+                             VX_LINKED(ReadDecoded<ReadJpeg>),
+                             VX_LINKED(WriteJpegFile),
+                             nullptr,
+                             kU8,
+                             false,
+                             false,
+                             Colours::Both,
+                             false,
+                             10};
 
 #undef VX_LINKED
 
@@ -269,8 +321,7 @@ bool OutputFormatFor(const std::string& path, const PictureFormat** format, std:
   const std::string extension = std::filesystem::path(path).extension().string();
   *format = FormatOfExtension(path);
   if (*format != nullptr && (*format)->Available()) return true;
-  if (*format != nullptr)
-    *error = path + ": " + NeedsLibraries(**format);
+  if (*format != nullptr) *error = path + ": " + NeedsLibraries(**format);
   else
     *error = path + ": " + (extension.empty() ? std::string("no extension") : "unknown extension '" + extension + "'") +
              " (pictures are written as " + WrittenExtensionsText() + ")";

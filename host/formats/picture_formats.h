@@ -38,8 +38,8 @@ constexpr int kDefaultPngLevel = 3;
 // What a write may be asked beyond the picture itself.
 struct PictureWriteSettings {
   int pngLevel = kDefaultPngLevel;  // 0 ... 9
-  int jpegQuality = 90;  // 1 ... 100
-  bool dropAlpha = false;  // write pictures with alpha into formats without it
+  int jpegQuality = 90;             // 1 ... 100
+  bool dropAlpha = false;           // write pictures with alpha into formats without it
 };
 
 // A file to read: its bytes (whole), and where they came from ("-" for standard input).

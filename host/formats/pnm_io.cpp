@@ -130,8 +130,8 @@ bool ReadPnm(const std::vector<uint8_t>& bytes, Raster* raster, std::string* err
   const size_t needed = ascii ? 2 * count - 1 : count * sampleBytes;
   const size_t held = bytes.size() - header.position();
   if (held < needed) {
-    *error = "truncated PGM/PPM (the samples need " + std::string(ascii ? "at least " : "") +
-             std::to_string(needed) + " bytes, the file has " + std::to_string(held) + ")";
+    *error = "truncated PGM/PPM (the samples need " + std::string(ascii ? "at least " : "") + std::to_string(needed) +
+             " bytes, the file has " + std::to_string(held) + ")";
     return false;
   }
   raster->Allocate();

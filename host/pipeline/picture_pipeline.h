@@ -21,7 +21,7 @@ struct PictureJob {
   SpectrumTargets spectra;
   ResultOptions result;
   const PictureFormat* format = &BmpFormat();  // the output's
-  PictureWriteSettings writing;               // the output's compression, quality, alpha
+  PictureWriteSettings writing;                // the output's compression, quality, alpha
   bool alphaNamed = false;                    // the layers name 4, alpha, which "all" leaves out
   MemoryBudget* budget = nullptr;             // the run's, shared by its jobs; null: no limit
 };

@@ -205,7 +205,9 @@ TEST(HostErrors, InputPicturesThatCannotBeReadNameTheFileAndTheReason) {
       {"text.bmp", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a picture the host reads (BMP, "},
       {"empty.bmp", {}, "not a picture the host reads"},
       // Files of other kinds are named as what they are.
-      {"anim.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, "a GIF picture, which the host does not read (it reads BMP, "},
+      {"anim.gif",
+       {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0},
+       "a GIF picture, which the host does not read (it reads BMP, "},
       {"mask.pbm", {'P', '4', '\n', '8', ' ', '1', '\n', 0}, "a PBM bitmap (P4), which the host does not read"},
       {"junk.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 'x'}, kJpegRefusal},
       {"short.bmp", {'B', 'M', 0, 0}, "truncated bitmap (file of 4 bytes is shorter than the 54-byte headers)"},

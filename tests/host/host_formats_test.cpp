@@ -111,7 +111,8 @@ TEST(HostFormats, OutputsAndLayersTheInputCannotHaveAreRefused) {
     int status;
     std::string message;
   } cases[] = {
-      {{"run", folder.Path("absent.pgm"), "-o", folder.Path("out.gif")}, 2,
+      {{"run", folder.Path("absent.pgm"), "-o", folder.Path("out.gif")},
+       2,
        folder.Path("out.gif") + ": unknown extension '.gif' (pictures are written as " + kWrittenExtensions + ")"},
       {{"run", in, "-o", folder.Path("out")}, 2, folder.Path("out") + ": no extension"},
       {{"run", in, "-o", folder.Path("out.pgm"), "--layers", "2,3"},
@@ -149,7 +150,9 @@ TEST(HostFormats, PnmSamplesAreScaledByMaxval) {
       {"P2\n2 1\n1\n1 0\n", "out.pgm", "P5\n2 1\n255\n", {255, 0}},
       // Exactly between two levels rounds up; above maxval counts as maxval.
       {"P2 # grey\n4 1\n100\n0 50 100 200\n", "out.pgm", "P5\n4 1\n255\n", {0, 128, 255, 255}},
-      {std::string("P5\n3 1\n1000\n\x00\x00\x01\xF4\x03\xE8", 18), "out.pgm", "P5\n3 1\n65535\n",
+      {std::string("P5\n3 1\n1000\n\x00\x00\x01\xF4\x03\xE8", 18),
+       "out.pgm",
+       "P5\n3 1\n65535\n",
        {0, 0, 128, 0, 255, 255}},
       {"P3\n2 1\n3\n3 0 1\n2 3 0\n", "out.ppm", "P6\n2 1\n255\n", {255, 0, 85, 170, 255, 0}},
   };
@@ -437,10 +440,11 @@ TEST(HostFormats, PnmOfEveryMaxvalReadsAsOtherToolsReadIt) {
       if (!colour || !wide) pillowPairs += "('" + name + ".pnm', '" + name + ".png'), ";
     }
   }
-  const HostRun check = Shell(cd + python + " -c \"from PIL import Image\nfor a, b in [" + pillowPairs +
-                              "]:\n  i, o = Image.open(a), Image.open(b)\n  if any(abs(x - y) > 1 for p, q in zip(i.getdata(), "
-                              "o.getdata()) for x, y in zip(p if isinstance(p, tuple) else (p,), q if isinstance(q, "
-                              "tuple) else (q,))) or i.size != o.size: print(a)\"");
+  const HostRun check =
+      Shell(cd + python + " -c \"from PIL import Image\nfor a, b in [" + pillowPairs +
+            "]:\n  i, o = Image.open(a), Image.open(b)\n  if any(abs(x - y) > 1 for p, q in zip(i.getdata(), "
+            "o.getdata()) for x, y in zip(p if isinstance(p, tuple) else (p,), q if isinstance(q, "
+            "tuple) else (q,))) or i.size != o.size: print(a)\"");
   EXPECT_EQ(check.output, "") << "these differ from Pillow's reading";
 }
 
@@ -460,16 +464,19 @@ TEST(HostFormats, JpegIsReadAsOtherToolsDecodeItAndWrittenForThem) {
   } cases[] = {
       {"gray", "convert -size SIZE -depth 8 gray:in.raw -quality 80 in.jpg"},
       {"rgb", "convert -size SIZE -depth 8 rgb:in.raw -quality 75 -interlace Plane in.jpg"},
-      {"gray", "PY -c \"from PIL import Image; Image.frombytes('L', PSIZE, open('in.raw', 'rb').read())"
-               ".save('in.jpg', quality=70, progressive=True)\""},
-      {"rgb", "PY -c \"from PIL import Image; Image.frombytes('RGB', PSIZE, open('in.raw', 'rb').read())"
-              ".save('in.jpg', quality=85)\""},
+      {"gray",
+       "PY -c \"from PIL import Image; Image.frombytes('L', PSIZE, open('in.raw', 'rb').read())"
+       ".save('in.jpg', quality=70, progressive=True)\""},
+      {"rgb",
+       "PY -c \"from PIL import Image; Image.frombytes('RGB', PSIZE, open('in.raw', 'rb').read())"
+       ".save('in.jpg', quality=85)\""},
   };
   for (const auto& c : cases) {
     std::string make = c.make;
-    for (const auto& [word, value] : {std::pair<std::string, std::string>{"PSIZE", pillowSize}, {"SIZE", size},
-                                      {"PY", python}})
-      for (size_t at = make.find(word); at != std::string::npos; at = make.find(word)) make.replace(at, word.size(), value);
+    for (const auto& [word, value] :
+         {std::pair<std::string, std::string>{"PSIZE", pillowSize}, {"SIZE", size}, {"PY", python}})
+      for (size_t at = make.find(word); at != std::string::npos; at = make.find(word))
+        make.replace(at, word.size(), value);
     const bool colour = std::string(c.raw) == "rgb";
     WriteFileBytes(folder.Path("in.raw"), SmoothBytes(colour ? 3 : 1));
     Shell(cd + make);
@@ -488,11 +495,11 @@ TEST(HostFormats, JpegIsReadAsOtherToolsDecodeItAndWrittenForThem) {
     // kind, close to the picture it was made from.
     run = RunVexlar({"run", folder.Path("out.png"), "-o", folder.Path("again.jpg")});
     ASSERT_EQ(run.status, 0) << run.output;
-    const HostRun check =
-        Shell(cd + python + " -c \"from PIL import Image; a, b = Image.open('out.png'), Image.open('again.jpg'); "
-                            "d = [abs(x - y) for p, q in zip(a.getdata(), b.getdata()) for x, y in "
-                            "zip(p if isinstance(p, tuple) else (p,), q if isinstance(q, tuple) else (q,))]; "
-                            "print(b.format, b.mode, b.size == a.size, sum(d) / len(d) < 2)\"");
+    const HostRun check = Shell(cd + python +
+                                " -c \"from PIL import Image; a, b = Image.open('out.png'), Image.open('again.jpg'); "
+                                "d = [abs(x - y) for p, q in zip(a.getdata(), b.getdata()) for x, y in "
+                                "zip(p if isinstance(p, tuple) else (p,), q if isinstance(q, tuple) else (q,))]; "
+                                "print(b.format, b.mode, b.size == a.size, sum(d) / len(d) < 2)\"");
     EXPECT_EQ(check.output, std::string("JPEG ") + (colour ? "RGB" : "L") + " True True\n") << make;
   }
 

@@ -14,8 +14,8 @@ namespace {
 
 // A grey PGM or colour PPM of w x h with samples from a small pattern.
 std::vector<uint8_t> Pnm(bool colour, int width, int height) {
-  const std::string header = std::string(colour ? "P6\n" : "P5\n") + std::to_string(width) + " " +
-                             std::to_string(height) + "\n255\n";
+  const std::string header =
+      std::string(colour ? "P6\n" : "P5\n") + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
   std::vector<uint8_t> bytes(header.begin(), header.end());
   for (int i = 0; i < width * height * (colour ? 3 : 1); ++i) bytes.push_back(static_cast<uint8_t>(37 * i + 11));
   return bytes;
@@ -50,7 +50,8 @@ TEST(HostOutputs, MistakesAboutResultsAreRefusedBeforeAnyInputIsRead) {
        folder.Path("s.bmp") + ": 2 inputs cannot go into one file"},
       {{"run", a, "-o", folder.Path("x.pgm"), "--spectrum", folder.Path("s.gif")},
        folder.Path("s.gif") + ": unknown extension '.gif' (pictures are written as "},
-      {{"run", a, "-o", folder.Path("x.pgm"), "--input-spectrum", folder.Path("s")}, folder.Path("s") + ": no extension"},
+      {{"run", a, "-o", folder.Path("x.pgm"), "--input-spectrum", folder.Path("s")},
+       folder.Path("s") + ": no extension"},
       {{"run", a, "-o", folder.Path("x.pgm"), "--pass", "0:0.1", "--shape", "gaussian", "--gain-picture",
         folder.Path("g.txt")},
        folder.Path("g.txt") + ": unknown extension '.txt'"},
@@ -107,9 +108,9 @@ TEST(HostOutputs, ResultsAreWrittenInTheFormatsTheirNamesSay) {
 
 #if !defined(_WIN32)
   // The pictures of the libraries' formats, and a batch of float TIFFs from PNG.
-  run = RunVexlar({"run", folder.Path("a.pgm"), "-o", folder.Path("a.png"), "--pass", "0:0.2", "--shape",
-                   "gaussian", "--spectrum", folder.Path("sp.tif"), "--gain-picture", folder.Path("g.png"),
-                   "--input-spectrum", folder.Path("is.jpg")});
+  run = RunVexlar({"run", folder.Path("a.pgm"), "-o", folder.Path("a.png"), "--pass", "0:0.2", "--shape", "gaussian",
+                   "--spectrum", folder.Path("sp.tif"), "--gain-picture", folder.Path("g.png"), "--input-spectrum",
+                   folder.Path("is.jpg")});
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(Lead(folder.Path("a.png"), 4), "\x89PNG");
   EXPECT_EQ(Lead(folder.Path("sp.tif"), 4), std::string("II*\0", 4));
