@@ -192,6 +192,7 @@ bool TakeOutputOptions(const Options& options, PictureJob* job, std::string* err
       !CheckPlannedFormats(options, job->output, *job->format, pictures, error))
     return false;
   job->result = options.result;
+  job->writing = options.writing;
   job->writing.pngLevel = options.pngLevel;
   job->alphaNamed = options.alphaLayer;
   return true;

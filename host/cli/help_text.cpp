@@ -1,8 +1,10 @@
 #include "cli/help_text.h"
 
+#include <utility>
 #include <vector>
 
 #include "cli/option_table.h"
+#include "formats/picture_formats.h"
 #include "library/library_session.h"
 
 namespace cli {
@@ -20,9 +22,21 @@ constexpr char kExitStatus[] =
     "exit status: 0 success, 1 a file or module failed, 2 a mistake on the command line (also\n"
     "an input that cannot give what it asks, such as layers a grey picture lacks)";
 
+// The help's words for what the format table holds in this build: {READ} for the formats
+// read, {EXTENSIONS} for the extensions written, {FORMATS} for --format's names.
+std::string WithFormats(std::string text) {
+  const std::pair<const char*, std::string> fills[] = {
+      {"{READ}", ReadFormatsText()}, {"{EXTENSIONS}", WrittenExtensionsText()}, {"{FORMATS}", FormatNamesText()}};
+  for (const auto& [name, words] : fills)
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + words.size()))
+      text.replace(at, std::string(name).size(), words);
+  return text;
+}
+
 // Appends `text` in lines of at most kWidth, each after `indent` spaces (the first after
 // `first` characters already on the line); a newline in the text starts a new line.
-void Wrap(const std::string& text, size_t indent, size_t first, std::string* out) {
+void Wrap(const std::string& given, size_t indent, size_t first, std::string* out) {
+  const std::string text = WithFormats(given);
   size_t column = first;
   size_t start = 0;
   bool lineEmpty = true;

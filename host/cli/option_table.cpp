@@ -339,6 +339,19 @@ bool TakePort(const std::string& value, Options* o, std::string* error) {
   return Refuse(error, "port '" + value + "' is not a number from 0 to 65535");
 }
 
+bool TakeQuality(const std::string& value, Options* o, std::string* error) {
+  const bool whole = !value.empty() && value.size() <= 3 && value.find_first_not_of("0123456789") == std::string::npos;
+  const int quality = whole ? std::atoi(value.c_str()) : 0;
+  if (quality < 1 || quality > 100) return Refuse(error, "quality '" + value + "' is not a whole number from 1 to 100");
+  o->writing.jpegQuality = quality;
+  return true;
+}
+
+bool TakeDropAlpha(const std::string&, Options* o, std::string*) {
+  o->writing.dropAlpha = true;
+  return true;
+}
+
 using V = ValueKind;
 
 const OptionRow kOptionRows[] = {
@@ -399,7 +412,7 @@ const OptionRow kOptionRows[] = {
      TakePad},
     {"--spectrum", nullptr, V::Path, "FILE.bmp", nullptr, kForChains,
      "picture of the frequency data that goes into the inverse transform (after the filter): log magnitude, zero "
-     "frequency in the centre (fft, fht) or at the top left (dct, dct8)",
+     "frequency in the centre (fft, fht) or at the top left (dct, dct8), in the format of FILE's extension",
      StoreText<&Options::spectrum>},
     {"--input-spectrum", nullptr, V::Path, "FILE.bmp", nullptr, kForChains,
      "the same for the forward transform's output", StoreText<&Options::inputSpectrum>},
@@ -407,9 +420,10 @@ const OptionRow kOptionRows[] = {
      "colour (layers 1, 2, 3 as one colour picture; the default) or grey (one picture per layer, "
      "FILE-layerN.bmp when there are several)",
      TakeSpectrumStyle},
-    {"--format", nullptr, V::Choice, "FORMAT", "bmp png tif pgm ppm nrrd raw", kForChains,
-     "the output's format, for -o - above all: for run bmp (the default for -o -), png, tif, pgm or ppm (else by "
-     "OUT's extension); for volume nrrd or raw (default IN's kind)",
+    {"--format", nullptr, V::Choice, "FORMAT", "bmp png tif pgm ppm jpg nrrd raw", kForChains,
+     "the output's format: for run {FORMATS} (else by OUT's extension, and bmp for -o - and devices), which also "
+     "names the results a folder gets; a named OUT must have that format's extension; for volume nrrd or raw "
+     "(default IN's kind)",
      StoreText<&Options::format>},
     {"--spectrum-scale", nullptr, V::Choice, "SCALE", "log linear shared own", kForChains,
      "log (log(1 + |X|); the default) or linear (|X|), and shared (the spectra before and after the filter on "
@@ -490,6 +504,12 @@ const OptionRow kOptionRows[] = {
      "append one JSON line per job to FILE.jsonl: input, output, status, reason, step times, peak memory, host "
      "(see vexlar report)",
      StoreText<&Options::report>},
+    {"--quality", nullptr, V::Text, "Q", nullptr, kForRun,
+     "the quality of JPEG results, 1 (smallest) to 100 (default 90)", TakeQuality},
+    {"--drop-alpha", nullptr, V::Flag, nullptr, nullptr, kForRun,
+     "leave alpha out of results whose format holds none (BMP, PGM, PPM, JPEG); without it such a result is "
+     "refused",
+     TakeDropAlpha},
     {"--ask", nullptr, V::Flag, nullptr, nullptr, kForRun,
      "(Windows) take the transform and filter settings from the modules' dialogs, pre-filled from the options (a "
      "hard band: not with a smooth --shape, --stripes or --notch)",
@@ -519,9 +539,8 @@ const CommandRow kCommandRows[] = {
      "print a module's help text, or the options of a command alone (also COMMAND --help)", nullptr,
      OperandKind::Topics},
     {"run", Command::Run, kForRun, "IN... -o OUT",
-     "read (BMP, PGM, PPM, and on Linux PNG and TIFF; - is standard input), forward transform, filter, inverse "
-     "transform, write in the format of OUT's extension (.bmp, .png, .tif, .tiff, .pgm, .ppm); OUT is a file for "
-     "one input, a folder for several",
+     "read ({READ}; - is standard input), forward transform, filter, inverse transform, write in the format of "
+     "OUT's extension ({EXTENSIONS}) or --format; OUT is a file for one input, a folder for several",
      "with several inputs, --spectrum, --input-spectrum, --gain-picture and --spectrum-data name folders: each "
      "result goes there as NAME-spectrum.bmp, NAME-input-spectrum.bmp, NAME-gain.bmp or NAME-spectrum.nrrd",
      OperandKind::Paths},

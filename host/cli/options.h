@@ -71,6 +71,7 @@ struct Options {
   std::string helpTopic;            // Command::Usage: the command whose help is asked for, or
                                     // empty for all of them
   int pngLevel = kDefaultPngLevel;  // --png-level
+  PictureWriteSettings writing;     // --quality, --drop-alpha
 };
 
 // The spectrum and peak options of a chain: style, scale, zoom, data part, marks, --despike, --mask.

@@ -330,6 +330,8 @@ bool OutputFormatFor(const std::string& path, const PictureFormat** format, std:
 
 std::string WhyUnavailable(const PictureFormat& format) { return NeedsLibraries(format); }
 
+std::string ReadFormatsText() { return ReadTitles(); }
+
 std::string FormatNamesText() {
   std::vector<std::string> names;
   for (const PictureFormat* format : PictureFormats())

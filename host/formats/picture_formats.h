@@ -109,6 +109,8 @@ const PictureFormat* FormatOfExtension(const std::string& path);
 bool OutputFormatFor(const std::string& path, const PictureFormat** format, std::string* error);
 // "PNG is read and written by the Linux build only; ...", for a format that is not Available().
 std::string WhyUnavailable(const PictureFormat& format);
+// "BMP, PNG, TIFF, PGM, PPM or JPEG": the formats this build reads.
+std::string ReadFormatsText();
 // "bmp, png, tif, ..." of the formats this build writes, for --help.
 std::string FormatNamesText();
 // ".bmp, .png, .tif, .tiff, ... or .jpeg": every extension this build writes.

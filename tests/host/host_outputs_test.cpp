@@ -131,5 +131,60 @@ TEST(HostOutputs, ResultsAreWrittenInTheFormatsTheirNamesSay) {
 #endif
 }
 
+#if !defined(_WIN32)
+
+bool Have(const std::string& tool) { return RunShell("command -v " + tool + " >/dev/null").status == 0; }
+
+HostRun Shell(const std::string& command) {
+  const HostRun run = RunShell(command);
+  EXPECT_EQ(run.status, 0) << command << "\n" << run.output;
+  return run;
+}
+
+// ImageMagick's default BMP of a picture with alpha has 32 bits and an alpha mask. A
+// result without alpha is refused with the way out; --drop-alpha writes the colours
+// alone where the format holds no alpha, and keeps alpha where it does.
+TEST(HostOutputs, AlphaIsLeftOutOnlyWhenAsked) {
+  if (!Have("convert")) GTEST_SKIP() << "ImageMagick is not installed (scripts/install-deps.sh installs it)";
+  TempFolder folder;
+  const std::string cd = "cd '" + folder.path() + "' && ";
+  std::vector<uint8_t> samples;
+  for (int i = 0; i < 19 * 11 * 4; ++i) samples.push_back(static_cast<uint8_t>(i * 29 + i / 7));
+  WriteFileBytes(folder.Path("in.raw"), samples);
+  Shell(cd + "convert -size 19x11 -depth 8 rgba:in.raw in.bmp && convert in.bmp -alpha off -depth 8 rgb:colours.raw");
+  ASSERT_EQ(ReadFileBytes(folder.Path("in.bmp")).at(28), 32);
+
+  HostRun run = RunVexlar({"run", folder.Path("in.bmp"), "-o", folder.Path("out.bmp")});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "vexlar: " + folder.Path("out.bmp") +
+                            ": BMP holds no alpha (write .png or .tif to keep it, or give --drop-alpha to leave it "
+                            "out)\n");
+  for (const char* name : {"out.bmp", "out.ppm", "out.png"}) {
+    run = RunVexlar({"run", folder.Path("in.bmp"), "-o", folder.Path(name), "--drop-alpha", "-t", "dct"});
+    ASSERT_EQ(run.status, 0) << name << "\n" << run.output;
+    Shell(cd + "convert " + name + " -alpha off -depth 8 rgb:got.raw");
+    EXPECT_EQ(ReadFileBytes(folder.Path("got.raw")), ReadFileBytes(folder.Path("colours.raw"))) << name;
+  }
+  EXPECT_EQ(ReadFileBytes(folder.Path("out.png")).at(25), 6) << "the PNG keeps its alpha";
+}
+
+// --quality sets the JPEG's quality: 90 by default, a lower one makes a smaller file.
+TEST(HostOutputs, JpegQuality) {
+  TempFolder folder;
+  WriteFileBytes(folder.Path("in.ppm"), Pnm(true, 64, 48));
+  for (const char* quality : {"20", "90", "100"}) {
+    const HostRun run = RunVexlar(
+        {"run", folder.Path("in.ppm"), "-o", folder.Path(std::string("q") + quality + ".jpg"), "--quality", quality});
+    ASSERT_EQ(run.status, 0) << run.output;
+  }
+  const HostRun run = RunVexlar({"run", folder.Path("in.ppm"), "-o", folder.Path("default.jpg")});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(folder.Path("default.jpg")), ReadFileBytes(folder.Path("q90.jpg")));
+  EXPECT_LT(ReadFileBytes(folder.Path("q20.jpg")).size(), ReadFileBytes(folder.Path("q90.jpg")).size());
+  EXPECT_LT(ReadFileBytes(folder.Path("q90.jpg")).size(), ReadFileBytes(folder.Path("q100.jpg")).size());
+}
+
+#endif  // !_WIN32
+
 }  // namespace
 }  // namespace host_test
