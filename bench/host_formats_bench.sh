@@ -17,6 +17,8 @@ convert -seed 1 -size 4096x4096 plasma:fractal -blur 0x1 -depth 8 "$work/in.ppm"
 convert "$work/in.ppm" "$work/in.png"
 convert "$work/in.ppm" -depth 16 "$work/in16.png"
 convert "$work/in.ppm" -compress none "$work/in.tif"
+convert "$work/in.ppm" -quality 90 "$work/in.jpg"
+convert "$work/in.ppm" -compress none "$work/in-ascii.ppm"
 
 seconds() { /usr/bin/time -f %e "$@" 2>&1 >/dev/null | tail -1; }
 host_seconds() {  # load + save, as the host reports them
@@ -25,8 +27,8 @@ host_seconds() {  # load + save, as the host reports them
 }
 minimum() { sort -g | head -1; }
 
-printf '%-10s %10s %10s %8s\n' format host_s convert_s ratio
-for file in in.png in16.png in.tif in.ppm; do
+printf '%-13s %10s %10s %8s\n' format host_s convert_s ratio
+for file in in.png in16.png in.tif in.ppm in-ascii.ppm in.jpg; do
   ext=${file##*.}
   host=() peer=()
   for _ in $(seq "$runs"); do
@@ -35,5 +37,5 @@ for file in in.png in16.png in.tif in.ppm; do
   done
   h=$(printf '%s\n' "${host[@]}" | minimum)
   p=$(printf '%s\n' "${peer[@]}" | minimum)
-  printf '%-10s %10s %10s %8.2f\n' "$file" "$h" "$p" "$(echo "$h / $p" | bc -l)"
+  printf '%-13s %10s %10s %8.2f\n' "$file" "$h" "$p" "$(echo "$h / $p" | bc -l)"
 done
