@@ -189,6 +189,8 @@ class PnmFields {
     *value = number;
     return digits > 0;
   }
+  // Where the samples begin after the last number read: one whitespace byte later.
+  uint64_t SamplesStart() const { return position_ + 1; }
 
  private:
   bool Peek(uint8_t* c) const { return position_ < kLongestHeader && source_.Read(position_, 1, c); }
@@ -382,7 +384,19 @@ GeometryAnswer PnmGeometry(const HeaderSource& source, PictureGeometry* geometry
   geometry->alpha = false;
   geometry->sampleBytes = maxval > 255 ? 2 : 1;
   geometry->fileBytes = source.Size();
-  return GeometryAnswer::Read;
+  // A file too short for the samples its header declares is refused here, before the
+  // transform's sizes are weighed: an ASCII sample takes a digit and a separator, except
+  // the last. Sides the host refuses anyway are left to that refusal.
+  std::string tooLarge;
+  if (bitmap || width < 1 || height < 1 || !CheckRasterShape(geometry->Shape(), &tooLarge)) return GeometryAnswer::Read;
+  const bool ascii = magic[1] == '2' || magic[1] == '3';
+  const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * (geometry->colour ? 3 : 1);
+  const uint64_t needed = ascii ? 2 * count - 1 : count * static_cast<uint64_t>(geometry->sampleBytes);
+  const uint64_t start = fields.SamplesStart();
+  const uint64_t held = source.Size() > start ? source.Size() - start : 0;
+  if (held >= needed) return GeometryAnswer::Read;
+  return Malformed(why, "truncated PGM/PPM (the samples need " + std::string(ascii ? "at least " : "") +
+                            std::to_string(needed) + " bytes, the file has " + std::to_string(held) + ")");
 }
 
 GeometryAnswer ReadPictureGeometry(const HeaderSource& source, PictureGeometry* geometry, std::string* why) {

@@ -123,8 +123,9 @@ TEST(HostPictureGeometry, HeadersGiveTheGeometryTheDecodersWouldAllocate) {
   grey[28] = 8;
   for (int entry = 0; entry < 256; ++entry)
     for (int c = 0; c < 4; ++c) grey.push_back(static_cast<uint8_t>(c == 3 ? 0 : entry));
-  const std::string pnm16 = "P5\n# a comment\n300 200\n65535\n";
-  const std::string ppm = "P6 3 4 255\n";
+  // With their samples: a file too short for them is refused as truncated.
+  const std::string pnm16 = "P5\n# a comment\n300 200\n65535\n" + std::string(300 * 200 * 2, '\0');
+  const std::string ppm = "P6 3 4 255\n" + std::string(3 * 4 * 3, '\0');
   const std::vector<uint8_t> stack = Tiff(false, 5, TiffTags(9, 6, 3, 16, 9 * 6 * 6), std::vector<uint8_t>(324, 1));
   const struct {
     const char* name;
@@ -168,6 +169,8 @@ TEST(HostPictureGeometry, HeadersGiveTheGeometryTheDecodersWouldAllocate) {
       {"a page beyond the end", Tiff(true, 2, tags, std::vector<uint8_t>(16), 1u << 30), "page 3's directory"},
       {"pixels the file cannot hold", Tiff(true, 1, TiffTags(16384, 8192, 1, 32, 0), {}), "truncated TIFF"},
       {"a PGM without its maxval", std::vector<uint8_t>{'P', '5', ' ', '4', ' ', '4'}, "maxval"},
+      {"a PPM short of its samples", std::vector<uint8_t>(ppm.begin(), ppm.end() - 1),
+       "need 36 bytes, the file has 35"},
   };
   for (const auto& c : malformed) {
     cli::PictureGeometry geometry;
