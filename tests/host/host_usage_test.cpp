@@ -56,7 +56,7 @@ TEST(HostHelp, MisspeltWordsAreAnsweredWithTheNearestName) {
       {{"run", "a.bmp", "-o", "b.bmp", "--lyaers", "1"}, "vexlar: unknown option --lyaers (did you mean --layers?)\n"},
       {{"rnu", "a.bmp"}, "vexlar: unknown command 'rnu' (did you mean run?)\n"},
       // Nothing close: the pointer to the help.
-      {{"run", "a.bmp", "-o", "b.bmp", "--spec", "x"}, "vexlar: unknown option --spec (see vexlar --help)\n"},
+      {{"run", "a.bmp", "-o", "b.bmp", "--frobnicate", "x"}, "vexlar: unknown option --frobnicate (see vexlar --help)\n"},
       {{"run", "a.bmp", "-o", "b.bmp", "--pass", "0:0.1", "--shape", "butterworth:30"},
        "vexlar: shape 'butterworth:30': the order '30' is not a whole number from 1 to 20\n"},
       {{"run", "a.bmp", "-o", "b.bmp", "--pass", "0:0.1", "--shape", "gaussian:3"},
