@@ -178,7 +178,13 @@ bool ReadLines(const std::string& text, bool whole, Header* header, std::string*
         return Refuse("not an NRRD file (no NRRD0001 ... NRRD0005 magic line)", error);
       continue;
     }
-    if (line.empty()) break;
+    if (line.empty()) {
+      // Every line after "LIST" names a data file, to the end of the file: a blank line
+      // does not end the list for the reader, so anything after one is refused here.
+      if (listing && (!whole || text.find_first_not_of("\r\n", position) != std::string::npos))
+        return Refuse("field 'data file': lines follow the LIST's names after a blank line", error);
+      break;
+    }
     const auto named = FieldNames().find(line.substr(0, line.find(": ")));
     if (line.size() > kLongestTextLine)
       return Refuse(
