@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filtering/band_shapes.h"
+#include "filtering/number_parsing.h"
 #include "filtering/padding.h"
 #include "filtering/stripes_and_notches.h"
 #include "formats/raster.h"
@@ -30,16 +31,6 @@ bool ParseCount(const std::string& text, int* value) {
   const long parsed = std::strtol(text.c_str(), &end, 10);
   if (errno != 0 || end != text.c_str() + text.size() || parsed < 1 || parsed > 256) return false;
   *value = static_cast<int>(parsed);
-  return true;
-}
-
-bool ParseNumber(const std::string& text, double* value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const double parsed = std::strtod(text.c_str(), &end);
-  if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(parsed)) return false;
-  *value = parsed;
   return true;
 }
 
@@ -204,7 +195,7 @@ bool TakeSpectrumPart(const std::string& value, Options* o, std::string* error) 
 
 // Decibels above the background: a number from 0 to 200.
 bool ParseDecibels(const std::string& text, double* value) {
-  return ParseNumber(text, value) && *value >= 0.0 && *value <= 200.0;
+  return ParseFiniteNumber(text, value) && *value >= 0.0 && *value <= 200.0;
 }
 
 bool TakeDespike(const std::string& value, Options* o, std::string* error) {
@@ -236,7 +227,8 @@ bool TakeOutputType(const std::string& value, Options* o, std::string* error) {
 }
 
 bool TakeOffset(const std::string& value, Options* o, std::string* error) {
-  if (!ParseNumber(value, &o->result.scaling.offset)) return Refuse(error, "offset '" + value + "' is not a number");
+  if (!ParseFiniteNumber(value, &o->result.scaling.offset))
+    return Refuse(error, "offset '" + value + "' is not a number");
   return CheckOffsetOrAutoscale(*o, error);
 }
 
@@ -302,7 +294,7 @@ bool ParseShard(const std::string& text, int* index, int* count) {
   const size_t slash = text.find('/');
   if (slash == std::string::npos) return false;
   double k = 0, n = 0;
-  if (!ParseNumber(text.substr(0, slash), &k) || !ParseNumber(text.substr(slash + 1), &n)) return false;
+  if (!ParseFiniteNumber(text.substr(0, slash), &k) || !ParseFiniteNumber(text.substr(slash + 1), &n)) return false;
   if (k != std::floor(k) || n != std::floor(n) || n < 1 || n > 1e6 || k < 1 || k > n) return false;
   *index = static_cast<int>(k);
   *count = static_cast<int>(n);
@@ -332,7 +324,7 @@ bool TakeShardFrom(const std::string& value, Options* o, std::string* error) {
 
 bool TakePort(const std::string& value, Options* o, std::string* error) {
   double port = 0;
-  if (ParseNumber(value, &port) && port == std::floor(port) && port >= 0 && port <= 65535) {
+  if (ParseFiniteNumber(value, &port) && port == std::floor(port) && port >= 0 && port <= 65535) {
     o->port = static_cast<int>(port);
     return true;
   }
