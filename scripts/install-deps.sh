@@ -19,6 +19,7 @@ full=("${native[@]}"
   libclang-rt-14-dev
   libfftw3-dev
   libgtest-dev
+  libtiff-tools
   nodejs
   parallel
   python3-nibabel

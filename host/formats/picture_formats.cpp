@@ -409,6 +409,9 @@ bool ReadPicture(const LibrarySession& session, const std::string& input, const 
                                    ReadBmpThroughLoader(session, path, true, bytes, picture, &why)
                              : ReadFileBytes(path, &bytes, &why) && DecodePicture(session, path, bytes, picture, &why);
   if (!read) *error = name + ": " + why;
+  if (read)
+    for (const std::string& note : picture->raster.notes)
+      std::fprintf(stderr, "vexlar: %s: note: %s\n", name.c_str(), note.c_str());
   return read;
 }
 

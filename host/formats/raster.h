@@ -26,6 +26,20 @@ struct Raster {
   bool hasSpacing = false;
   double spacing[2] = {1.0, 1.0};
   int spacingUnit = 2;
+  // The alpha plane is premultiplied into the colours (a TIFF's associated alpha); it is
+  // written back the same way, so that its colours keep their meaning.
+  bool associatedAlpha = false;
+  // Samples the file held in a type the host works on as f32 (signed integers, 32-bit
+  // unsigned, 64-bit float): their bits and signedness, so that an f32 result in the same
+  // format is written back in that type. Zero bits: none.
+  struct StoredSamples {
+    int bits = 0;
+    bool isSigned = false;
+    bool real = false;
+  } stored;
+  // What the reader changed on the way in that the user should know (min-is-white
+  // inverted, a layout read through a generic path), one sentence each.
+  std::vector<std::string> notes;
   std::vector<std::vector<float>> planes;
 
   int ColourPlanes() const { return colour ? 3 : 1; }
