@@ -4,8 +4,8 @@
 #   scripts/install-deps.sh native   only what the native build and the demo need
 set -euo pipefail
 
-native=(g++ cmake ninja-build pkg-config libpng-dev libdeflate-dev libtiff-dev libjpeg62-turbo-dev libteem-dev nlohmann-json3-dev
-        libcpp-httplib-dev)
+native=(g++ cmake ninja-build pkg-config libpng-dev libdeflate-dev libtiff-dev libjpeg62-turbo-dev libnifti2-dev libteem-dev
+        nlohmann-json3-dev libcpp-httplib-dev)
 full=("${native[@]}"
   chromium
   clang-14

@@ -7,10 +7,12 @@
 
 #include "files/file_bytes.h"
 #include "files/input_staging.h"
+#include "formats/nifti_io.h"
 #include "formats/rounding.h"
 #include "library/host_lattice.h"
 #include "library/host_sets.h"
 #include "library/transform_sizes.h"
+#include "pipeline/nifti_volume_pipeline.h"
 #include "pipeline/nrrd_volume_pipeline.h"
 
 namespace cli {
@@ -213,6 +215,11 @@ bool RunVolumePipeline(const LibrarySession& session, const VolumeJob& job, cons
   // A stream is read once, into a file, which the readers may then open twice.
   StagedInput staged;
   if (!staged.Stage(job.input, error)) return false;
+#if defined(VEXLAR_NIFTI)
+  // NIfTI is told by its name, which also says where a pair's data lives.
+  if (!job.raw && IsNiftiPath(job.input))
+    return RunNiftiVolumePipeline(session, job, settings, forward.kind, times, error);
+#endif
 #if defined(VEXLAR_TEEM)
   if (!job.raw) {
     const bool ran = CheckNrrdInput(staged.path(), error) &&
