@@ -14,6 +14,7 @@
 #endif
 
 #include "formats/interleaved_rows.h"
+#include "formats/png_metadata.h"
 
 namespace cli {
 namespace {
@@ -295,6 +296,7 @@ bool ReadPng(const std::vector<uint8_t>& bytes, Raster* raster, std::string* err
     return false;
   }
   raster->Allocate();
+  ReadPngMetadata(bytes, &raster->metadata);
   return PngRowsToRaster(pixels, shape, raster);
 }
 
@@ -327,6 +329,8 @@ bool WritePng(const Raster& raster, int level, std::vector<uint8_t>* bytes, std:
   bytes->reserve(sizeof kSignature + 25 + compressed + 12 * (compressed / kDataChunk + 2));
   bytes->insert(bytes->end(), kSignature, kSignature + sizeof kSignature);
   AppendChunk("IHDR", header, sizeof header, bytes);
+  for (const PngChunk& chunk : PngMetadataChunks(raster.metadata))
+    AppendChunk(chunk.type, chunk.data.data(), chunk.data.size(), bytes);
   for (size_t at = 0; at < compressed; at += kDataChunk)
     AppendChunk("IDAT", stream.data() + at, std::min(kDataChunk, compressed - at), bytes);
   AppendChunk("IEND", nullptr, 0, bytes);

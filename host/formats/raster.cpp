@@ -17,4 +17,13 @@ bool CheckRasterShape(const Raster& raster, std::string* why) {
   return true;
 }
 
+bool PixelSpacing(const PictureMetadata& metadata, double spacing[2]) {
+  using Unit = PictureMetadata::Unit;
+  const double perUnit = metadata.unit == Unit::Metre ? 0.01 : 1.0;
+  if (metadata.unit == Unit::None || !(metadata.xResolution > 0.0) || !(metadata.yResolution > 0.0)) return false;
+  spacing[0] = 1.0 / (metadata.xResolution * perUnit);
+  spacing[1] = 1.0 / (metadata.yResolution * perUnit);
+  return true;
+}
+
 }  // namespace cli

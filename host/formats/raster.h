@@ -14,6 +14,33 @@
 
 namespace cli {
 
+// What a file says about its samples beyond their values, kept for a result in the same
+// format and, as far as it can hold them, in another.
+struct PictureMetadata {
+  enum class Unit { None, Inch, Centimetre, Metre };
+  // Pixels per unit along x and y (0: not given); Unit::None gives the aspect alone.
+  double xResolution = 0.0, yResolution = 0.0;
+  Unit unit = Unit::None;
+  std::vector<uint8_t> icc;  // the ICC profile, as the file holds it
+  std::string iccName;       // PNG's name of it
+  // PNG gAMA, in 100000ths as the chunk holds it (45455 for sRGB's 1/2.2); 0: none.
+  uint32_t gamma = 0;
+  int srgbIntent = -1;  // PNG sRGB rendering intent; -1: no sRGB chunk
+  // PNG cHRM in 100000ths: white point x, y, then red, green, blue x, y; all 0: none.
+  uint32_t chromaticities[8] = {};
+  struct Text {
+    std::string keyword, text;
+    bool compressed = false;
+    bool international = false;  // UTF-8 text of an iTXt chunk
+  };
+  std::vector<Text> texts;  // PNG text chunks; a TIFF's description is "Description"
+};
+
+// The length of a pixel along x and y in the resolution's inch or centimetre (a count per
+// metre gives centimetres), for physical units; false when the file gives no physical
+// unit.
+bool PixelSpacing(const PictureMetadata& metadata, double spacing[2]);
+
 struct Raster {
   int64_t width = 0;
   int64_t height = 0;
@@ -21,11 +48,6 @@ struct Raster {
   SampleType type = SampleType::U8;
   bool colour = false;
   bool alpha = false;
-  // The length of a pixel along x and y in the file's unit (a TIFF resolution's inch or
-  // centimetre, by its RESUNIT code), where the file gives one; written back with it.
-  bool hasSpacing = false;
-  double spacing[2] = {1.0, 1.0};
-  int spacingUnit = 2;
   // The alpha plane is premultiplied into the colours (a TIFF's associated alpha); it is
   // written back the same way, so that its colours keep their meaning.
   bool associatedAlpha = false;
@@ -40,6 +62,7 @@ struct Raster {
   // What the reader changed on the way in that the user should know (min-is-white
   // inverted, a layout read through a generic path), one sentence each.
   std::vector<std::string> notes;
+  PictureMetadata metadata;
   std::vector<std::vector<float>> planes;
 
   int ColourPlanes() const { return colour ? 3 : 1; }

@@ -167,20 +167,6 @@ TiffPage ReadPageTags(TIFF* tiff) {
   return page;
 }
 
-// The pixel's size from the resolution, pixels per unit along x and y; a resolution
-// without a unit (RESUNIT_NONE) is only an aspect ratio and gives none.
-void ReadSpacing(TIFF* tiff, Raster* raster) {
-  float x = 0.0f, y = 0.0f;
-  uint16_t unit = RESUNIT_INCH;
-  if (!TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y)) return;
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-  if (unit == RESUNIT_NONE || !(x > 0.0f) || !(y > 0.0f) || !std::isfinite(x) || !std::isfinite(y)) return;
-  raster->hasSpacing = true;
-  raster->spacing[0] = 1.0 / x;
-  raster->spacing[1] = 1.0 / y;
-  raster->spacingUnit = unit;
-}
-
 // How the host reads a page.
 enum class Route {
   Samples,  // its own samples, converted one by one
@@ -424,6 +410,49 @@ bool ReadRgbaPage(TIFF* tiff, const TiffPage& page, int64_t index, Raster* raste
   return true;
 }
 
+// Resolution, unit, ICC profile and description; the description becomes the text
+// "Description", which a PNG result keeps as a text chunk.
+void ReadTiffMetadata(TIFF* tiff, PictureMetadata* metadata) {
+  float x = 0.0f, y = 0.0f;
+  uint16_t unit = RESUNIT_INCH;
+  if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) && x > 0.0f &&
+      y > 0.0f && std::isfinite(x) && std::isfinite(y)) {
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    metadata->xResolution = x;
+    metadata->yResolution = y;
+    metadata->unit = unit == RESUNIT_CENTIMETER ? PictureMetadata::Unit::Centimetre
+                     : unit == RESUNIT_NONE     ? PictureMetadata::Unit::None
+                                                : PictureMetadata::Unit::Inch;
+  }
+  uint32_t length = 0;
+  void* profile = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &profile) && profile != nullptr) {
+    const auto* bytes = static_cast<const uint8_t*>(profile);
+    metadata->icc.assign(bytes, bytes + length);
+  }
+  const char* description = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_IMAGEDESCRIPTION, &description) && description != nullptr)
+    metadata->texts.push_back({"Description", description, false});
+}
+
+void SetTiffMetadata(TIFF* t, const PictureMetadata& metadata) {
+  if (metadata.xResolution > 0.0 && metadata.yResolution > 0.0) {
+    // TIFF counts per inch or per centimetre: a resolution per metre is given per centimetre.
+    const bool metre = metadata.unit == PictureMetadata::Unit::Metre;
+    const double scale = metre ? 0.01 : 1.0;
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(metadata.xResolution * scale));
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(metadata.yResolution * scale));
+    const uint16_t unit = metre || metadata.unit == PictureMetadata::Unit::Centimetre ? RESUNIT_CENTIMETER
+                          : metadata.unit == PictureMetadata::Unit::Inch              ? RESUNIT_INCH
+                                                                                      : RESUNIT_NONE;
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, unit);
+  }
+  if (!metadata.icc.empty())
+    TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(metadata.icc.size()), metadata.icc.data());
+  for (const PictureMetadata::Text& text : metadata.texts)
+    if (text.keyword == "Description") TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, text.text.c_str());
+}
+
 // The sample layout a raster is written in: its own type, or the one it was read from
 // when it is worked on as f32.
 struct WrittenSamples {
@@ -454,16 +483,12 @@ void SetPageTags(TIFF* t, const Raster& raster, int64_t page, uint16_t channels,
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
-  if (raster.hasSpacing) {
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(1.0 / raster.spacing[0]));
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(1.0 / raster.spacing[1]));
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, static_cast<uint16_t>(raster.spacingUnit));
-  }
   if (raster.alpha) {
     const uint16_t extra[1] = {
         static_cast<uint16_t>(raster.associatedAlpha ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA)};
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
   }
+  SetTiffMetadata(t, raster.metadata);
   if (raster.depth > 1) {
     TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
     TIFFSetField(t, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(page), static_cast<uint16_t>(raster.depth));
@@ -521,8 +546,8 @@ bool ReadTiff(const std::vector<uint8_t>& bytes, Raster* raster, std::string* er
   const TiffPage first = ReadPageTags(tiff.get());
   Plan plan;
   if (!PlanRaster(tiff.get(), first, &plan, raster, error)) return false;
-  ReadSpacing(tiff.get(), raster);
   raster->depth = TIFFNumberOfDirectories(tiff.get());
+  ReadTiffMetadata(tiff.get(), &raster->metadata);
   std::string why;
   if (!CheckRasterShape(*raster, &why)) {
     *error = "picture too large (" + why + ")";

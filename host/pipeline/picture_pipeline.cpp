@@ -140,8 +140,9 @@ bool TransformPlanes(const LibrarySession& session, const PictureJob& job, const
                      uint32_t layers, LoadedPicture* loaded, OwnedSet* restored, StepTimes* times,
                      std::string* error) {
   Raster& picture = loaded->raster;
-  if (settings.physicalUnits && !picture.hasSpacing) {
-    *error = job.input + ": --units physical needs the picture's spacing (a TIFF resolution), and it has none";
+  double spacing[2] = {1.0, 1.0};
+  if (settings.physicalUnits && !PixelSpacing(picture.metadata, spacing)) {
+    *error = job.input + ": --units physical needs the picture's spacing (a TIFF or PNG resolution), and it has none";
     return false;
   }
   if (settings.physicalUnits && picture.depth > 1 && !settings.perSlice) {
@@ -149,7 +150,7 @@ bool TransformPlanes(const LibrarySession& session, const PictureJob& job, const
     return false;
   }
   const int64_t sizes[3] = {picture.width, picture.height, picture.depth};
-  const float scales[3] = {static_cast<float>(picture.spacing[0]), static_cast<float>(picture.spacing[1]), 1.0f};
+  const float scales[3] = {static_cast<float>(spacing[0]), static_cast<float>(spacing[1]), 1.0f};
   const int32_t imageFlag = picture.depth == 1 ? 1 : 0;
   float* planes[VX_LAYER_SLOTS] = {};
   uint8_t* bytes[VX_LAYER_SLOTS] = {};

@@ -100,7 +100,7 @@ TEST(HostUnits, PhysicalUnitsWithoutASpacingAreRefused) {
     std::string message;
   } cases[] = {
       {{"run", plain, "-o", folder.Path("a.png"), "--units", "physical", "--sigma", "1"}, 1,
-       plain + ": --units physical needs the picture's spacing (a TIFF resolution), and it has none"},
+       plain + ": --units physical needs the picture's spacing (a TIFF or PNG resolution), and it has none"},
       {{"run", stack, "-o", folder.Path("b.tif"), "--units", "physical", "--sigma", "0.01"}, 1,
        stack + ": a stack gives no spacing between its pages: filter it --per-slice in physical units"},
       {{"run", stack, "-o", folder.Path("c.tif"), "--units", "physical", "--band", "1:100"}, 2,
