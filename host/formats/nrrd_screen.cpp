@@ -304,8 +304,8 @@ bool Interpret(const Header& header, const std::string& folder, ScreenedNrrd* sc
   int64_t dimension = 0;
   if (!ParseWhole(*field("dimension"), 1, 16, &dimension))
     return Refuse("field 'dimension': '" + Shown(*field("dimension")) + "' is not a whole number from 1 to 16", error);
-  if (dimension != 2 && dimension != 3)
-    return Refuse("a " + std::to_string(dimension) + "-dimensional NRRD (2-D and 3-D scalar volumes are read)", error);
+  if (dimension > 4)
+    return Refuse("a " + std::to_string(dimension) + "-dimensional NRRD (1-D to 4-D scalar data is read)", error);
   screened->dimension = static_cast<int>(dimension);
   for (const auto& [name, value] : header.fields) {
     if (!IsAxisField(name)) continue;

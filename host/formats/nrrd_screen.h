@@ -26,7 +26,7 @@ constexpr int64_t kMostDataFiles = 32767;
 
 struct ScreenedNrrd {
   int dimension = 0;
-  int64_t sizes[3] = {1, 1, 1};
+  int64_t sizes[4] = {1, 1, 1, 1};  // 1 beyond the file's axes
   std::string type;      // as written
   std::string encoding;  // as written
   // The data files, resolved against the folder the header's data is relative to; empty

@@ -92,17 +92,23 @@ bool CheckHeader(const ScreenedNrrd& header, int* type, const NrrdEncoding** enc
   Raster shape;
   shape.width = header.sizes[0];
   shape.height = header.sizes[1];
-  shape.depth = header.dimension == 3 ? header.sizes[2] : 1;
+  shape.depth = header.sizes[2];
+  const int64_t volumes = header.sizes[3];
   if (!CheckRasterShape(shape, why)) {
     *why = "volume too large (" + *why + ")";
+    return false;
+  }
+  if (volumes > kLargestSide || static_cast<int64_t>(shape.PlaneSize()) * volumes > kLargestSampleCount) {
+    *why = "volume too large (" + std::to_string(volumes) + " volumes of " + std::to_string(shape.PlaneSize()) +
+           " samples)";
     return false;
   }
   return true;
 }
 
 // What teem read agrees with what was screened.
-bool SameAsScreened(const Nrrd* nrrd, const int64_t sizes[3], int type) {
-  if (nrrd->type != type || nrrd->data == nullptr || (nrrd->dim != 2 && nrrd->dim != 3)) return false;
+bool SameAsScreened(const Nrrd* nrrd, const int64_t sizes[4], int type) {
+  if (nrrd->type != type || nrrd->data == nullptr || nrrd->dim < 1 || nrrd->dim > 4) return false;
   for (unsigned axis = 0; axis < nrrd->dim; ++axis)
     if (static_cast<int64_t>(nrrd->axis[axis].size) != sizes[axis]) return false;
   return true;
@@ -197,6 +203,7 @@ bool NrrdVolume::ReadHeader(const std::string& path, const std::string& name, co
   }
   teem_->type = type;
   for (int axis = 0; axis < 3; ++axis) sizes_[axis] = header.sizes[axis];
+  volumes_ = header.sizes[3];
   path_ = path;
   name_ = name;
   dataFolder_ = dataFolder;
@@ -220,12 +227,13 @@ bool NrrdVolume::Read(std::string* error) {
     *error = name_ + ": unreadable NRRD (" + TeemError() + ")";
     return false;
   }
-  if (!SameAsScreened(nrrd, sizes_, teem_->type)) {
+  const int64_t screened[4] = {sizes_[0], sizes_[1], sizes_[2], volumes_};
+  if (!SameAsScreened(nrrd, screened, teem_->type)) {
     *error = name_ + ": unreadable NRRD (teem read another volume than the header describes)";
     return false;
   }
   teem_->encoding = state.nio->encoding;
-  for (unsigned axis = 0; axis < nrrd->dim; ++axis) {
+  for (unsigned axis = 0; axis < nrrd->dim && axis < 3; ++axis) {
     bool known = true;
     scales_[axis] = AxisScale(nrrd, axis, &known);
     spacingKnown_ = spacingKnown_ && (known || sizes_[axis] <= 1);

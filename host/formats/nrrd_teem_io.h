@@ -1,6 +1,7 @@
 // NRRD volumes through teem's own library: every encoding it reads (raw, gzip, bzip2,
-// ascii, hex), attached and detached headers, either byte order, and 2-D or 3-D scalar
-// data of the types char, uchar, short, ushort, int, uint, float and double. Everything
+// ascii, hex), attached and detached headers, either byte order, and 1-D to 4-D scalar
+// data (a 4-D file is a series of volumes along its slowest axis) of the types char,
+// uchar, short, ushort, int, uint, float and double. Everything
 // the header says (space, space directions and origin, kinds, content, key/value pairs)
 // is kept for the output, which holds the results in the input's own type.
 #pragma once
@@ -32,11 +33,13 @@ class NrrdVolume {
   // file beside it, named after it with the encoding's suffix (out.nhdr -> out.raw).
   std::vector<std::string> ResultFiles(const std::string& path) const;
 
-  const int64_t* sizes() const { return sizes_; }  // x, y and z (1 for a 2-D volume)
+  const int64_t* sizes() const { return sizes_; }  // x, y and z of one volume (1 beyond the file's axes)
+  int64_t volumes() const { return volumes_; }     // the fourth axis: volumes of a series
   const float* scales() const { return scales_; }  // the samples' spacing along each axis
   // False when an axis longer than 1 has no spacing (scales() then holds 1 for it).
   bool SpacingKnown() const { return spacingKnown_; }
-  // The samples as floats, x fastest; the results go back here before Write.
+  // The samples as floats, x fastest, volume after volume; the results go back here
+  // before Write.
   std::vector<float>& samples() { return samples_; }
 
   // Writes the samples, plus `offset`, rounded to nearest and clamped into the input's
@@ -52,6 +55,7 @@ class NrrdVolume {
   std::string path_, name_, dataFolder_;
   std::vector<std::string> dataFiles_;
   int64_t sizes_[3] = {1, 1, 1};
+  int64_t volumes_ = 1;
   float scales_[3] = {1.0f, 1.0f, 1.0f};
   bool spacingKnown_ = true;
   std::vector<float> samples_;

@@ -67,18 +67,22 @@ bool RunNrrdVolumePipeline(const LibrarySession& session, const VolumeJob& job, 
     return false;
   }
 
-  OwnedSet restored;
-  {
-    float* layers[VX_LAYER_SLOTS] = {volume.samples().data(), nullptr, nullptr, nullptr};
-    HostLattice lattice(volume.sizes(), volume.scales(), 0, layers);
-    if (!RunFrequencyChain(session, &lattice.set, settings, job.spectra, job.input, &restored, times, error))
+  // A 4-D series is filtered volume by volume along its slowest axis.
+  const auto count = static_cast<size_t>(volume.sizes()[0] * volume.sizes()[1] * volume.sizes()[2]);
+  for (int64_t t = 0; t < volume.volumes(); ++t) {
+    float* samples = volume.samples().data() + static_cast<size_t>(t) * count;
+    OwnedSet restored;
+    {
+      float* layers[VX_LAYER_SLOTS] = {samples, nullptr, nullptr, nullptr};
+      HostLattice lattice(volume.sizes(), volume.scales(), 0, layers);
+      if (!RunFrequencyChain(session, &lattice.set, settings, job.spectra, job.input, &restored, times, error))
+        return false;
+    }
+    if (!TakeFloatLayer(restored, 0, volume.sizes(), samples, error)) {
+      *error = job.input + ": " + *error;
       return false;
+    }
   }
-  if (!TakeFloatLayer(restored, 0, volume.sizes(), volume.samples().data(), error)) {
-    *error = job.input + ": " + *error;
-    return false;
-  }
-  restored.Reset();
 
   times->Start();
   if (!volume.Write(job.output, job.offset, error)) return false;

@@ -176,6 +176,45 @@ std::string Unu() {
 }
 #endif
 
+#if !defined(_WIN32)
+// A 1-D signal goes through the 1-D transforms and comes back with no band; a 4-D series
+// is filtered volume by volume: each volume of its result is that volume filtered alone.
+TEST(HostVolume, OneDimensionalSignalsAndFourDimensionalSeries) {
+  const std::string unu = Unu();
+  if (unu.empty()) GTEST_SKIP() << "teem-apps is not installed (scripts/install-deps.sh installs it)";
+  TempFolder folder;
+  const std::string cd = "cd '" + folder.path() + "' && ";
+  const auto shell = [](const std::string& command) {
+    const HostRun run = RunShell(command);
+    EXPECT_EQ(run.status, 0) << command << "\n" << run.output;
+    return run;
+  };
+  // A 1-D float signal of 50 samples, and a series of 3 volumes of 6 x 5 x 4 shorts.
+  shell(cd + "seq 0 49 | awk '{print sin($1 / 3)}' | " + unu + " make -i - -s 50 -t float -e ascii -o line.nrrd");
+  shell(cd + "seq 0 359 | awk '{print ($1 * 37) % 200}' | " + unu +
+        " make -i - -s 6 5 4 3 -t short -e ascii -o series.nrrd");
+  for (const char* kind : {"fft", "dct", "fht"}) {
+    const HostRun run = RunVexlar({"volume", folder.Path("line.nrrd"), "-o", folder.Path("line-out.nrrd"), "-t", kind});
+    ASSERT_EQ(run.status, 0) << kind << "\n" << run.output;
+    EXPECT_NE(shell(cd + unu + " diff line.nrrd line-out.nrrd -eps 1e-5").output.find("same"), std::string::npos)
+        << kind;
+  }
+  HostRun run = RunVexlar({"volume", folder.Path("series.nrrd"), "-o", folder.Path("series-out.nrrd")});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(shell(cd + unu + " diff series.nrrd series-out.nrrd").output.find("same"), std::string::npos);
+  run = RunVexlar({"volume", folder.Path("series.nrrd"), "-o", folder.Path("series-low.nrrd"), "--pass", "0:0.2"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const char* t : {"0", "2"}) {
+    shell(cd + unu + " slice -a 3 -p " + t + " -i series.nrrd -o one.nrrd && " + unu + " slice -a 3 -p " + t +
+          " -i series-low.nrrd -o got.nrrd");
+    run = RunVexlar({"volume", folder.Path("one.nrrd"), "-o", folder.Path("want.nrrd"), "--pass", "0:0.2"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(shell(cd + unu + " diff want.nrrd got.nrrd").output.find("same"), std::string::npos) << "volume " << t;
+    EXPECT_EQ(shell(cd + unu + " diff one.nrrd got.nrrd").output.find("same"), std::string::npos) << "volume " << t;
+  }
+}
+#endif
+
 // What NRRD's own tool makes of the host's file: its header and the same voxels.
 TEST(HostVolume, TheReferenceToolReadsWhatTheHostWrote) {
 #if defined(_WIN32)
@@ -226,9 +265,9 @@ TEST(HostVolume, FilesTheHostCannotTakeAreNamedWithTheReason) {
     {Bytes("NRRD0004\ntype: long long\ndimension: 3\nsizes: 2 2 2\nencoding: raw\nendian: little\n\n"),
      {},
      nrrd + ": unsupported NRRD type long long int"},
-    {Bytes("NRRD0004\ntype: short\ndimension: 4\nsizes: 2 2 2 2\nencoding: raw\nendian: little\n\n"),
+    {Bytes("NRRD0004\ntype: short\ndimension: 5\nsizes: 2 2 2 2 2\nencoding: raw\nendian: little\n\n"),
      {},
-     nrrd + ": a 4-dimensional NRRD (2-D and 3-D scalar volumes are read)"},
+     nrrd + ": a 5-dimensional NRRD (1-D to 4-D scalar data is read)"},
     {Bytes("NRRD0004\ntype: short\ndimension: 3\nsizes: 2 2 2\nencoding: raw\nendian: little\n\n\1\2"),
      {},
      nrrd + ": unreadable NRRD ("},
