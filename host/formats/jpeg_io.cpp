@@ -5,6 +5,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdlib>
 
@@ -68,8 +70,41 @@ bool ReadJpegHeader(Decompressor* d, const std::vector<uint8_t>& bytes) {
   jpeg_create_decompress(&d->info);
   d->created = true;
   jpeg_mem_src(&d->info, bytes.data(), static_cast<unsigned long>(bytes.size()));  // NOLINT(runtime/int)
+  // The APP2 markers hold an ICC profile; each is at most 64 KiB of a file already read.
+  jpeg_save_markers(&d->info, JPEG_APP0 + 2, 0xFFFF);
   jpeg_read_header(&d->info, TRUE);
   return true;
+}
+
+// The JFIF density (per inch or centimetre; the aspect alone is not kept) and the ICC
+// profile.
+void ReadJpegMetadata(Decompressor* d, PictureMetadata* metadata) {
+  const jpeg_decompress_struct& info = d->info;
+  if (info.saw_JFIF_marker && (info.density_unit == 1 || info.density_unit == 2) && info.X_density > 0 &&
+      info.Y_density > 0) {
+    metadata->xResolution = info.X_density;
+    metadata->yResolution = info.Y_density;
+    metadata->unit = info.density_unit == 1 ? PictureMetadata::Unit::Inch : PictureMetadata::Unit::Centimetre;
+  }
+  JOCTET* profile = nullptr;
+  unsigned int length = 0;
+  if (jpeg_read_icc_profile(&d->info, &profile, &length) && profile != nullptr)
+    metadata->icc.assign(profile, profile + length);
+  std::free(profile);
+}
+
+// JFIF counts whole dots per inch or centimetre in 16 bits; a count per metre is given per
+// centimetre.
+void SetJpegDensity(const PictureMetadata& metadata, jpeg_compress_struct* info) {
+  using Unit = PictureMetadata::Unit;
+  if (metadata.unit == Unit::None || !(metadata.xResolution > 0.0) || !(metadata.yResolution > 0.0)) return;
+  const double scale = metadata.unit == Unit::Metre ? 0.01 : 1.0;
+  const auto density = [scale](double resolution) {
+    return static_cast<UINT16>(std::clamp(std::lround(resolution * scale), 1L, 65535L));
+  };
+  info->density_unit = metadata.unit == Unit::Inch ? 1 : 2;
+  info->X_density = density(metadata.xResolution);
+  info->Y_density = density(metadata.yResolution);
 }
 
 bool ReadJpegRows(Decompressor* d, Raster* raster, std::vector<uint8_t>* row) {
@@ -95,7 +130,10 @@ bool WriteJpegRows(Compressor* c, const Raster& raster, int quality, std::vector
   c->info.in_color_space = raster.colour ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&c->info);
   jpeg_set_quality(&c->info, quality, TRUE);
+  SetJpegDensity(raster.metadata, &c->info);
   jpeg_start_compress(&c->info, TRUE);
+  if (!raster.metadata.icc.empty())
+    jpeg_write_icc_profile(&c->info, raster.metadata.icc.data(), static_cast<unsigned int>(raster.metadata.icc.size()));
   for (int64_t y = 0; y < raster.height; ++y) {
     LoadRow(raster, 0, y, row->data());
     JSAMPROW rows[1] = {row->data()};
@@ -139,6 +177,7 @@ bool ReadJpeg(const std::vector<uint8_t>& bytes, Raster* raster, std::string* er
     return false;
   }
   raster->Allocate();
+  ReadJpegMetadata(&d, &raster->metadata);
   std::vector<uint8_t> row(static_cast<size_t>(raster->width) * static_cast<size_t>(raster->FileChannels()));
   if (!ReadJpegRows(&d, raster, &row)) {
     *error = Unreadable(d.errors.message[0] != '\0' ? d.errors.message : "the rows end early");

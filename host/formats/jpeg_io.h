@@ -1,6 +1,7 @@
 // JPEG through libjpeg-turbo: 8-bit grey and colour (YCbCr or RGB) are read, baseline or
 // progressive; CMYK and 12-bit files are refused by name. Writing takes a u8 grey or
-// colour picture and a quality of 1 ... 100.
+// colour picture and a quality of 1 ... 100. The JFIF density and the ICC profile (APP2)
+// are read and written.
 #pragma once
 
 #include <cstdint>

@@ -40,7 +40,10 @@ TEST(HostMetadata, WrittenReadBackAndCompared) {
       {"tiff", "in.tif", "out.tif", ""},       // resolution per inch, ICC profile, description
       {"tiff-cm", "in.tif", "out.tif", ""},    // resolution per centimetre
       {"png-text", "in.png", "out.tif", "dpi,icc_profile"},
-      {"tiff", "in.tif", "out.png", "dpi,icc_profile"},
+      {"jpeg", "in.jpg", "out.jpg", "dpi,icc_profile"},  // JFIF density, APP2 profile
+      {"tiff", "in.tif", "out.jpg", "dpi,icc_profile"},
+      {"jpeg", "in.jpg", "out.png", "dpi,icc_profile"},
+      {"tiff", "in.tif", "out.png", "dpi,icc_profile"},  // last: its result is looked at below
   };
   TempFolder folder;
   const std::string cd = "cd '" + folder.path() + "' && ";

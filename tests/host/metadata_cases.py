@@ -1,6 +1,6 @@
 """Pictures with metadata for the host's tests, written and read back by Pillow.
 
-    metadata_cases.py make CASE NAME   writes NAME (CASE: png-text, png-gamma, png-srgb, tiff, tiff-cm)
+    metadata_cases.py make CASE NAME   writes NAME (CASE: png-text, png-gamma, png-srgb, tiff, tiff-cm, jpeg)
     metadata_cases.py show NAME [KEYS]  prints what Pillow reads of NAME's metadata, one
                                         "key: value" a line, KEYS (comma-separated) alone if given
 """
@@ -41,6 +41,8 @@ def make(case, name):
                            (b"cHRM", struct.pack(">8I", *chromaticities))])
     elif case == "tiff":
         picture().save(name, dpi=(300, 150), icc_profile=icc, description="a test tiff")
+    elif case == "jpeg":
+        picture().save(name, dpi=(300, 150), icc_profile=icc, quality=95)
     elif case == "tiff-cm":
         picture().save(name, resolution_unit=3, x_resolution=40, y_resolution=20)
     else:
