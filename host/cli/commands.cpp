@@ -15,6 +15,7 @@
 #include "files/append_log.h"
 #include "files/file_identity.h"
 #include "files/output_collisions.h"
+#include "formats/nifti_io.h"
 #include "formats/picture_formats.h"
 #include "pipeline/batch_runner.h"
 #include "pipeline/batch_selection.h"
@@ -301,10 +302,17 @@ int RunVolume(const LibrarySession& session, const Options& options) {
     return kExitUsage;
   }
   job.offset = options.result.scaling.offset;
-  // An NRRD volume is written as NRRD: a picture's name is refused before the work.
+  job.memoryLimit = options.maxMemory != 0 ? options.maxMemory : DefaultMemoryLimit();
+  // An NRRD volume is written as NRRD: a picture's name is refused before the work. A
+  // NIfTI volume's result is named as NIfTI, which its pipeline checks.
+#if defined(VEXLAR_NIFTI)
+  const bool nifti = !job.raw && IsNiftiPath(job.input);
+#else
+  const bool nifti = false;
+#endif
   const std::string extension = std::filesystem::path(job.output).extension().string();
   const bool stream = job.output == kStandardStream || IdentifyFile(job.output, false).kind == FileKind::Stream;
-  if (!job.rawOutput && !stream && extension != ".nrrd" && extension != ".nhdr")
+  if (!job.rawOutput && !stream && !nifti && extension != ".nrrd" && extension != ".nhdr")
     return Fail(job.output + ": an NRRD volume is written as .nrrd (attached header) or .nhdr (detached)", kExitUsage);
   std::string error;
   PlannedResults results{{job.output}, {}, options.spectrumStyle == SpectrumStyle::Grey};

@@ -472,10 +472,10 @@ const OptionRow kOptionRows[] = {
     {"--png-level", nullptr, V::Choice, "0-9", "0 1 2 3 4 5 6 7 8 9", kForRun,
      "a PNG result's compression: 0 (none, fastest) to 9 (smallest files, slowest); default 3", TakePngLevel},
     {"--jobs", "-j", V::Text, "N", nullptr, kForRun, "process N files at a time (default 1)", TakeJobs},
-    {"--max-memory", nullptr, V::Text, "SIZE", nullptr, kForRun,
+    {"--max-memory", nullptr, V::Text, "SIZE", nullptr, kForRun | kForVolume,
      "the memory the jobs may hold at once, in bytes or with K, M, G or T (powers of 1024), e.g. 6G; a job whose "
-     "estimated peak exceeds it is refused before its pixels are decoded, and jobs wait while others hold what "
-     "they need (default: the machine's physical memory, or ulimit -v when lower)",
+     "estimated peak exceeds it is refused before its pixels or voxels are decoded, and jobs wait while others "
+     "hold what they need (default: the machine's physical memory, or ulimit -v when lower)",
      TakeMaxMemory},
     {"--inputs-from", nullptr, V::Path, "FILE", nullptr, kForRun,
      "read more inputs from FILE (- for standard input), one a line, after those on the command line",

@@ -4,8 +4,7 @@
 #include <zlib.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <type_traits>
@@ -86,6 +85,66 @@ double Spacing(double pixdim) { return std::isfinite(pixdim) && pixdim != 0.0 ? 
 
 bool Scaled(const nifti_image* image) { return std::isfinite(image->scl_slope) && image->scl_slope != 0.0; }
 
+// A header of the volume's version in the library's layout, its extender and extensions,
+// and for a single file the data offset just past them (a pair's data starts its file).
+std::vector<uint8_t> HeaderBytes(const nifti_image* image, int version, bool single) {
+  std::vector<uint8_t> extensions;
+  for (int i = 0; i < image->num_ext; ++i) {
+    const nifti1_extension& extension = image->ext_list[i];
+    const int32_t fields[2] = {extension.esize, extension.ecode};
+    const auto* at = reinterpret_cast<const uint8_t*>(fields);
+    extensions.insert(extensions.end(), at, at + sizeof fields);
+    extensions.insert(extensions.end(), extension.edata, extension.edata + extension.esize - 8);
+  }
+  const uint8_t extender[4] = {static_cast<uint8_t>(extensions.empty() ? 0 : 1), 0, 0, 0};
+  std::vector<uint8_t> bytes;
+  const auto append = [&bytes](const void* from, size_t size) {
+    const auto* at = static_cast<const uint8_t*>(from);
+    bytes.insert(bytes.end(), at, at + size);
+  };
+  if (version == 2) {
+    nifti_2_header header;
+    nifti_convert_nim2n2hdr(image, &header);
+    header.vox_offset = single ? static_cast<int64_t>(sizeof header + 4 + extensions.size()) : 0;
+    std::memcpy(header.magic, single ? "n+2\0\r\n\032\n" : "ni2\0\r\n\032\n", 8);
+    append(&header, sizeof header);
+  } else {
+    nifti_1_header header;
+    nifti_convert_nim2n1hdr(image, &header);
+    header.vox_offset = single ? static_cast<float>(sizeof header + 4 + extensions.size()) : 0.0f;
+    std::memcpy(header.magic, single ? "n+1" : "ni1", 4);
+    append(&header, sizeof header);
+  }
+  append(extender, sizeof extender);
+  bytes.insert(bytes.end(), extensions.begin(), extensions.end());
+  return bytes;
+}
+
+// The bytes as a gzip stream, as a .gz file holds them.
+std::vector<uint8_t> Gzipped(const std::vector<uint8_t>& bytes) {
+  z_stream stream{};
+  std::vector<uint8_t> packed;
+  if (deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return packed;
+  packed.resize(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 32);
+  stream.next_in = const_cast<Bytef*>(bytes.data());
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = packed.data();
+  stream.avail_out = static_cast<uInt>(packed.size());
+  const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  packed.resize(done ? stream.total_out : 0);
+  deflateEnd(&stream);
+  return packed;
+}
+
+bool WriteNiftiFile(const std::vector<uint8_t>& bytes, const std::string& path, std::string* error) {
+  ResultWriter result;
+  if (!bytes.empty() && result.Open(path, error) && result.Write(bytes.data(), bytes.size(), error) &&
+      result.Commit(error))
+    return true;
+  *error = path + ": " + (bytes.empty() ? std::string("cannot write (the compressor failed)") : *error);
+  return false;
+}
+
 }  // namespace
 
 struct NiftiVolume::Library {
@@ -103,7 +162,7 @@ NiftiVolume::NiftiVolume() : library_(std::make_unique<Library>()) {
 }
 NiftiVolume::~NiftiVolume() = default;
 
-bool NiftiVolume::Read(const std::string& given, std::string* error) {
+bool NiftiVolume::ReadHeader(const std::string& given, std::string* error) {
   // The header of a pair is read from the .hdr, whichever of the two is named.
   std::string path = given;
   if (EndsWith(path, ".img")) path = path.substr(0, path.size() - 4) + ".hdr";
@@ -119,17 +178,22 @@ bool NiftiVolume::Read(const std::string& given, std::string* error) {
     *error = path + ": " + why;
     return false;
   }
-  library_->image = nifti_image_read(path.c_str(), 1);
+  path_ = path;
+  version_ = facts.version;
+  voxels_ = facts.voxels;
+  storedBytes_ = facts.bytesPerVoxel;
+  for (int axis = 0; axis < 3; ++axis) sizes_[axis] = facts.sizes[axis];
+  volumes_ = facts.sizes[3];
+  return true;
+}
+
+bool NiftiVolume::Read(std::string* error) {
+  library_->image = nifti_image_read(path_.c_str(), 1);
   nifti_image* image = library_->image;
-  if (image == nullptr || image->data == nullptr || image->nvox != facts.voxels) {
-    *error = path + ": unreadable NIfTI (the data ends early or does not match its header)";
+  if (image == nullptr || image->data == nullptr || image->nvox != voxels_) {
+    *error = path_ + ": unreadable NIfTI (the data ends early or does not match its header)";
     return false;
   }
-  version_ = facts.version;
-  sizes_[0] = image->nx;
-  sizes_[1] = image->dim[0] >= 2 ? image->ny : 1;
-  sizes_[2] = image->dim[0] >= 3 ? image->nz : 1;
-  volumes_ = image->dim[0] >= 4 ? image->nt : 1;
   scales_[0] = static_cast<float>(Spacing(image->dx));
   scales_[1] = static_cast<float>(Spacing(image->dy));
   scales_[2] = static_cast<float>(Spacing(image->dz));
@@ -154,51 +218,30 @@ bool NiftiVolume::Write(const std::string& path, double offset, std::string* err
     auto* voxels = static_cast<T*>(image->data);
     for (size_t i = 0; i < samples_.size(); ++i) voxels[i] = StoredVoxel<T>((samples_[i] + offset - inter) / slope);
   });
-  // The library writes into a private folder, and the host's result writer takes each
-  // file from there to its place.
-  std::error_code code;
-  const std::filesystem::path temporary = std::filesystem::temp_directory_path(code);
-  if (code) {
-    *error = path + ": cannot write (no temporary folder)";
-    return false;
-  }
-  std::string pattern = (temporary / "vexlar-nifti-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    *error = path + ": cannot write (no temporary folder)";
-    return false;
-  }
-  const std::filesystem::path folder = pattern;
   const bool pair =
       EndsWith(path, ".hdr") || EndsWith(path, ".hdr.gz") || EndsWith(path, ".img") || EndsWith(path, ".img.gz");
   const bool gz = EndsWith(path, ".gz");
-  const std::string stem = (folder / "result").string();
-  const std::string header = stem + (pair ? ".hdr" : ".nii") + (gz ? ".gz" : "");
-  const std::string images = stem + ".img" + (gz ? ".gz" : "");
-  bool written = nifti_set_filenames(image, header.c_str(), 0, 0) == 0;
-  // The library writes NIfTI-1 headers; every volume the host takes fits one (its sides
-  // are below 32768), so a NIfTI-2 input loses only its header's wider fields.
-  image->nifti_type = pair ? NIFTI_FTYPE_NIFTI1_2 : NIFTI_FTYPE_NIFTI1_1;
-  if (version_ == 2)
-    std::fprintf(stderr, "vexlar: %s: note: a NIfTI-2 volume is written with a NIfTI-1 header\n", path.c_str());
-  if (written) {
-    nifti_image_write(image);
-    written = std::filesystem::exists(header, code) && (!pair || std::filesystem::exists(images, code));
-  }
   std::string base = path;
   for (const char* end : {".gz", ".nii", ".hdr", ".img"})
     if (EndsWith(base, end)) base.resize(base.size() - std::string(end).size());
-  const auto place = [&](const std::string& from, const std::string& to) {
-    ResultTarget target;
-    return ResolveResult(to, &target, error) && CopyToResult(from, target, error);
-  };
-  if (written) {
-    written = place(header, pair ? base + ".hdr" + (gz ? ".gz" : "") : path);
-    if (written && pair) written = place(images, base + ".img" + (gz ? ".gz" : ""));
-    if (!written) *error = path + ": " + *error;
-  } else {
-    *error = path + ": cannot write (the NIfTI library refused the volume)";
+  std::vector<uint8_t> header = HeaderBytes(image, version_, !pair);
+  const auto* data = static_cast<const uint8_t*>(image->data);
+  const size_t dataBytes = static_cast<size_t>(image->nvox) * static_cast<size_t>(image->nbyper);
+  if (!pair) {
+    header.insert(header.end(), data, data + dataBytes);
+    return WriteNiftiFile(gz ? Gzipped(header) : header, path, error);
   }
-  std::filesystem::remove_all(folder, code);
+  // A pair takes its place together: the data first, the header last.
+  ResultWriter images, text;
+  const std::string imagePath = base + ".img" + (gz ? ".gz" : ""), headerPath = base + ".hdr" + (gz ? ".gz" : "");
+  const std::vector<uint8_t> imageBytes =
+      gz ? Gzipped({data, data + dataBytes}) : std::vector<uint8_t>(data, data + dataBytes);
+  const std::vector<uint8_t> headerBytes = gz ? Gzipped(header) : header;
+  const bool written = images.Open(imagePath, error) && images.Write(imageBytes.data(), imageBytes.size(), error) &&
+                       images.Finish(error) && text.Open(headerPath, error) &&
+                       text.Write(headerBytes.data(), headerBytes.size(), error) && text.Finish(error) &&
+                       images.Place(error) && text.Place(error);
+  if (!written) *error = path + ": " + *error;
   return written;
 }
 

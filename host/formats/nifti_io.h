@@ -20,8 +20,12 @@ class NiftiVolume {
   NiftiVolume& operator=(const NiftiVolume&) = delete;
   ~NiftiVolume();
 
-  // Screens the header, then reads the volume; messages name the file.
-  bool Read(const std::string& path, std::string* error);
+  // Screens the header and takes the sizes from it; nothing else is read yet. Messages
+  // name the file.
+  bool ReadHeader(const std::string& path, std::string* error);
+  // Reads the volume through the library once ReadHeader has passed.
+  bool Read(std::string* error);
+  int storedBytes() const { return storedBytes_; }  // a voxel's bytes in the file
 
   const int64_t* sizes() const { return sizes_; }  // x, y, z of one volume
   int64_t volumes() const { return volumes_; }     // t: the volumes of a series
@@ -39,6 +43,9 @@ class NiftiVolume {
   std::unique_ptr<Library> library_;
   int64_t sizes_[3] = {1, 1, 1};
   int64_t volumes_ = 1;
+  std::string path_;  // the header's file
+  int64_t voxels_ = 0;
+  int storedBytes_ = 0;
   int version_ = 1;  // NIfTI-1 or NIfTI-2, as the header said
   float scales_[3] = {1.0f, 1.0f, 1.0f};
   std::vector<float> samples_;

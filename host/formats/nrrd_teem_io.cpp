@@ -246,6 +246,8 @@ bool NrrdVolume::Read(std::string* error) {
   return true;
 }
 
+int NrrdVolume::storedBytes() const { return static_cast<int>(nrrdTypeSize[teem_->type]); }
+
 std::vector<std::string> NrrdVolume::ResultFiles(const std::string& path) const {
   std::vector<std::string> files = {path};
   if (IsDetached(path) && teem_->encoding != nullptr) files.push_back(DetachedDataPath(path, teem_->encoding));

@@ -34,7 +34,8 @@ class NrrdVolume {
   std::vector<std::string> ResultFiles(const std::string& path) const;
 
   const int64_t* sizes() const { return sizes_; }  // x, y and z of one volume (1 beyond the file's axes)
-  int64_t volumes() const { return volumes_; }     // the fourth axis: volumes of a series
+  int64_t volumes() const { return volumes_; }
+  int storedBytes() const;  // a sample's bytes in the file's type     // the fourth axis: volumes of a series
   const float* scales() const { return scales_; }  // the samples' spacing along each axis
   // False when an axis longer than 1 has no spacing (scales() then holds 1 for it).
   bool SpacingKnown() const { return spacingKnown_; }

@@ -111,4 +111,22 @@ uint64_t EstimatePicturePeak(const PictureGeometry& geometry, const PictureWork&
   return static_cast<uint64_t>(std::max({load, chain, save}));
 }
 
+uint64_t EstimateVolumePeak(const int64_t sizes[3], int64_t volumes, int storedBytes, int32_t kind) {
+  double grid = 1.0;
+  for (int axis = 0; axis < 3; ++axis) grid *= static_cast<double>(PaddedSize(kind, sizes[axis]));
+  const double voxels = static_cast<double>(sizes[0]) * static_cast<double>(sizes[1]) * static_cast<double>(sizes[2]) *
+                        static_cast<double>(volumes);
+  return static_cast<uint64_t>(voxels * (storedBytes + kBytesPerPictureSample) +
+                               static_cast<double>(EstimateTransformStep(grid, 1)));
+}
+
+bool CheckVolumeMemory(uint64_t limit, uint64_t peak, const std::string& input, std::string* error) {
+  MemoryBudget budget(limit);
+  MemoryReservation reservation(&budget);
+  std::string why;
+  if (reservation.Take(peak, &why)) return true;
+  *error = input + ": " + why;
+  return false;
+}
+
 }  // namespace cli

@@ -66,6 +66,15 @@ struct PictureWork {
 // the encoded file).
 uint64_t EstimatePicturePeak(const PictureGeometry& geometry, const PictureWork& work);
 
+// The estimated peak of a volume job from its header: the voxels as the file stores them
+// (`storedBytes` each), their floats, and the transform of one volume of `sizes` at a time
+// (a series of `volumes` is filtered volume by volume).
+uint64_t EstimateVolumePeak(const int64_t sizes[3], int64_t volumes, int storedBytes, int32_t kind);
+
+// Refuses, with the budget's message, a volume job whose estimated peak exceeds `limit`
+// bytes (0: no limit).
+bool CheckVolumeMemory(uint64_t limit, uint64_t peak, const std::string& input, std::string* error);
+
 // What the forward or inverse transform of `layers` layers on a padded grid of
 // `elements` needs: its output and working arrays.
 uint64_t EstimateTransformStep(double elements, int layers);

@@ -4,6 +4,7 @@
 #include "formats/volume_io.h"
 #include "library/host_lattice.h"
 #include "library/transform_sizes.h"
+#include "pipeline/memory_budget.h"
 
 namespace cli {
 
@@ -15,13 +16,17 @@ bool RunNiftiVolumePipeline(const LibrarySession& session, const VolumeJob& job,
   }
   NiftiVolume volume;
   times->Start();
-  if (!volume.Read(job.input, error)) return false;
+  // The sizes, the transform's grid and the memory are checked from the header before
+  // the library reads a voxel (a small .nii.gz can declare a large volume).
+  if (!volume.ReadHeader(job.input, error)) return false;
   std::string why;
   if (!CheckTransformSizes(kind, volume.sizes(), &why)) {
     *error =
         job.input + ": sizes the transform cannot take (" + DescribeSizes(volume.sizes()) + " voxels: " + why + ")";
     return false;
   }
+  const uint64_t peak = EstimateVolumePeak(volume.sizes(), volume.volumes(), volume.storedBytes(), kind);
+  if (!CheckVolumeMemory(job.memoryLimit, peak, job.input, error) || !volume.Read(error)) return false;
   times->Stop("read");
 
   // A series is filtered volume by volume, each on the grid of one volume.

@@ -7,6 +7,7 @@
 #include "formats/nrrd_teem_io.h"
 #include "library/host_lattice.h"
 #include "library/transform_sizes.h"
+#include "pipeline/memory_budget.h"
 
 namespace cli {
 namespace {
@@ -59,7 +60,10 @@ bool RunNrrdVolumePipeline(const LibrarySession& session, const VolumeJob& job, 
     *error = job.input + ": sizes the transform cannot take (" + DescribeSizes(volume.sizes()) + " voxels: " + why + ")";
     return false;
   }
-  if (!CheckFilesApart(job, volume, error) || !volume.Read(error)) return false;
+  const uint64_t peak = EstimateVolumePeak(volume.sizes(), volume.volumes(), volume.storedBytes(), kind);
+  if (!CheckVolumeMemory(job.memoryLimit, peak, job.input, error) || !CheckFilesApart(job, volume, error) ||
+      !volume.Read(error))
+    return false;
   times->Stop("read");
   if (settings.physicalUnits && !volume.SpacingKnown()) {
     *error = job.input + ": --units physical needs the spacing of every axis (spacings or space directions), and "

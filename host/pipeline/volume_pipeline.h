@@ -20,6 +20,7 @@ struct VolumeJob {
   bool rawOutput = false;  // written headerless; else NRRD
   SpectrumTargets spectra;
   double offset = 0.0;  // added to the results, in the volume's units
+  uint64_t memoryLimit = 0;  // bytes the job may take (0: no limit), checked from the header
 };
 
 // For NRRD through teem: false with a message when a result would replace the input's

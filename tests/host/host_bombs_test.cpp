@@ -360,6 +360,66 @@ TEST(HostMemoryLimit, StreamsAreRefusedAtTheirCap) {
   }
 }
 
+// gzip-compressed bytes, as zlib writes a .gz file.
+std::vector<uint8_t> Gzipped(const std::vector<uint8_t>& bytes) {
+  z_stream stream{};
+  deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::vector<uint8_t> packed(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 32);
+  stream.next_in = const_cast<Bytef*>(bytes.data());
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = packed.data();
+  stream.avail_out = static_cast<uInt>(packed.size());
+  deflate(&stream, Z_FINISH);
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  return packed;
+}
+
+// A NIfTI-1 header of 512 x 512 x 256 doubles (512 MiB) and 16 bytes of them.
+std::vector<uint8_t> NiftiBomb() {
+  std::vector<uint8_t> bytes(352 + 16, 0);
+  Put32(&bytes, 0, 348, true);
+  const int16_t dims[8] = {3, 512, 512, 256, 1, 1, 1, 1};
+  std::memcpy(bytes.data() + 40, dims, sizeof dims);
+  const int16_t type[2] = {64, 64};  // float64, 64 bits
+  std::memcpy(bytes.data() + 70, type, sizeof type);
+  const float pixdim[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  std::memcpy(bytes.data() + 76, pixdim, sizeof pixdim);
+  const float offset = 352.0f;
+  std::memcpy(bytes.data() + 108, &offset, sizeof offset);
+  std::memcpy(bytes.data() + 344, "n+1", 4);
+  return Gzipped(bytes);
+}
+
+// A compressed volume's size is known from its header alone: a small .nii.gz or gzip NRRD
+// that declares 512 MiB is refused against --max-memory before a voxel is inflated.
+TEST(HostMemoryBudget, CompressedVolumesAreCheckedFromTheirHeaders) {
+  const std::string nrrdHeader =
+      "NRRD0004\ntype: double\ndimension: 3\nsizes: 512 512 256\nencoding: gzip\nendian: little\n\n";
+  std::vector<uint8_t> nrrd(nrrdHeader.begin(), nrrdHeader.end());
+  const std::vector<uint8_t> nrrdData = Gzipped(std::vector<uint8_t>(16, 0));
+  nrrd.insert(nrrd.end(), nrrdData.begin(), nrrdData.end());
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* out;
+  } cases[] = {
+      {"bomb.nii.gz", NiftiBomb(), "out.nii.gz"},
+      {"bomb.nrrd", nrrd, "out.nrrd"},
+  };
+  TempFolder folder;
+  for (const auto& c : cases) {
+    WriteFileBytes(folder.Path(c.name), c.bytes);
+    const HostRun run = RunVexlar({"volume", folder.Path(c.name), "-o", folder.Path(c.out), "--max-memory", "256M"});
+    EXPECT_EQ(run.status, 1) << c.name << ": " << run.output;
+    EXPECT_NE(run.output.find(folder.Path(c.name) + ": the job needs about "), std::string::npos)
+        << c.name << ": " << run.output;
+    EXPECT_NE(run.output.find("more than the 256 MiB it may use (see --max-memory)"), std::string::npos)
+        << c.name << ": " << run.output;
+    EXPECT_FALSE(fs::exists(folder.Path(c.out))) << c.name;
+  }
+}
+
 #endif
 
 // --max-memory is one budget for the jobs of a batch: jobs that fit it one at a time all

@@ -35,6 +35,8 @@ def volume(kind):
 def same(a, b, tolerance):
     x, y = nib.load(a), nib.load(b)
     problems = []
+    if type(x) is not type(y):
+        problems.append(f"{type(y).__name__}, not {type(x).__name__}")
     vx, vy = x.get_fdata(), y.get_fdata()
     if vx.shape != vy.shape:
         problems.append(f"shape {vy.shape}, not {vx.shape}")
