@@ -142,7 +142,7 @@ bool TransformPlanes(const LibrarySession& session, const PictureJob& job, const
   Raster& picture = loaded->raster;
   double spacing[2] = {1.0, 1.0};
   if (settings.physicalUnits && !PixelSpacing(picture.metadata, spacing)) {
-    *error = job.input + ": --units physical needs the picture's spacing (a TIFF or PNG resolution), and it has none";
+    *error = job.input + ": --units physical needs the picture's spacing (its resolution), and it has none";
     return false;
   }
   if (settings.physicalUnits && picture.depth > 1 && !settings.perSlice) {

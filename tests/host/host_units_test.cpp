@@ -99,15 +99,20 @@ TEST(HostUnits, PhysicalUnitsWithoutASpacingAreRefused) {
     int status;
     std::string message;
   } cases[] = {
-      {{"run", plain, "-o", folder.Path("a.png"), "--units", "physical", "--sigma", "1"}, 1,
-       plain + ": --units physical needs the picture's spacing (a TIFF or PNG resolution), and it has none"},
-      {{"run", stack, "-o", folder.Path("b.tif"), "--units", "physical", "--sigma", "0.01"}, 1,
+      {{"run", plain, "-o", folder.Path("a.png"), "--units", "physical", "--sigma", "1"},
+       1,
+       plain + ": --units physical needs the picture's spacing (its resolution), and it has none"},
+      {{"run", stack, "-o", folder.Path("b.tif"), "--units", "physical", "--sigma", "0.01"},
+       1,
        stack + ": a stack gives no spacing between its pages: filter it --per-slice in physical units"},
-      {{"run", stack, "-o", folder.Path("c.tif"), "--units", "physical", "--band", "1:100"}, 2,
+      {{"run", stack, "-o", folder.Path("c.tif"), "--units", "physical", "--band", "1:100"},
+       2,
        "--band is the Filter module's own slider units, which --units physical cannot change"},
-      {{"volume", volume, "-o", folder.Path("e.nrrd"), "--units", "physical", "--sigma", "1"}, 1,
+      {{"volume", volume, "-o", folder.Path("e.nrrd"), "--units", "physical", "--sigma", "1"},
+       1,
        volume + ": --units physical needs the spacing of every axis (spacings or space directions)"},
-      {{"volume", "v.raw", "--size", "4,4,4", "-o", folder.Path("d.raw"), "--units", "physical", "--sigma", "1"}, 2,
+      {{"volume", "v.raw", "--size", "4,4,4", "-o", folder.Path("d.raw"), "--units", "physical", "--sigma", "1"},
+       2,
        "--units physical needs a spacing, which headerless raw data does not carry"},
   };
   for (const auto& c : cases) {
