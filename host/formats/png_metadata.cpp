@@ -15,8 +15,8 @@ namespace {
 constexpr size_t kLargestInflated = size_t{16} << 20;
 
 uint32_t BigEndian32(const uint8_t* at) {
-  return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 |
-         static_cast<uint32_t>(at[2]) << 8 | at[3];
+  return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 | static_cast<uint32_t>(at[2]) << 8 |
+         at[3];
 }
 
 void PutBigEndian32(uint32_t value, std::vector<uint8_t>* into) {
