@@ -67,14 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t sizes[4] = {volume.sizes()[0], volume.sizes()[1], volume.sizes()[2], volume.volumes()};
   for (const int64_t side : sizes)
     if (side < 1 || side > 32767) std::abort();
-  const int64_t samples = sizes[0] * sizes[1] * sizes[2] * sizes[3];
+  const int64_t count = sizes[0] * sizes[1] * sizes[2] * sizes[3];
   // Only small volumes are read, so that a run stays quick.
-  if (samples > (int64_t{1} << 20)) return 0;
+  if (count > (int64_t{1} << 20)) return 0;
   if (!volume.Read(&error)) {
     if (error.empty()) std::abort();
     return 0;
   }
-  if (volume.samples().size() != static_cast<size_t>(samples)) std::abort();
+  if (volume.samples().size() != static_cast<size_t>(count)) std::abort();
   if (!volume.Write(folder + "/out.nhdr", 0.0, &error) && error.empty()) std::abort();
   return 0;
 }
