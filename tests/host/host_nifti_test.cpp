@@ -24,16 +24,18 @@ HostRun Shell(const std::string& command) {
   return run;
 }
 
-// Every scalar datatype, scaled and not, 3-D and 4-D, NIfTI-1 and NIfTI-2, in each of the
-// three file layouts, comes back with no band as nibabel wrote it.
+// Every scalar datatype, scaled and not, 3-D and 4-D, NIfTI-1 and NIfTI-2 (each kept), with
+// and without extensions, in each of the three file layouts, comes back with no band as
+// nibabel wrote it.
 TEST(HostNifti, EveryTypeAndLayoutComesBackAsNibabelWroteIt) {
   const std::string python = NibabelPython();
   if (python.empty()) GTEST_SKIP() << "nibabel is not installed (scripts/install-deps.sh installs it)";
   TempFolder folder;
   const std::string cd = "cd '" + folder.path() + "' && ";
   const std::string cases = "'" + BesideTests("nifti_cases.py") + "'";
-  for (const char* kind : {"uint8", "int8", "int16", "uint16", "int32", "uint32", "int64", "uint64", "float32",
-                           "float64", "int16-scaled", "float32-4d", "uint8-4d-scaled", "int16-nifti2"}) {
+  for (const char* kind :
+       {"uint8", "int8", "int16", "uint16", "int32", "uint32", "int64", "uint64", "float32", "float64", "int16-scaled",
+        "float32-4d", "uint8-4d-scaled", "int16-nifti2-ext", "uint16-ext"}) {
     for (const char* layout : {"nii", "nii.gz", "hdr"}) {
       const std::string label = std::string(kind) + " ." + layout;
       const std::string in = std::string("in.") + layout, out = std::string("out.") + layout;

@@ -212,6 +212,17 @@ TEST(HostVolume, OneDimensionalSignalsAndFourDimensionalSeries) {
     EXPECT_NE(shell(cd + unu + " diff want.nrrd got.nrrd").output.find("same"), std::string::npos) << "volume " << t;
     EXPECT_EQ(shell(cd + unu + " diff one.nrrd got.nrrd").output.find("same"), std::string::npos) << "volume " << t;
   }
+  // --per-slice takes each slice of each volume alone.
+  run = RunVexlar({"volume", folder.Path("series.nrrd"), "-o", folder.Path("series-slices.nrrd"), "--pass", "0:0.2",
+                   "--per-slice"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  shell(cd + unu + " slice -a 3 -p 1 -i series.nrrd -o one.nrrd && " + unu +
+        " slice -a 3 -p 1 -i series-slices.nrrd -o got.nrrd");
+  run =
+      RunVexlar({"volume", folder.Path("one.nrrd"), "-o", folder.Path("want.nrrd"), "--pass", "0:0.2", "--per-slice"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(shell(cd + unu + " diff want.nrrd got.nrrd").output.find("same"), std::string::npos);
+  EXPECT_EQ(shell(cd + unu + " diff series-low.nrrd series-slices.nrrd").output.find("same"), std::string::npos);
 }
 #endif
 

@@ -5,7 +5,8 @@
                                         TOLERANCE of A's range), affine, datatype and scaling
     nifti_cases.py hostile CASE NAME    writes NAME, a valid file whose header CASE spoils
 
-KIND is a numpy dtype name, optionally with "-4d", "-scaled", "-nifti2" (each any order).
+KIND is a numpy dtype name, optionally with "-4d", "-scaled", "-nifti2", "-ext" (an extension),
+each in any order.
 """
 import struct
 import sys
@@ -29,6 +30,8 @@ def volume(kind):
     image.set_sform(affine, code=2)
     if "scaled" in kind:
         image.header.set_slope_inter(0.5, -3.0)
+    if "ext" in kind:
+        image.header.extensions.append(nib.nifti1.Nifti1Extension(6, b"a comment of the test"))
     return image
 
 
@@ -53,6 +56,9 @@ def same(a, b, tolerance):
         problems.append(f"datatype {y.get_data_dtype()}, not {x.get_data_dtype()}")
     if not np.allclose(x.header["pixdim"][1:5], y.header["pixdim"][1:5]):
         problems.append("pixel dimensions differ")
+    ex, ey = ([(e.get_code(), e.get_content()) for e in i.header.extensions] for i in (x, y))
+    if ex != ey:
+        problems.append(f"extensions {ey}, not {ex}")
     sx, sy = x.header.get_slope_inter(), y.header.get_slope_inter()
     if sx != sy:
         problems.append(f"scaling {sy}, not {sx}")
