@@ -12,6 +12,7 @@
 #include "files/result_file.h"
 #include "formats/nifti_header.h"
 #include "formats/rounding.h"
+#include "formats/single_precision.h"
 
 namespace cli {
 namespace {
@@ -200,11 +201,17 @@ bool NiftiVolume::Read(std::string* error) {
   const double slope = Scaled(image) ? image->scl_slope : 1.0;
   const double inter = Scaled(image) ? image->scl_inter : 0.0;
   samples_.resize(static_cast<size_t>(image->nvox));
+  size_t inexact = 0;
   WithVoxelType(image->datatype, [&](auto tag) {
-    const auto* voxels = static_cast<const decltype(tag)*>(image->data);
-    for (size_t i = 0; i < samples_.size(); ++i)
+    using T = decltype(tag);
+    const auto* voxels = static_cast<const T*>(image->data);
+    for (size_t i = 0; i < samples_.size(); ++i) {
       samples_[i] = static_cast<float>(static_cast<double>(voxels[i]) * slope + inter);
+      // What an unchanged voxel would be written back as.
+      inexact += !SameSample(StoredVoxel<T>((samples_[i] - inter) / slope), voxels[i]);
+    }
   });
+  NoteInexactSamples(path_, inexact, "voxel");
   return true;
 }
 

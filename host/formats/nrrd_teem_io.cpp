@@ -15,6 +15,7 @@
 #include "formats/nrrd_screen.h"
 #include "formats/raster.h"
 #include "formats/rounding.h"
+#include "formats/single_precision.h"
 
 namespace cli {
 namespace {
@@ -239,10 +240,15 @@ bool NrrdVolume::Read(std::string* error) {
     spacingKnown_ = spacingKnown_ && (known || sizes_[axis] <= 1);
   }
   samples_.resize(nrrdElementNumber(nrrd));
+  size_t inexact = 0;
   WithSampleType(nrrd->type, [&](auto tag) {
     const auto* data = static_cast<const decltype(tag)*>(nrrd->data);
-    for (size_t i = 0; i < samples_.size(); ++i) samples_[i] = static_cast<float>(data[i]);
+    for (size_t i = 0; i < samples_.size(); ++i) {
+      samples_[i] = static_cast<float>(data[i]);
+      inexact += !SameSample(static_cast<double>(data[i]), static_cast<double>(samples_[i]));
+    }
   });
+  NoteInexactSamples(name_, inexact, "sample");
   return true;
 }
 

@@ -35,15 +35,22 @@ TEST(HostNifti, EveryTypeAndLayoutComesBackAsNibabelWroteIt) {
   const std::string cases = "'" + BesideTests("nifti_cases.py") + "'";
   for (const char* kind :
        {"uint8", "int8", "int16", "uint16", "int32", "uint32", "int64", "uint64", "float32", "float64", "int16-scaled",
-        "float32-4d", "uint8-4d-scaled", "int16-nifti2-ext", "uint16-ext"}) {
+        "float32-4d", "uint8-4d-scaled", "int16-nifti2-ext", "uint16-ext", "int32-wide", "float64-wide"}) {
     for (const char* layout : {"nii", "nii.gz", "hdr"}) {
       const std::string label = std::string(kind) + " ." + layout;
       const std::string in = std::string("in.") + layout, out = std::string("out.") + layout;
       Shell(cd + python + " " + cases + " make " + kind + " " + in);
       const HostRun run = RunVexlar({"volume", folder.Path(in), "-o", folder.Path(out)});
       ASSERT_EQ(run.status, 0) << label << "\n" << run.output;
+      // Voxels a float holds only approximately (doubles, integers above 2^24) are noted.
+      const bool wide = std::string(kind).find("wide") != std::string::npos;
       const bool real = std::string(kind).rfind("float", 0) == 0;
-      const HostRun check = Shell(cd + python + " " + cases + " same " + in + " " + out + (real ? " 1e-5" : " 0"));
+      EXPECT_EQ(run.output.find(" not exact as ") != std::string::npos,
+                wide || std::string(kind).rfind("float64", 0) == 0)
+          << label << "\n"
+          << run.output;
+      const std::string tolerance = wide ? " 1e-6" : real ? " 1e-5" : " 0";
+      const HostRun check = Shell(cd + python + " " + cases + " same " + in + " " + out + tolerance);
       EXPECT_EQ(check.output, "same\n") << label;
     }
   }

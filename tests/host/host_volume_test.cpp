@@ -202,6 +202,12 @@ TEST(HostVolume, OneDimensionalSignalsAndFourDimensionalSeries) {
   HostRun run = RunVexlar({"volume", folder.Path("series.nrrd"), "-o", folder.Path("series-out.nrrd")});
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(shell(cd + unu + " diff series.nrrd series-out.nrrd").output.find("same"), std::string::npos);
+  EXPECT_EQ(run.output.find("not exact"), std::string::npos) << run.output;
+  // An int above 2^24 is rounded by the float the host works in, and the user is told.
+  shell(cd + "printf '16777217 5 6 7' | " + unu + " make -i - -s 4 -t int -e ascii -o wide.nrrd");
+  run = RunVexlar({"volume", folder.Path("wide.nrrd"), "-o", folder.Path("wide-out.nrrd"), "-t", "dct"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("note: 1 sample is not exact as a 32-bit float"), std::string::npos) << run.output;
   run = RunVexlar({"volume", folder.Path("series.nrrd"), "-o", folder.Path("series-low.nrrd"), "--pass", "0:0.2"});
   ASSERT_EQ(run.status, 0) << run.output;
   for (const char* t : {"0", "2"}) {

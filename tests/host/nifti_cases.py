@@ -6,7 +6,7 @@
     nifti_cases.py hostile CASE NAME    writes NAME, a valid file whose header CASE spoils
 
 KIND is a numpy dtype name, optionally with "-4d", "-scaled", "-nifti2", "-ext" (an extension),
-each in any order.
+"-wide" (a first voxel of 2^24 + 1, which a 32-bit float rounds), each in any order.
 """
 import struct
 import sys
@@ -23,6 +23,8 @@ def volume(kind):
     if dtype.kind == "i":
         values -= 20
     data = values.astype(dtype)
+    if "wide" in kind:
+        data.flat[0] = 2**24 + 1
     affine = np.array([[-1.5, 0.1, 0, 30], [0, 2.0, 0.2, -20], [0, 0, 2.5, 10], [0, 0, 0, 1]])
     image_class = nib.Nifti2Image if "nifti2" in kind else nib.Nifti1Image
     image = image_class(data, affine, dtype=dtype)
