@@ -110,7 +110,11 @@ std::function<void()> Ours(int32_t kind, bool forward, FloatLattice& l) {
       if (forward) return [&l, stored] { ForwardBlockDct(l.sources, l.types, *stored, l.blockGeometry, l.count); };
       ForwardBlockDct(l.sources, l.types, *stored, l.blockGeometry, n);
       auto work = std::make_shared<Arrays>(n, elements);
-      return [&l, stored, work] { InverseBlockDct(stored->AsSources(), *work, l.blockGeometry, l.count); };
+      return [&l, stored, work] {
+        const int16_t floatTypes[kMaxLayers] = {ELEM_F32, ELEM_F32, ELEM_F32, ELEM_F32};
+        InverseBlockDct(stored->AsSources(), LayerPointers<void>(work->pointers, kMaxLayers), floatTypes,
+                        l.blockGeometry, l.count);
+      };
     }
     default: {
       auto stored = std::make_shared<Arrays>(n, elements);

@@ -1,7 +1,11 @@
 #include "kernels/dct8.h"
 
+#include <cstring>
+
+#include "frame/element_types.h"
 #include "kernels/axis_lines.h"
 #include "kernels/kernel_paths.h"
+#include "kernels/stored_rows.h"
 
 namespace {
 
@@ -109,60 +113,111 @@ VX_INLINE void FourConsecutiveBlocks(float* x) {
   }
 }
 
-// Every block of 8 along `axis`, group by group (eight steps along the axis), and inside
-// a group one layer after the other: layers of equal size tend to share their address
-// bits, and eight rows of several layers at once would compete for the same cache sets.
-// A vector's lanes take adjacent blocks; the blocks left over go one by one.
+// Every block of 8 along a strided axis, group by group (eight steps along the axis):
+// a vector's lanes take adjacent blocks; the blocks left over go one by one.
 template <bool Forward, typename V>
-VX_INLINE void StridedBlocks(LayerArrays arrays, const AxisLines& lines, int count) {
+VX_INLINE void StridedBlocks(float* array, const AxisLines& lines) {
   const int s = lines.stride;
   const int group = 8 * s;
-  for (int start = 0; start + group <= lines.total; start += group)
-    for (int k = 0; k < count; ++k) {
-      float* x = arrays[k] + start;
-      int i = 0;
-      for (; i + kLanes<V> <= s; i += kLanes<V>) AdjacentBlocks<Forward, V>(x + i, s);
-      for (; i < s; ++i) OneBlock<Forward>(x + i, s);
-    }
+  for (int start = 0; start + group <= lines.total; start += group) {
+    float* x = array + start;
+    int i = 0;
+    for (; i + kLanes<V> <= s; i += kLanes<V>) AdjacentBlocks<Forward, V>(x + i, s);
+    for (; i < s; ++i) OneBlock<Forward>(x + i, s);
+  }
 }
 
 // Axis 0: the runs of 8 follow one another through the whole array, four at a time on
 // the vector paths.
 template <bool Forward, typename V>
-VX_INLINE void ConsecutiveBlocks(LayerArrays arrays, const AxisLines& lines, int count) {
+VX_INLINE void ConsecutiveBlocks(float* x, const AxisLines& lines) {
   const int blocks = lines.total / 8;
-  for (int k = 0; k < count; ++k) {
-    float* x = arrays[k];
-    int b = 0;
-    if constexpr (kLanes<V> >= 4)
-      for (; b + 4 <= blocks; b += 4) FourConsecutiveBlocks<Forward>(x + 8 * b);
-    for (; b < blocks; ++b) OneBlock<Forward>(x + 8 * b, 1);
-  }
+  int b = 0;
+  if constexpr (kLanes<V> >= 4)
+    for (; b + 4 <= blocks; b += 4) FourConsecutiveBlocks<Forward>(x + 8 * b);
+  for (; b < blocks; ++b) OneBlock<Forward>(x + 8 * b, 1);
 }
 
-// The kernel for RunOnChosenPath.
+// Every axis of a row of blocks held compact in the scratch, axis 0 first, as the
+// axis-by-axis passes over the whole grid order them.
 template <bool Forward>
-struct BlocksOfAxis {
+struct AxesOfRowOfBlocks {
   template <typename V>
-  static VX_INLINE void Run(LayerArrays arrays, const AxisLines& lines, int count, int axis) {
-    if (axis == 0) ConsecutiveBlocks<Forward, V>(arrays, lines, count);
-    else StridedBlocks<Forward, V>(arrays, lines, count);
+  static VX_INLINE void Run(float* rows, const int16_t* sizes, int dims) {
+    for (int axis = 0; axis < dims; ++axis) {
+      const AxisLines lines = LinesOfAxisSizes(sizes, axis);
+      if (axis == 0) ConsecutiveBlocks<Forward, V>(rows, lines);
+      else StridedBlocks<Forward, V>(rows, lines);
+    }
   }
 };
 
-template <bool Forward>
-int BlockAxis(LayerArrays arrays, const int16_t sizes[3], int count, int axis) {
-  if (axis < 0 || axis > 2) return 0;
-  RunOnChosenPath<BlocksOfAxis<Forward>>(arrays, LinesOfAxisSizes(sizes, axis), count, axis);
-  return 1;
+// Stored row of `count` samples into a scratch row of `length` floats, zero beyond them,
+// each converted as static_cast<float> does.
+template <typename Stored>
+void ConvertRow(const unsigned char* bytes, int count, float* row, int length) {
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    Vec4 lo, hi;
+    LoadEight<Stored>(bytes, x, lo, hi);
+    StoreVec(row + x, lo);
+    StoreVec(row + x + 4, hi);
+  }
+  for (; x < count; ++x) row[x] = static_cast<float>(LoadElement<Stored>(bytes, x));
+  for (; x < length; ++x) row[x] = 0.0f;
+}
+
+template <typename Stored>
+void ForwardLayer(const unsigned char* source, const int16_t origSizes[3], const BlockDctRows& rows, float* out,
+                  float* scratch) {
+  const int n0 = rows.Length();
+  const int storedX = origSizes[0] < n0 ? origSizes[0] : n0;
+  for (int i = 0; i < rows.Count(); ++i) {
+    for (int j = 0; j < rows.RowsPerBlock(); ++j) {
+      const BlockDctRows::Row r = rows.RowOf(i, j);
+      float* row = scratch + static_cast<size_t>(j) * n0;
+      if (r.y >= origSizes[1] || r.z >= origSizes[2]) {
+        ConvertRow<Stored>(nullptr, 0, row, n0);
+        continue;
+      }
+      const size_t first = static_cast<size_t>(origSizes[0]) * (r.y + static_cast<size_t>(origSizes[1]) * r.z);
+      ConvertRow<Stored>(source + first * sizeof(Stored), storedX, row, n0);
+    }
+    RunOnChosenPath<AxesOfRowOfBlocks<true>>(scratch, rows.ScratchSizes(), rows.Dims());
+    for (int j = 0; j < rows.RowsPerBlock(); ++j)
+      std::memcpy(out + rows.RowOf(i, j).first, scratch + static_cast<size_t>(j) * n0, sizeof(float) * n0);
+  }
 }
 
 }  // namespace
 
-int Dct8Axis(LayerArrays arrays, const int16_t sizes[3], int count, int axis) {
-  return BlockAxis<true>(arrays, sizes, count, axis);
+BlockDctRows::BlockDctRows(const int16_t sizes[3], int dims)
+    : n0_(sizes[0]),
+      n1_(sizes[1]),
+      dims_(dims),
+      rows_(dims >= 2 ? 8 : 1),
+      planes_(dims >= 3 ? 8 : 1),
+      scratchSizes_{sizes[0], static_cast<int16_t>(rows_), static_cast<int16_t>(planes_)} {
+  blocksAcross_ = sizes[1] / rows_;
+  count_ = blocksAcross_ * (sizes[2] / planes_);
 }
 
-int Idct8Axis(LayerArrays arrays, const int16_t sizes[3], int count, int axis) {
-  return BlockAxis<false>(arrays, sizes, count, axis);
+BlockDctRows::Row BlockDctRows::RowOf(int i, int j) const {
+  const int y = (i % blocksAcross_) * rows_ + j % rows_;
+  const int z = (i / blocksAcross_) * planes_ + j / rows_;
+  return {y, z, static_cast<size_t>(n0_) * (y + static_cast<size_t>(n1_) * z)};
+}
+
+void ForwardBlockDctLayer(const void* source, int16_t type, const int16_t origSizes[3], const BlockDctRows& rows,
+                          float* out, float* scratch) {
+  VisitRealType(type, [&](auto zero) {
+    ForwardLayer<decltype(zero)>(static_cast<const unsigned char*>(source), origSizes, rows, out, scratch);
+  });
+}
+
+void InverseBlockDctRows(const float* coefficients, const BlockDctRows& rows, int i, float* scratch) {
+  const int n0 = rows.Length();
+  for (int j = 0; j < rows.RowsPerBlock(); ++j)
+    std::memcpy(scratch + static_cast<size_t>(j) * n0, coefficients + rows.RowOf(i, j).first, sizeof(float) * n0);
+  RunOnChosenPath<AxesOfRowOfBlocks<false>>(scratch, rows.ScratchSizes(), rows.Dims());
 }

@@ -1,13 +1,51 @@
-// 8-point block DCT along one axis: every run of 8 samples along the axis becomes its
+// 8-point block DCT: every run of 8 samples along each transformed axis becomes its
 // orthonormal DCT-II (to the precision of fixed single-precision constants), computed
-// with a scaled flow graph; the inverse restores the samples. In place, no allocation.
-// Transformed axes have lengths that are multiples of 8.
+// with a scaled flow graph; the inverse restores the samples. Transformed axes are the
+// first `dims` of the grid and have lengths that are multiples of 8.
+//
+// A grid is worked through one row of blocks at a time: the grid rows that hold one row
+// of 8 (x 8) blocks side by side along axis 0 are copied into a compact scratch, every
+// axis is transformed there while they are in cache, axis 0 first, and the rows go out
+// again. Each block sees the operations of an axis-by-axis walk, so the results are
+// those of that walk.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "kernels/layer_arrays.h"
+// The rows of blocks of a grid of `sizes` with `dims` transformed axes.
+class BlockDctRows {
+ public:
+  BlockDctRows(const int16_t sizes[3], int dims);
 
-// `axis` is 0-based. Return 1; 0 for an axis above 2 (nothing changed).
-int Dct8Axis(LayerArrays arrays, const int16_t sizes[3], int count, int axis);
-int Idct8Axis(LayerArrays arrays, const int16_t sizes[3], int count, int axis);
+  // A grid row: its indices along axes 1 and 2, and its first element.
+  struct Row {
+    int y, z;
+    size_t first;
+  };
+
+  int Count() const { return count_; }
+  int RowsPerBlock() const { return rows_ * planes_; }
+  int Length() const { return n0_; }
+  int Dims() const { return dims_; }
+  // Scratch floats for one row of blocks.
+  size_t ScratchFloats() const { return static_cast<size_t>(n0_) * RowsPerBlock(); }
+  // Grid row of scratch row j of row of blocks i.
+  Row RowOf(int i, int j) const;
+  // The scratch seen as a grid: 8 rows (2 axes), 8 x 8 (3 axes) or one.
+  const int16_t* ScratchSizes() const { return scratchSizes_; }
+
+ private:
+  int n0_, n1_, dims_, rows_, planes_;
+  int16_t scratchSizes_[3];
+  int blocksAcross_ = 0, count_ = 0;
+};
+
+// The stored real layer `source` of `type` and `origSizes` (zero beyond them) into the
+// coefficients `out` of the grid, through `scratch` of rows.ScratchFloats().
+void ForwardBlockDctLayer(const void* source, int16_t type, const int16_t origSizes[3], const BlockDctRows& rows,
+                          float* out, float* scratch);
+
+// Row of blocks i of the coefficients back to samples: scratch row j holds grid row
+// rows.RowOf(i, j).
+void InverseBlockDctRows(const float* coefficients, const BlockDctRows& rows, int i, float* scratch);

@@ -1,7 +1,8 @@
 // InverseTransform: frequency data becomes a lattice again. Coefficients are copied into
 // working arrays (the input record is only read), transformed back, scaled, cropped to
 // the lattice's sizes and converted to each layer's element type. A working array
-// whose elements are at least as wide as the output's becomes the output itself.
+// whose elements are at least as wide as the output's becomes the output itself; the
+// block DCT has none and stores each row of blocks from its scratch.
 #include <cstring>
 
 #include "frame/alloc_list.h"
@@ -59,14 +60,18 @@ bool WorkIsOutput(int16_t outputType, int workElementBytes) {
   return size > 0 && size <= workElementBytes;
 }
 
-// Member m's working array of `workBytes` per element, its output array (the working
-// array when the output element fits) and, when `scratchFloats` is not 0, its scratch.
+// Member m's working array of `workBytes` per element (none for 0), its output array
+// (the working array when the output element fits) and, when `scratchFloats` is not 0,
+// its scratch.
 bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t scratchFloats) {
-  void* work = AllocListAlloc(run.count(), run.blocks(), static_cast<size_t>(run.geometry.elementCount) * workBytes);
-  if (work == nullptr) return false;
-  set.work[m] = static_cast<float*>(work);
+  set.work[m] = nullptr;
+  if (workBytes > 0) {
+    void* work = AllocListAlloc(run.count(), run.blocks(), static_cast<size_t>(run.geometry.elementCount) * workBytes);
+    if (work == nullptr) return false;
+    set.work[m] = static_cast<float*>(work);
+  }
   if (WorkIsOutput(set.targetTypes[m], workBytes)) {
-    set.targets[m] = work;
+    set.targets[m] = set.work[m];
   } else {
     const size_t bytes = static_cast<size_t>(run.origElementCount) * ElementSize(set.targetTypes[m]);
     set.targets[m] = AllocListAlloc(run.count(), run.blocks(), bytes);
@@ -100,7 +105,9 @@ bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
 
   size_t scratchFloats = 0;
   if (packed) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
-  return AllocateArrays(run, set, m, complexSet ? 8 : 4, scratchFloats);
+  // The block DCT stores each row of blocks as it finishes: it needs no working array.
+  const int workBytes = run.kind == FREQUENCY_BLOCK_DCT ? 0 : complexSet ? 8 : 4;
+  return AllocateArrays(run, set, m, workBytes, scratchFloats);
 }
 
 bool GatherLayers(InverseRun& run, const FrequencyRecord& record, LatticeRecord& lattice) {
@@ -148,9 +155,7 @@ bool RunDct(InverseRun& run) {
 bool RunBlockDct(InverseRun& run) {
   const TransformGeometry& g = run.geometry;
   LayerSet& set = run.real;
-  if (!InverseBlockDct(set.sources, set.work, g, set.count)) return false;
-  StoreFloatLayersUnscaled(set.work, set.targets, g.sizes, g.origSizes, set.targetTypes, set.count);
-  return true;
+  return InverseBlockDct(set.sources, set.targets, set.targetTypes, g, set.count);
 }
 
 bool RunFht(InverseRun& run) {

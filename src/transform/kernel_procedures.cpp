@@ -12,6 +12,7 @@
 #include "kernels/real_fft_passes.h"
 #include "kernels/scratch_buffer.h"
 #include "kernels/transform_tables.h"
+#include "transform/layer_store.h"
 
 namespace {
 
@@ -224,18 +225,37 @@ bool InverseDct(SourceLayerArrays coefficients, LayerArrays work, const Transfor
 bool ForwardBlockDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,
                      const TransformGeometry& g, int count) {
   if (count == 0) return true;
-  if (!LoadRealFloat(sources, coefficients, g.origSizes, g.sizes, sourceTypes, count)) return false;
-  for (int a = 0; a < g.dims; ++a)
-    if (!Dct8Axis(coefficients, g.sizes, count, a)) return false;
+  if (!AllRealTypes(sourceTypes, count)) return false;
+  const BlockDctRows rows(g.sizes, g.dims);
+  const ScratchBuffer scratch(rows.ScratchFloats());
+  if (scratch.get() == nullptr) return false;
+  for (int k = 0; k < count; ++k)
+    ForwardBlockDctLayer(sources[k], sourceTypes[k], g.origSizes, rows, coefficients[k], scratch.get());
   return true;
 }
 
-bool InverseBlockDct(SourceLayerArrays coefficients, LayerArrays work, const TransformGeometry& g, int count) {
+bool InverseBlockDct(SourceLayerArrays coefficients, void* const targets[], const int16_t targetTypes[],
+                     const TransformGeometry& g, int count) {
   if (count == 0) return true;
-  const Types floatCodes(ELEM_F32);
-  if (!LoadRealFloat(coefficients, work, g.sizes, g.sizes, floatCodes.codes, count)) return false;
-  for (int a = 0; a < g.dims; ++a)
-    if (!Idct8Axis(work, g.sizes, count, a)) return false;
+  const BlockDctRows rows(g.sizes, g.dims);
+  const ScratchBuffer scratch(rows.ScratchFloats());
+  if (scratch.get() == nullptr) return false;
+  const int o0 = g.origSizes[0], o1 = g.origSizes[1], o2 = g.origSizes[2];
+  for (int k = 0; k < count; ++k) {
+    const int size = ElementSize(targetTypes[k]);
+    if (size < 0) continue;
+    for (int i = 0; i < rows.Count(); ++i) {
+      InverseBlockDctRows(static_cast<const float*>(coefficients[k]), rows, i, scratch.get());
+      for (int j = 0; j < rows.RowsPerBlock(); ++j) {
+        const BlockDctRows::Row r = rows.RowOf(i, j);
+        if (r.y >= o1 || r.z >= o2) continue;
+        const size_t first = static_cast<size_t>(o0) * (r.y + static_cast<size_t>(o1) * r.z);
+        StoreFloatRowUnscaled(scratch.get() + static_cast<size_t>(j) * rows.Length(), o0,
+                              static_cast<unsigned char*>(targets[k]) + first * static_cast<size_t>(size),
+                              targetTypes[k]);
+      }
+    }
+  }
   return true;
 }
 

@@ -35,8 +35,10 @@ bool InverseDct(SourceLayerArrays coefficients, LayerArrays work, const Transfor
 // Stored real layers -> E block DCT coefficients, every 8-point block along every axis.
 bool ForwardBlockDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,
                      const TransformGeometry& g, int count);
-// Stored block coefficients (E floats) -> the samples in `work`.
-bool InverseBlockDct(SourceLayerArrays coefficients, LayerArrays work, const TransformGeometry& g, int count);
+// Stored block coefficients (E floats) -> the samples, cropped to the lattice's sizes and
+// stored in `targetTypes` (unscaled) into `targets`.
+bool InverseBlockDct(SourceLayerArrays coefficients, void* const targets[], const int16_t targetTypes[],
+                     const TransformGeometry& g, int count);
 
 // Stored real layers (or float coefficients) -> E coefficients of the true
 // multi-dimensional Hartley transform; applied to the coefficients it gives E times the

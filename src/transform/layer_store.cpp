@@ -221,7 +221,6 @@ void StoreFloatLayers(float* const work[], void* const targets[], const int16_t 
   StoreLayers(work, targets, sizes, origSizes, targetTypes, count, scale, false);
 }
 
-void StoreFloatLayersUnscaled(float* const work[], void* const targets[], const int16_t sizes[3],
-                              const int16_t origSizes[3], const int16_t targetTypes[], int count) {
-  StoreLayers(work, targets, sizes, origSizes, targetTypes, count, 1.0f, false);
+void StoreFloatRowUnscaled(const float* in, int64_t length, void* out, int16_t type) {
+  StoreRow({in, 1, 1.0f, 1.0f, out, length}, type);
 }

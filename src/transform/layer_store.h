@@ -18,5 +18,5 @@ void StoreComplexLayers(float* const work[], void* const targets[], const int16_
 // Float working arrays.
 void StoreFloatLayers(float* const work[], void* const targets[], const int16_t sizes[3],
                       const int16_t origSizes[3], const int16_t targetTypes[], int count, float scale);
-void StoreFloatLayersUnscaled(float* const work[], void* const targets[], const int16_t sizes[3],
-                              const int16_t origSizes[3], const int16_t targetTypes[], int count);
+// One cropped row of `length` float working values, unscaled, into `out` of `type`.
+void StoreFloatRowUnscaled(const float* in, int64_t length, void* out, int16_t type);
