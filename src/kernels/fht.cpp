@@ -2,6 +2,7 @@
 
 #include "kernels/axis_lines.h"
 #include "kernels/fht_blocks.h"
+#include "kernels/hartley_fix.h"
 #include "kernels/scratch_buffer.h"
 #include "kernels/simd_vectors.h"
 
@@ -81,33 +82,6 @@ PlaneAxes AxesOfPlane(const int16_t sizes[3], int plane) {
     case 1: return {sx, sizes[0], sz, sizes[2]};
     default: return {sy, sizes[1], sz, sizes[2]};
   }
-}
-
-// The 2-D fix-up of the four mirrored values (u, v), (u, -v), (-u, v), (-u, -v); V is
-// float or a vector whose lanes hold neighbouring u.
-template <typename V>
-VX_INLINE void FixFour(V& a, V& b, V& c, V& d) {
-  const V nextA = ((c - d) + (a + b)) / 2.0f, nextC = ((c + d) + (a - b)) / 2.0f;
-  const V nextB = ((a + b) - (c - d)) / 2.0f, nextD = ((c + d) - (a - b)) / 2.0f;
-  a = nextA;
-  b = nextB;
-  c = nextC;
-  d = nextD;
-}
-
-// The 3-D fix-up of the eight mirrored values: A (u, v, w), B (-u, v, w), C (u, -v, w),
-// D (-u, -v, w), and E ... K the same at -w.
-template <typename V>
-VX_INLINE void FixEight(V& A, V& B, V& C, V& D, V& E, V& F, V& G, V& K) {
-  const V a = A, b = B, c = C, d = D, e = E, f = F, g = G, k = K;
-  A = (b + c + e - k) / 2.0f;
-  B = (a + d + f - g) / 2.0f;
-  C = (a + d - f + g) / 2.0f;
-  D = (b + c - e + k) / 2.0f;
-  E = (a - d + f + g) / 2.0f;
-  F = (b - c + e + k) / 2.0f;
-  G = (c + e + k - b) / 2.0f;
-  K = (d + f + g - a) / 2.0f;
 }
 
 // The mirrors -u ... -u - 3 of four neighbouring u, the first of them at `mirror`: held

@@ -4,7 +4,8 @@
 // Procedure (both directions): MakeTwiddleTable(+1); LoadBitReversed copy mode, all axes,
 // destination ELEM_F32; FhtAxis for axes 1 ... dims; HartleyFix2D(plane 0) when dims is 2,
 // HartleyFix3D when dims is 3. The inverse result is total times x. Grids of a block of
-// rows or more load and transform along axis 1 in one pass instead (hartley_rows.h).
+// rows or more load and transform along axis 1 in one pass instead (hartley_rows.h), and
+// volumes take axis 3 and the fix-up in one pass where they can (hartley_last_axis.h).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "kernels/dct8.h"
 #include "kernels/fft.h"
 #include "kernels/fht.h"
+#include "kernels/hartley_last_axis.h"
 #include "kernels/hartley_rows.h"
 #include "kernels/real_fft_passes.h"
 #include "kernels/scratch_buffer.h"
@@ -259,6 +260,20 @@ bool InverseBlockDct(SourceLayerArrays coefficients, void* const targets[], cons
   return true;
 }
 
+namespace {
+
+// Axis 3 of a volume and the 3-D fix-up: in one pass where the grid and its scratch allow.
+void LastAxisAndFix3D(LayerArrays out, const TransformGeometry& g, const float* twiddles, int count) {
+  if (HartleyLastAxisFits(g.sizes)) {
+    const ScratchBuffer scratch(HartleyLastAxisScratchFloats(g.sizes));
+    if (scratch.get() != nullptr) return HartleyLastAxis(out, g.sizes, twiddles, count, scratch.get());
+  }
+  FhtAxis(out, g.logSizes, twiddles, count, 3);
+  HartleyFix3D(out, g.sizes, count);
+}
+
+}  // namespace
+
 bool HartleyTransform(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays out,
                       const TransformGeometry& g, int count) {
   if (count == 0) return true;
@@ -277,8 +292,8 @@ bool HartleyTransform(SourceLayerArrays sources, const int16_t sourceTypes[], La
   if (firstAxis == 1 && !LoadBitReversed(sources, out, g.origSizes, g.sizes, g.logSizes, sourceTypes,
                                          floatCodes.codes, KernelDims(g), count, kReverseAllAxes, kLoadCopy))
     return false;
-  for (int k = firstAxis; k <= g.dims; ++k) FhtAxis(out, g.logSizes, twiddles, count, k);
+  for (int k = firstAxis; k <= g.dims && k < 3; ++k) FhtAxis(out, g.logSizes, twiddles, count, k);
   if (g.dims == 2) HartleyFix2D(out, g.sizes, count, 0);
-  if (g.dims == 3) HartleyFix3D(out, g.sizes, count);
+  if (g.dims == 3) LastAxisAndFix3D(out, g, twiddles, count);
   return true;
 }

@@ -3,6 +3,7 @@
 #include "frame/alloc_list.h"
 #include "kernels/fft.h"
 #include "kernels/fht.h"
+#include "kernels/hartley_last_axis.h"
 #include "kernels/transform_tables.h"
 #include "kernels/kernel_fixtures.h"
 #include "support/fault_heap.h"
@@ -50,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, HartleyTest,
                                            StoredSizes{{4, 8, 1}}, StoredSizes{{16, 8, 4}}, StoredSizes{{4, 4, 4}},
                                            StoredSizes{{32, 4, 1}}, StoredSizes{{32, 4, 4}}, StoredSizes{{2, 4, 8}},
                                            StoredSizes{{8, 2, 2}}, StoredSizes{{5, 3, 2}}, StoredSizes{{1, 8, 4}},
-                                           StoredSizes{{13, 32, 2}}, StoredSizes{{11, 6, 6}}),
+                                           StoredSizes{{13, 32, 2}}, StoredSizes{{11, 6, 6}}, StoredSizes{{64, 4, 2}},
+                                           StoredSizes{{70, 6, 3}}),
                          ShapeName);
 
 class FhtAxisOrderTest : public ::testing::TestWithParam<plain_kernels::AxisCase> {};
@@ -102,6 +104,31 @@ TEST(FhtAxis, ShortAxesAreExactButterflies) {
   FhtAxis(four, logFour, table, 1, 1);
   EXPECT_EQ(four.data[0], (std::vector<float>{15.0f, -9.0f, -5.0f, 3.0f}));
   AllocListReleaseAll(&list.count, list.blocks);
+}
+
+// The last pass of a volume with the fix-up folded in gives, bit for bit, the stages along
+// axis 3 followed by the fix-up pass: rows of two, mirrored rows, several column blocks.
+TEST(HartleyLastAxis, EqualsTheLastAxisThenTheFixUp) {
+  for (const StoredSizes c : {StoredSizes{{64, 2, 2}}, StoredSizes{{64, 8, 16}}, StoredSizes{{256, 4, 8}}}) {
+    SCOPED_TRACE(ShapeText(c.stored));
+    const TransformGeometry g = GeometryOf(c);
+    ASSERT_TRUE(HartleyLastAxisFits(g.sizes));
+    ScopedAllocList list;
+    const float* table = MakeTwiddleTable(g.logSizes, 1.0f, &list.count, list.blocks);
+    ASSERT_NE(table, nullptr);
+    Buffers fused(3, g.elementCount), separate(3, g.elementCount);
+    for (int k = 0; k < 3; ++k) {
+      fused.Set(k, RandomFloats(g.elementCount, 70 + k));
+      separate.Set(k, fused.data[k]);
+    }
+    std::vector<float> scratch(HartleyLastAxisScratchFloats(g.sizes));
+    HartleyLastAxis(fused, g.sizes, table, 3, scratch.data());
+    FhtAxis(separate, g.logSizes, table, 3, 3);
+    HartleyFix3D(separate, g.sizes, 3);
+    EXPECT_EQ(fused.data, separate.data);
+  }
+  const int16_t narrow[3] = {32, 64, 64};
+  EXPECT_FALSE(HartleyLastAxisFits(narrow));
 }
 
 TEST(HartleyFix2D, PlaneWithAnAxisOfTwoIsLeftAlone) {
