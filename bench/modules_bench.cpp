@@ -7,8 +7,11 @@
 // The same calls at every size of the size table ("Size/..."): pictures of 256^2 to
 // 4096^2 (three byte layers) and volumes of 64^3 to 256^3 (16-bit), and the compute
 // floor they are measured against ("Floor/fma": the GFLOP/s of one core running fused
-// multiply-adds on registers alone).
+// multiply-adds on registers alone). The block DCT's rows are also set beside a fresh
+// memcpy of their output ("Size/.../dct8_over_memcpy/...").
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +22,7 @@
 #endif
 
 #include "counting_heap.h"
+#include "frame/heap_blocks.h"
 #include "fftw_peer.h"
 #include "module_lattice.h"
 #include "side_by_side.h"
@@ -64,24 +68,75 @@ void ReportPeakMemory(benchmark::State& state, Lattice& lattice, SetupBlock* set
   state.counters["overhead_pct"] = output > 0 ? 100.0 * double(peak - output) / double(output) : 0.0;
 }
 
-void Forward(benchmark::State& state, const TransformEntryPoints& m, Lattice& lattice, int32_t kind) {
+// A fresh memcpy of a call's output, the floor of a pass that writes it once: blocks of
+// each layer's output size from the library's heap (its page policy), filled from warm
+// sources of that size.
+class FreshCopy {
+ public:
+  FreshCopy(size_t bytes, int layers) : sources_(static_cast<size_t>(layers), std::vector<unsigned char>(bytes, 1)) {}
+  ~FreshCopy() { Release(); }
+  FreshCopy(const FreshCopy&) = delete;
+  FreshCopy& operator=(const FreshCopy&) = delete;
+  Side AsSide() {
+    return {[this] {
+              for (const auto& source : sources_) {
+                void* block = HeapBlockAlloc(source.size());
+                if (block == nullptr) std::abort();
+                std::memcpy(block, source.data(), source.size());
+                blocks_.push_back(block);
+              }
+              benchmark::ClobberMemory();
+            },
+            [this] { Release(); }};
+  }
+
+ private:
+  void Release() {
+    for (void* block : blocks_) HeapBlockFree(block);
+    blocks_.clear();
+  }
+  std::vector<std::vector<unsigned char>> sources_;
+  std::vector<void*> blocks_;
+};
+
+// Bytes of one layer's output: the frequency data's floats forward, the lattice's samples
+// inverse.
+size_t OutputBytes(const DataSet* out, bool forward, const Lattice& lattice) {
+  if (!forward) return lattice.layers[0].size();
+  const auto& record = *static_cast<const FrequencyRecord*>(out->items[0].record);
+  return size_t(record.sizes[0]) * size_t(record.sizes[1]) * size_t(record.sizes[2]) * sizeof(float);
+}
+
+// The peer of a row: FFTW doing the same job, or a fresh memcpy of our output.
+enum class Peer { kFftw, kMemcpy };
+
+void Forward(benchmark::State& state, const TransformEntryPoints& m, Lattice& lattice, int32_t kind, Peer against) {
   ForwardSetup settings{0xF, kind};
   SetupBlock setup{&settings, sizeof settings};
-  const std::unique_ptr<FftwPeer> peer = PeerOf(lattice, kind, true);
   DataSet* out = nullptr;
+  std::unique_ptr<FreshCopy> copy;
+  if (against == Peer::kMemcpy) {
+    out = m.forward(&setup, &lattice.set, nullptr);
+    copy = std::make_unique<FreshCopy>(OutputBytes(out, true, lattice), static_cast<int>(lattice.layers.size()));
+    m.freeForward(out);
+  }
+  const std::unique_ptr<FftwPeer> peer = copy ? nullptr : PeerOf(lattice, kind, true);
   const Side ours{[&] { out = m.forward(&setup, &lattice.set, nullptr); }, [&] { m.freeForward(out); }};
-  SideBySide(state, ours, PeerSide(*peer));
+  SideBySide(state, ours, peer ? PeerSide(*peer) : copy->AsSide());
   ReportPeakMemory(state, lattice, &setup);
 }
 
-void Inverse(benchmark::State& state, const TransformEntryPoints& m, Lattice& lattice, int32_t kind) {
+void Inverse(benchmark::State& state, const TransformEntryPoints& m, Lattice& lattice, int32_t kind, Peer against) {
   ForwardSetup settings{0xF, kind};
   SetupBlock setup{&settings, sizeof settings};
   DataSet* frequency = m.forward(&setup, &lattice.set, nullptr);
-  const std::unique_ptr<FftwPeer> peer = PeerOf(lattice, kind, false);
+  std::unique_ptr<FreshCopy> copy;
+  if (against == Peer::kMemcpy)
+    copy = std::make_unique<FreshCopy>(OutputBytes(frequency, false, lattice), static_cast<int>(lattice.layers.size()));
+  const std::unique_ptr<FftwPeer> peer = copy ? nullptr : PeerOf(lattice, kind, false);
   DataSet* out = nullptr;
   const Side ours{[&] { out = m.inverse(nullptr, frequency, nullptr); }, [&] { m.freeInverse(out); }};
-  SideBySide(state, ours, PeerSide(*peer));
+  SideBySide(state, ours, peer ? PeerSide(*peer) : copy->AsSide());
   m.freeForward(frequency);
 }
 
@@ -162,8 +217,8 @@ const bool registered = [] {
           const TransformEntryPoints* shipped = Shipped();
           if (shipped == nullptr) return s.SkipWithError("cannot load the library beside the benchmarks");
           Lattice& lattice = volume ? Volume() : Picture();
-          if (forward) Forward(s, *shipped, lattice, kind);
-          else Inverse(s, *shipped, lattice, kind);
+          if (forward) Forward(s, *shipped, lattice, kind, Peer::kFftw);
+          else Inverse(s, *shipped, lattice, kind, Peer::kFftw);
         });
       }
   for (const TableSize& size : kTableSizes)
@@ -175,10 +230,23 @@ const bool registered = [] {
           const TransformEntryPoints* shipped = Shipped();
           if (shipped == nullptr) return s.SkipWithError("cannot load the library beside the benchmarks");
           Lattice& lattice = LatticeOf(size);
-          if (forward) Forward(s, *shipped, lattice, kind);
-          else Inverse(s, *shipped, lattice, kind);
+          if (forward) Forward(s, *shipped, lattice, kind, Peer::kFftw);
+          else Inverse(s, *shipped, lattice, kind, Peer::kFftw);
         });
       }
+  // The block DCT against the memory floor: one pass that writes its output once.
+  for (const TableSize& size : kTableSizes)
+    for (bool forward : {true, false}) {
+      const std::string name =
+          std::string("Size/") + size.name + "/dct8_over_memcpy" + (forward ? "/forward" : "/inverse");
+      RegisterSideBySide(name, [=](benchmark::State& s) {
+        const TransformEntryPoints* shipped = Shipped();
+        if (shipped == nullptr) return s.SkipWithError("cannot load the library beside the benchmarks");
+        Lattice& lattice = LatticeOf(size);
+        if (forward) Forward(s, *shipped, lattice, TRANSFORM_DCT8, Peer::kMemcpy);
+        else Inverse(s, *shipped, lattice, TRANSFORM_DCT8, Peer::kMemcpy);
+      });
+    }
   benchmark::RegisterBenchmark("Floor/fma", ComputeFloor)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)

@@ -7,7 +7,8 @@
 # policy (2 MB-aligned and advised for huge pages from 4 MB up), so both sides pay the
 # same page faults; the size table gives each side's faults per call, and for the FFT
 # kinds our time over the compute floor: the FFT's 5 N log2 N flops (half that for real
-# data) at the GFLOP/s that one core reaches with fused multiply-adds on registers.
+# data) at the GFLOP/s that one core reaches with fused multiply-adds on registers. The
+# rows of kind dct8_over_memcpy set the block DCT beside a fresh memcpy of its output.
 #   scripts/bench-table.sh                 everything (builds build/bench)
 #   BENCH_FILTER='^Module/' scripts/bench-table.sh
 # BENCH_CORE (default: the last core) and BENCH_RUNS (default 5) choose the core and the
