@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "frame/element_types.h"
-#include "kernels/axis_lines.h"
 #include "kernels/kernel_paths.h"
 #include "kernels/stored_rows.h"
 
@@ -67,137 +66,144 @@ VX_INLINE void InverseFlow(T x[8]) {
   x[4] = t3 - t4;
 }
 
-// One block at x, x + s, ..., x + 7s.
-template <bool Forward>
-VX_INLINE void OneBlock(float* x, int s) {
-  float v[8];
-  for (int k = 0; k < 8; ++k) v[k] = x[k * s];
-  if constexpr (Forward)
-    ForwardFlow(v);
-  else
-    InverseFlow(v);
-  for (int k = 0; k < 8; ++k) x[k * s] = v[k];
+// The flow graph of the direction.
+template <bool Forward, typename T>
+VX_INLINE void Flow(T x[8]) {
+  if constexpr (Forward) ForwardFlow(x);
+  else InverseFlow(x);
 }
 
-// One block per lane side by side: x + i, x + i + s, ... for every lane i.
+// A strided block: elements `from`, from + s, ..., from + 7s into to, to + t, ... (in
+// place when they are the same). V is float for one block or a vector for one block per
+// lane side by side.
 template <bool Forward, typename V>
-VX_INLINE void AdjacentBlocks(float* x, int s) {
+VX_INLINE void StridedBlock(const float* from, size_t s, float* to, size_t t) {
   V v[8];
-  for (int k = 0; k < 8; ++k) v[k] = LoadVec<V>(x + k * s);
-  if constexpr (Forward)
-    ForwardFlow(v);
-  else
-    InverseFlow(v);
-  for (int k = 0; k < 8; ++k) StoreVec(x + k * s, v[k]);
+  for (int k = 0; k < 8; ++k) v[k] = LoadVec<V>(from + k * s);
+  Flow<Forward>(v);
+  for (int k = 0; k < 8; ++k) StoreVec(to + k * t, v[k]);
 }
 
-// Four consecutive blocks of 8 contiguous samples, transposed into lanes and back.
-template <bool Forward>
-VX_INLINE void FourConsecutiveBlocks(float* x) {
-  Vec4 v[8];
-  for (int b = 0; b < 4; ++b) {
-    v[b] = LoadVec<Vec4>(x + 8 * b);
-    v[4 + b] = LoadVec<Vec4>(x + 8 * b + 4);
-  }
-  Transpose4(v[0], v[1], v[2], v[3]);
-  Transpose4(v[4], v[5], v[6], v[7]);
-  if constexpr (Forward)
-    ForwardFlow(v);
-  else
-    InverseFlow(v);
-  Transpose4(v[0], v[1], v[2], v[3]);
-  Transpose4(v[4], v[5], v[6], v[7]);
-  for (int b = 0; b < 4; ++b) {
-    StoreVec(x + 8 * b, v[b]);
-    StoreVec(x + 8 * b + 4, v[4 + b]);
-  }
-}
-
-// Every block of 8 along a strided axis, group by group (eight steps along the axis):
-// a vector's lanes take adjacent blocks; the blocks left over go one by one.
+// The blocks of one strided axis of a row of blocks, all of one group of eight steps
+// along the axis (`lanes` neighbouring blocks, `s` floats apart in the scratch, `t` at
+// the destination): a vector's lanes take adjacent blocks, the blocks left over go one
+// by one.
 template <bool Forward, typename V>
-VX_INLINE void StridedBlocks(float* array, const AxisLines& lines) {
-  const int s = lines.stride;
-  const int group = 8 * s;
-  for (int start = 0; start + group <= lines.total; start += group) {
-    float* x = array + start;
-    int i = 0;
-    for (; i + kLanes<V> <= s; i += kLanes<V>) AdjacentBlocks<Forward, V>(x + i, s);
-    for (; i < s; ++i) OneBlock<Forward>(x + i, s);
-  }
+VX_INLINE void StridedGroup(const float* from, size_t s, float* to, size_t t, int lanes) {
+  int i = 0;
+  for (; i + kLanes<V> <= lanes; i += kLanes<V>) StridedBlock<Forward, V>(from + i, s, to + i, t);
+  for (; i < lanes; ++i) StridedBlock<Forward, float>(from + i, s, to + i, t);
 }
 
-// Axis 0: the runs of 8 follow one another through the whole array, four at a time on
-// the vector paths.
-template <bool Forward, typename V>
-VX_INLINE void ConsecutiveBlocks(float* x, const AxisLines& lines) {
-  const int blocks = lines.total / 8;
+// The blocks of one row along axis 0: load(x, lo, hi) gives elements x ... x+7 of the
+// row, the results go to `to`. Four blocks at a time are transposed into lanes on the
+// vector paths; the rest go one by one.
+template <bool Forward, typename V, typename Load>
+VX_INLINE void RowBlocks(Load load, float* to, int length) {
+  const int blocks = length / 8;
   int b = 0;
   if constexpr (kLanes<V> >= 4)
-    for (; b + 4 <= blocks; b += 4) FourConsecutiveBlocks<Forward>(x + 8 * b);
-  for (; b < blocks; ++b) OneBlock<Forward>(x + 8 * b, 1);
+    for (; b + 4 <= blocks; b += 4) {
+      Vec4 v[8];
+      for (int q = 0; q < 4; ++q) load(8 * (b + q), v[q], v[4 + q]);
+      Transpose4(v[0], v[1], v[2], v[3]);
+      Transpose4(v[4], v[5], v[6], v[7]);
+      Flow<Forward>(v);
+      Transpose4(v[0], v[1], v[2], v[3]);
+      Transpose4(v[4], v[5], v[6], v[7]);
+      for (int q = 0; q < 4; ++q) {
+        StoreVec(to + 8 * (b + q), v[q]);
+        StoreVec(to + 8 * (b + q) + 4, v[4 + q]);
+      }
+    }
+  for (; b < blocks; ++b) {
+    Vec4 lo, hi;
+    load(8 * b, lo, hi);
+    float v[8];
+    StoreVec(v, lo);
+    StoreVec(v + 4, hi);
+    Flow<Forward>(v);
+    std::memcpy(to + 8 * b, v, sizeof v);
+  }
 }
 
-// Every axis of a row of blocks held compact in the scratch, axis 0 first, as the
-// axis-by-axis passes over the whole grid order them.
-template <bool Forward>
-struct AxesOfRowOfBlocks {
+// Samples x ... x+7 of a stored row of `count` samples as floats, converted as
+// static_cast<float> does, zero beyond them.
+template <typename Stored>
+VX_INLINE void LoadStored(const unsigned char* bytes, int count, int x, Vec4& lo, Vec4& hi) {
+  if (x + 8 <= count) return LoadEight<Stored>(bytes, x, lo, hi);
+  float v[8];
+  for (int i = 0; i < 8; ++i) v[i] = x + i < count ? static_cast<float>(LoadElement<Stored>(bytes, x + i)) : 0.0f;
+  lo = LoadVec<Vec4>(v);
+  hi = LoadVec<Vec4>(v + 4);
+}
+
+// The stored rows of a row of blocks, or its coefficient rows: row j starts at bytes[j]
+// and holds count[j] samples (0 for a row of padding).
+struct SourceRows {
+  const unsigned char* bytes[64];
+  int count[64];
+};
+
+// A row of blocks: axis 0 from its source rows into the compact scratch, axis 1 (of
+// three) there in place, and the last axis from the scratch to `out`, whose rows of one
+// plane follow one another and whose planes are `planeStride` apart; `out` is the
+// scratch itself when it is null. One axis goes from the source rows to `out` directly.
+template <bool Forward, typename Stored>
+struct RowOfBlocks {
   template <typename V>
-  static VX_INLINE void Run(float* rows, const int16_t* sizes, int dims) {
-    for (int axis = 0; axis < dims; ++axis) {
-      const AxisLines lines = LinesOfAxisSizes(sizes, axis);
-      if (axis == 0) ConsecutiveBlocks<Forward, V>(rows, lines);
-      else StridedBlocks<Forward, V>(rows, lines);
+  static VX_INLINE void Run(const SourceRows* rows, float* scratch, float* out, size_t planeStride, int length,
+                            int dims) {
+    const size_t n0 = static_cast<size_t>(length);
+    float* const last = out != nullptr ? out : scratch;
+    if (dims <= 1) {
+      if (dims == 0) return LoadStoredOne(rows, last);
+      return RowBlocks<Forward, V>(SourceLoad(rows, 0), last, length);
     }
+    const int rowCount = dims == 3 ? 64 : 8;
+    for (int j = 0; j < rowCount; ++j) RowBlocks<Forward, V>(SourceLoad(rows, j), scratch + j * n0, length);
+    if (dims == 3) {
+      for (int p = 0; p < 8; ++p) StridedGroup<Forward, V>(scratch + 8 * p * n0, n0, scratch + 8 * p * n0, n0, length);
+      StridedGroup<Forward, V>(scratch, 8 * n0, last, out != nullptr ? planeStride : 8 * n0, 8 * length);
+    } else {
+      StridedGroup<Forward, V>(scratch, n0, last, n0, length);
+    }
+  }
+
+ private:
+  static VX_INLINE auto SourceLoad(const SourceRows* rows, int j) {
+    const unsigned char* bytes = rows->bytes[j];
+    const int count = rows->count[j];
+    return [bytes, count](int x, Vec4& lo, Vec4& hi) { LoadStored<Stored>(bytes, count, x, lo, hi); };
+  }
+  static VX_INLINE void LoadStoredOne(const SourceRows* rows, float* to) {
+    *to = rows->count[0] > 0 ? static_cast<float>(LoadElement<Stored>(rows->bytes[0], 0)) : 0.0f;
   }
 };
 
-// Stored row of `count` samples into a scratch row of `length` floats, zero beyond them,
-// each converted as static_cast<float> does.
-template <typename Stored>
-void ConvertRow(const unsigned char* bytes, int count, float* row, int length) {
-  int x = 0;
-  for (; x + 8 <= count; x += 8) {
-    Vec4 lo, hi;
-    LoadEight<Stored>(bytes, x, lo, hi);
-    StoreVec(row + x, lo);
-    StoreVec(row + x + 4, hi);
-  }
-  for (; x < count; ++x) row[x] = static_cast<float>(LoadElement<Stored>(bytes, x));
-  for (; x < length; ++x) row[x] = 0.0f;
-}
-
 template <typename Stored>
 void ForwardLayer(const unsigned char* source, const int16_t origSizes[3], const BlockDctRows& rows, float* out,
-                  float* scratch) {
+                  size_t planeStride, float* scratch) {
   const int n0 = rows.Length();
   const int storedX = origSizes[0] < n0 ? origSizes[0] : n0;
+  SourceRows from{};
   for (int i = 0; i < rows.Count(); ++i) {
     for (int j = 0; j < rows.RowsPerBlock(); ++j) {
       const BlockDctRows::Row r = rows.RowOf(i, j);
-      float* row = scratch + static_cast<size_t>(j) * n0;
-      if (r.y >= origSizes[1] || r.z >= origSizes[2]) {
-        ConvertRow<Stored>(nullptr, 0, row, n0);
-        continue;
-      }
+      const bool stored = r.y < origSizes[1] && r.z < origSizes[2];
       const size_t first = static_cast<size_t>(origSizes[0]) * (r.y + static_cast<size_t>(origSizes[1]) * r.z);
-      ConvertRow<Stored>(source + first * sizeof(Stored), storedX, row, n0);
+      from.bytes[j] = stored ? source + first * sizeof(Stored) : nullptr;
+      from.count[j] = stored ? storedX : 0;
     }
-    RunOnChosenPath<AxesOfRowOfBlocks<true>>(scratch, rows.ScratchSizes(), rows.Dims());
-    for (int j = 0; j < rows.RowsPerBlock(); ++j)
-      std::memcpy(out + rows.RowOf(i, j).first, scratch + static_cast<size_t>(j) * n0, sizeof(float) * n0);
+    RunOnChosenPath<RowOfBlocks<true, Stored>>(&from, scratch, out + rows.RowOf(i, 0).first, planeStride, n0,
+                                               rows.Dims());
   }
 }
 
 }  // namespace
 
 BlockDctRows::BlockDctRows(const int16_t sizes[3], int dims)
-    : n0_(sizes[0]),
-      n1_(sizes[1]),
-      dims_(dims),
-      rows_(dims >= 2 ? 8 : 1),
-      planes_(dims >= 3 ? 8 : 1),
-      scratchSizes_{sizes[0], static_cast<int16_t>(rows_), static_cast<int16_t>(planes_)} {
+    : n0_(sizes[0]), n1_(sizes[1]), dims_(dims), rows_(dims >= 2 ? 8 : 1), planes_(dims >= 3 ? 8 : 1) {
   blocksAcross_ = sizes[1] / rows_;
   count_ = blocksAcross_ * (sizes[2] / planes_);
 }
@@ -211,13 +217,16 @@ BlockDctRows::Row BlockDctRows::RowOf(int i, int j) const {
 void ForwardBlockDctLayer(const void* source, int16_t type, const int16_t origSizes[3], const BlockDctRows& rows,
                           float* out, float* scratch) {
   VisitRealType(type, [&](auto zero) {
-    ForwardLayer<decltype(zero)>(static_cast<const unsigned char*>(source), origSizes, rows, out, scratch);
+    ForwardLayer<decltype(zero)>(static_cast<const unsigned char*>(source), origSizes, rows, out, rows.PlaneFloats(),
+                                 scratch);
   });
 }
 
 void InverseBlockDctRows(const float* coefficients, const BlockDctRows& rows, int i, float* scratch) {
-  const int n0 = rows.Length();
-  for (int j = 0; j < rows.RowsPerBlock(); ++j)
-    std::memcpy(scratch + static_cast<size_t>(j) * n0, coefficients + rows.RowOf(i, j).first, sizeof(float) * n0);
-  RunOnChosenPath<AxesOfRowOfBlocks<false>>(scratch, rows.ScratchSizes(), rows.Dims());
+  SourceRows from{};
+  for (int j = 0; j < rows.RowsPerBlock(); ++j) {
+    from.bytes[j] = reinterpret_cast<const unsigned char*>(coefficients + rows.RowOf(i, j).first);
+    from.count[j] = rows.Length();
+  }
+  RunOnChosenPath<RowOfBlocks<false, float>>(&from, scratch, nullptr, size_t{0}, rows.Length(), rows.Dims());
 }

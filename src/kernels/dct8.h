@@ -4,10 +4,10 @@
 // first `dims` of the grid and have lengths that are multiples of 8.
 //
 // A grid is worked through one row of blocks at a time: the grid rows that hold one row
-// of 8 (x 8) blocks side by side along axis 0 are copied into a compact scratch, every
-// axis is transformed there while they are in cache, axis 0 first, and the rows go out
-// again. Each block sees the operations of an axis-by-axis walk, so the results are
-// those of that walk.
+// of 8 (x 8) blocks side by side along axis 0 are transformed along axis 0 as they are
+// read into a compact scratch, along the other axes while they are in cache there, and
+// (forward) along the last axis as they are written out. Each block sees the operations
+// of an axis-by-axis walk, so the results are those of that walk.
 #pragma once
 
 #include <cstddef>
@@ -28,16 +28,15 @@ class BlockDctRows {
   int RowsPerBlock() const { return rows_ * planes_; }
   int Length() const { return n0_; }
   int Dims() const { return dims_; }
+  // Floats between planes of the grid.
+  size_t PlaneFloats() const { return static_cast<size_t>(n0_) * n1_; }
   // Scratch floats for one row of blocks.
   size_t ScratchFloats() const { return static_cast<size_t>(n0_) * RowsPerBlock(); }
   // Grid row of scratch row j of row of blocks i.
   Row RowOf(int i, int j) const;
-  // The scratch seen as a grid: 8 rows (2 axes), 8 x 8 (3 axes) or one.
-  const int16_t* ScratchSizes() const { return scratchSizes_; }
 
  private:
   int n0_, n1_, dims_, rows_, planes_;
-  int16_t scratchSizes_[3];
   int blocksAcross_ = 0, count_ = 0;
 };
 
