@@ -82,15 +82,32 @@ VX_INLINE void Transpose4(Vec4& a, Vec4& b, Vec4& c, Vec4& d) {
 }
 
 // Four stored 16-bit or 8-bit integers at `bytes` as floats, converted as
-// static_cast<float> does.
-using Int16x4 = int16_t __attribute__((vector_size(8)));
-using Uint8x4 = uint8_t __attribute__((vector_size(4)));
+// static_cast<float> does. The lanes are widened to 32 bits by interleaving them with
+// their sign (or zeros) before the conversion: gcc turns a conversion of narrow lanes
+// into four scalar ones. Casts between vector types of one size reinterpret the bits.
+using Int64x2 = int64_t __attribute__((vector_size(16)));
+using Int32x4 = int32_t __attribute__((vector_size(16)));
+using Int16x8 = int16_t __attribute__((vector_size(16)));
+using Uint8x16 = uint8_t __attribute__((vector_size(16)));
 
 template <typename T>
 VX_INLINE Vec4 ConvertFour(const unsigned char* bytes) {
-  using Narrow = std::conditional_t<std::is_same_v<T, int16_t>, Int16x4, Uint8x4>;
-  static_assert(sizeof(Narrow) == 4 * sizeof(T), "16-bit or 8-bit integers only");
-  Narrow v;
-  std::memcpy(&v, bytes, sizeof v);
-  return __builtin_convertvector(v, Vec4);
+  static_assert(std::is_same_v<T, int16_t> || std::is_same_v<T, uint8_t>, "16-bit or 8-bit integers only");
+  if constexpr (std::is_same_v<T, int16_t>) {
+    int64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    const Int16x8 v = (Int16x8)(Int64x2{word, 0});
+    const Int16x8 sign = v >> 15;
+    const Int16x8 wide = __builtin_shufflevector(v, sign, 0, 8, 1, 9, 2, 10, 3, 11);
+    return __builtin_convertvector((Int32x4)wide, Vec4);
+  } else {
+    int32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    const Int32x4 packed = {word, 0, 0, 0};
+    const Uint8x16 v = (Uint8x16)packed, zero = {};
+    const Uint8x16 shorts = __builtin_shufflevector(v, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const Int16x8 zeros = {};
+    const Int16x8 wide = __builtin_shufflevector((Int16x8)shorts, zeros, 0, 8, 1, 9, 2, 10, 3, 11);
+    return __builtin_convertvector((Int32x4)wide, Vec4);
+  }
 }
