@@ -81,15 +81,15 @@ void Scatter(const float* rows, const Volume& v, const LineBlock& b, float* t) {
   }
 }
 
-// The fix-up of lanes first ... last-1 of four blocks at (x, y), (-x, y), (x, -y),
-// (-x, -y), every x among them off the planes x = 0 and x = n0/2: the eight mirrored
-// values inside, and the x-y fix-up on the planes z = 0 and z = n2/2.
+// The fix-up of four blocks at (x, y), (-x, y), (x, -y), (-x, -y), x off the planes
+// x = 0 and x = n0/2: the eight mirrored values inside, and the x-y fix-up on the
+// planes z = 0 and z = n2/2.
 struct FixFourBlocks {
   template <typename V>
-  static VX_INLINE void Run(float* a, float* b, float* c, float* d, int n2, int first, int last) {
+  static VX_INLINE void Run(float* a, float* b, float* c, float* d, int n2) {
     for (int w = 1; w < n2 / 2; ++w) {
       const size_t r = static_cast<size_t>(w) * kRow, r2 = static_cast<size_t>(n2 - w) * kRow;
-      for (int l = first; l < last; l += kLanes<V>) {
+      for (int l = 0; l < kLines; l += kLanes<V>) {
         float* const at[8] = {a + r + l,  b + r + l,  c + r + l,  d + r + l,
                               a + r2 + l, b + r2 + l, c + r2 + l, d + r2 + l};
         V q[8];
@@ -99,7 +99,7 @@ struct FixFourBlocks {
       }
     }
     for (const int w : {0, n2 / 2})
-      for (int l = first; l < last; l += kLanes<V>) {
+      for (int l = 0; l < kLines; l += kLanes<V>) {
         const size_t r = static_cast<size_t>(w) * kRow + l;
         V va = LoadVec<V>(a + r), vb = LoadVec<V>(c + r), vc = LoadVec<V>(b + r), vd = LoadVec<V>(d + r);
         FixFour(va, vb, vc, vd);
@@ -111,14 +111,14 @@ struct FixFourBlocks {
   }
 };
 
-// The fix-up of lanes first ... last-1 of two blocks at (x, y), (-x, y) on a plane y = 0
-// or y = n1/2: the x-z fix-up, z = 0 and z = n2/2 left alone.
+// The fix-up of two blocks at (x, y), (-x, y) on a plane y = 0 or y = n1/2, x off the
+// planes x = 0 and x = n0/2: the x-z fix-up, z = 0 and z = n2/2 left alone.
 struct FixTwoBlocks {
   template <typename V>
-  static VX_INLINE void Run(float* a, float* b, int n2, int first, int last) {
+  static VX_INLINE void Run(float* a, float* b, int n2) {
     for (int w = 1; w < n2 / 2; ++w) {
       const size_t r = static_cast<size_t>(w) * kRow, r2 = static_cast<size_t>(n2 - w) * kRow;
-      for (int l = first; l < last; l += kLanes<V>) {
+      for (int l = 0; l < kLines; l += kLanes<V>) {
         V va = LoadVec<V>(a + r + l), vb = LoadVec<V>(a + r2 + l), vc = LoadVec<V>(b + r + l),
           vd = LoadVec<V>(b + r2 + l);
         FixFour(va, vb, vc, vd);
@@ -140,23 +140,23 @@ void FixLaneZero(float* a, float* c, int n2) {
   }
 }
 
-// The widest lane group of any path: the lanes of a block at x0 = 0 below it go as floats
-// so that lane 0 can be left to FixLaneZero.
-constexpr int kWidestLanes = 8;
-
-void FixBlocks(float* const s[4], bool quad, int n2, int x0) {
-  const int first = x0 == 0 ? kWidestLanes : 0;
+// The fix-up of the blocks in the scratch. Lane 0 of the blocks at x0 = 0 lies on the
+// planes x = 0 and x = n0/2, whose own fix-up differs: it is kept aside in `laneZero`
+// (n2 floats a block) while the vectors fix every lane, then put back and fixed alone.
+void FixBlocks(float* const s[4], bool quad, int n2, int x0, float* laneZero) {
+  const int used = quad ? 4 : 2;
+  if (x0 == 0)
+    for (int i = 0; i < used; ++i)
+      for (int w = 0; w < n2; ++w) laneZero[i * n2 + w] = s[i][static_cast<size_t>(w) * kRow];
+  if (quad) RunOnChosenPath<FixFourBlocks>(s[0], s[1], s[2], s[3], n2);
+  else RunOnChosenPath<FixTwoBlocks>(s[0], s[1], n2);
+  if (x0 != 0) return;
+  for (int i = 0; i < used; ++i)
+    for (int w = 0; w < n2; ++w) s[i][static_cast<size_t>(w) * kRow] = laneZero[i * n2 + w];
   if (quad) {
-    if (x0 == 0) {
-      FixFourBlocks::Run<float>(s[0], s[1], s[2], s[3], n2, 1, kWidestLanes);
-      FixLaneZero(s[0], s[2], n2);
-      FixLaneZero(s[1], s[3], n2);
-    }
-    RunOnChosenPath<FixFourBlocks>(s[0], s[1], s[2], s[3], n2, first, kLines);
-    return;
+    FixLaneZero(s[0], s[2], n2);
+    FixLaneZero(s[1], s[3], n2);
   }
-  if (x0 == 0) FixTwoBlocks::Run<float>(s[0], s[1], n2, 1, kWidestLanes);
-  RunOnChosenPath<FixTwoBlocks>(s[0], s[1], n2, first, kLines);
 }
 
 // The blocks at x0 of row y and, unless y is its own mirror, of row -y: gathered,
@@ -171,7 +171,7 @@ void MirroredBlocks(float* t, const Volume& v, int x0, int y, const float* twidd
     Gather(t, v, blocks[i], s[i]);
     FhtGatheredBlock(s[i], v.n2, twiddles);
   }
-  FixBlocks(s, quad, v.n2, x0);
+  FixBlocks(s, quad, v.n2, x0, scratch + 4 * blockFloats);
   for (int i = 0; i < used; ++i) Scatter(s[i], v, blocks[i], t);
 }
 
@@ -179,7 +179,8 @@ void MirroredBlocks(float* t, const Volume& v, int x0, int y, const float* twidd
 
 bool HartleyLastAxisFits(const int16_t sizes[3]) { return sizes[0] >= 2 * kLines && sizes[1] >= 2 && sizes[2] >= 2; }
 
-size_t HartleyLastAxisScratchFloats(const int16_t sizes[3]) { return 4 * static_cast<size_t>(sizes[2]) * kRow; }
+// Four blocks and lane 0 of each.
+size_t HartleyLastAxisScratchFloats(const int16_t sizes[3]) { return 4 * static_cast<size_t>(sizes[2]) * (kRow + 1); }
 
 void HartleyLastAxis(LayerArrays arrays, const int16_t sizes[3], const float* twiddles, int count, float* scratch) {
   const Volume v = {sizes[0], sizes[1], sizes[2], static_cast<size_t>(sizes[0]) * sizes[1]};
