@@ -79,8 +79,10 @@ VX_INLINE void Flow(T x[8]) {
 template <bool Forward, typename V>
 VX_INLINE void StridedBlock(const float* from, size_t s, float* to, size_t t) {
   V v[8];
+#pragma GCC unroll 8
   for (int k = 0; k < 8; ++k) v[k] = LoadVec<V>(from + k * s);
   Flow<Forward>(v);
+#pragma GCC unroll 8
   for (int k = 0; k < 8; ++k) StoreVec(to + k * t, v[k]);
 }
 
@@ -105,12 +107,14 @@ VX_INLINE void RowBlocks(Load load, float* to, int length) {
   if constexpr (kLanes<V> >= 4)
     for (; b + 4 <= blocks; b += 4) {
       Vec4 v[8];
+#pragma GCC unroll 4
       for (int q = 0; q < 4; ++q) load(8 * (b + q), v[q], v[4 + q]);
       Transpose4(v[0], v[1], v[2], v[3]);
       Transpose4(v[4], v[5], v[6], v[7]);
       Flow<Forward>(v);
       Transpose4(v[0], v[1], v[2], v[3]);
       Transpose4(v[4], v[5], v[6], v[7]);
+#pragma GCC unroll 4
       for (int q = 0; q < 4; ++q) {
         StoreVec(to + 8 * (b + q), v[q]);
         StoreVec(to + 8 * (b + q) + 4, v[4 + q]);

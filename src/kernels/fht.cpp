@@ -142,8 +142,10 @@ void HartleyFix3D(LayerArrays arrays, const int16_t sizes[3], int count) {
           float* const at[8] = {t + x + y + z,   t + (n0 - x) + y + z,   t + x + y2 + z,   t + (n0 - x) + y2 + z,
                                 t + x + y + z2,  t + (n0 - x) + y + z2,  t + x + y2 + z2,  t + (n0 - x) + y2 + z2};
           Vec4 q[8];
+#pragma GCC unroll 8
           for (int i = 0; i < 8; ++i) q[i] = i % 2 == 0 ? LoadVec<Vec4>(at[i]) : Mirrored::Load(at[i]);
           FixEight(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
+#pragma GCC unroll 8
           for (int i = 0; i < 8; ++i) {
             if (i % 2 == 0) StoreVec(at[i], q[i]);
             else Mirrored::Store(at[i], q[i]);

@@ -93,8 +93,10 @@ struct FixFourBlocks {
         float* const at[8] = {a + r + l,  b + r + l,  c + r + l,  d + r + l,
                               a + r2 + l, b + r2 + l, c + r2 + l, d + r2 + l};
         V q[8];
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) q[i] = LoadVec<V>(at[i]);
         FixEight(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) StoreVec(at[i], q[i]);
       }
     }

@@ -16,9 +16,11 @@ struct HartleyPass {
   static VX_INLINE void PackEightByFour(const BlockRows& rows, int x, int c, const BitReversal& reversal,
                                         float* scratch) {
     Vec4 lo[4], hi[4];
+#pragma GCC unroll 4
     for (int q = 0; q < 4; ++q) LoadEightOfLine<Stored>(rows, c + q, x, lo[q], hi[q]);
     Transpose4(lo[0], lo[1], lo[2], lo[3]);
     Transpose4(hi[0], hi[1], hi[2], hi[3]);
+#pragma GCC unroll 4
     for (int p = 0; p < 4; ++p) {
       StoreVec(scratch + static_cast<size_t>(reversal(x + p)) * kRow + c, lo[p]);
       StoreVec(scratch + static_cast<size_t>(reversal(x + 4 + p)) * kRow + c, hi[p]);

@@ -133,9 +133,11 @@ struct LineBlocks {
       for (int c = 0; c < kBlockLines; c += 4)
         for (int k = chunk; k < chunk + kChunk && k < lines.length; k += 4) {
           Vec4 re[4], im[4] = {};
+#pragma GCC unroll 4
           for (int q = 0; q < 4; ++q) LoadFour(block + (c + q) * lineFloats + Width * k, re[q], im[q]);
           Transpose4(re[0], re[1], re[2], re[3]);
           if (Width == 2) Transpose4(im[0], im[1], im[2], im[3]);
+#pragma GCC unroll 4
           for (int q = 0; q < 4; ++q) {
             float* row = scratch + static_cast<size_t>(k + q) * kRowFloats;
             StoreVec(row + c, re[q]);
@@ -151,6 +153,7 @@ struct LineBlocks {
       for (int c = 0; c < kBlockLines; c += 4)
         for (int k = chunk; k < chunk + kChunk && k < lines.length; k += 4) {
           Vec4 re[4], im[4] = {};
+#pragma GCC unroll 4
           for (int q = 0; q < 4; ++q) {
             const float* row = scratch + static_cast<size_t>(k + q) * kRowFloats;
             re[q] = LoadVec<Vec4>(row + c);
@@ -158,6 +161,7 @@ struct LineBlocks {
           }
           Transpose4(re[0], re[1], re[2], re[3]);
           if (Width == 2) Transpose4(im[0], im[1], im[2], im[3]);
+#pragma GCC unroll 4
           for (int q = 0; q < 4; ++q) StoreFour(block + (c + q) * lineFloats + Width * k, re[q], im[q]);
         }
   }

@@ -32,6 +32,10 @@ constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(float));
 // rest of every file that includes this header.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+// Loops that fill or drain a small array of vectors carry `#pragma GCC unroll`: at -O2
+// gcc keeps the array of a rolled loop on the stack, with a store and a load for every
+// vector, where the unrolled loop keeps it in registers.
+
 // Unaligned loads and stores: heap arrays carry no alignment beyond the allocator's.
 template <typename V>
 VX_INLINE V LoadVec(const float* from) {
