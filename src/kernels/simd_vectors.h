@@ -82,15 +82,36 @@ VX_INLINE void Transpose4(Vec4& a, Vec4& b, Vec4& c, Vec4& d) {
 }
 
 // Four stored 16-bit or 8-bit integers at `bytes` as floats, converted as
-// static_cast<float> does.
-using Int16x4 = int16_t __attribute__((vector_size(8)));
-using Uint8x4 = uint8_t __attribute__((vector_size(4)));
+// static_cast<float> does. The integers are widened to 32 bits by lane shuffles (bytes
+// with zeros twice, or a 16-bit value beside itself shifted back down for the sign),
+// one instruction a step on every vector unit, and then converted lane by lane: a plain
+// conversion of the narrow vector becomes one scalar conversion per lane without SSE4.1.
+using Int64x2 = int64_t __attribute__((vector_size(16)));
+using Int32x4 = int32_t __attribute__((vector_size(16)));
+using Int16x8 = int16_t __attribute__((vector_size(16)));
+using Uint8x16 = uint8_t __attribute__((vector_size(16)));
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the widening shuffles assume little-endian lanes");
 
 template <typename T>
 VX_INLINE Vec4 ConvertFour(const unsigned char* bytes) {
-  using Narrow = std::conditional_t<std::is_same_v<T, int16_t>, Int16x4, Uint8x4>;
-  static_assert(sizeof(Narrow) == 4 * sizeof(T), "16-bit or 8-bit integers only");
-  Narrow v;
-  std::memcpy(&v, bytes, sizeof v);
-  return __builtin_convertvector(v, Vec4);
+  static_assert(std::is_same_v<T, int16_t> || std::is_same_v<T, uint8_t>, "16-bit or 8-bit integers only");
+  // The samples go straight into the low lanes of a register (a vector built from an
+  // integer, not one copied through memory, which would stall on store forwarding);
+  // the bit casts between vector types reinterpret the lanes.
+  Int32x4 wide;
+  if constexpr (std::is_same_v<T, uint8_t>) {
+    int32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    const auto v = __builtin_bit_cast(Uint8x16, (Int32x4{word, 0, 0, 0}));
+    const Uint8x16 bytesWithZeros =
+        __builtin_shufflevector(v, Uint8x16{}, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const auto shorts = __builtin_bit_cast(Int16x8, bytesWithZeros);
+    wide = __builtin_bit_cast(Int32x4, __builtin_shufflevector(shorts, Int16x8{}, 0, 8, 1, 9, 2, 10, 3, 11));
+  } else {
+    int64_t quad;
+    std::memcpy(&quad, bytes, sizeof quad);
+    const auto v = __builtin_bit_cast(Int16x8, (Int64x2{quad, 0}));
+    wide = __builtin_bit_cast(Int32x4, __builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3)) >> 16;
+  }
+  return __builtin_convertvector(wide, Vec4);
 }
