@@ -1,12 +1,15 @@
 // InverseTransform: frequency data becomes a lattice again. Coefficients are copied into
 // working arrays (the input record is only read), transformed back, scaled, cropped to
 // the lattice's sizes and converted to each layer's element type. A working array
-// whose elements are at least as wide as the output's becomes the output itself.
+// whose elements are as wide as the output's becomes the output itself; the others are
+// the call's temporaries, which the heap may keep for the next call, so that only the
+// (narrower) output is fresh memory.
 #include <cstring>
 
 #include "frame/alloc_list.h"
 #include "frame/data_set.h"
 #include "frame/element_types.h"
+#include "frame/heap.h"
 #include "vexlar/entry_points.h"
 #include "frame/text_field.h"
 #include "transform/geometry.h"
@@ -16,8 +19,29 @@
 
 namespace {
 
+// The call's working arrays that never become output, released however it leaves.
+class Temporaries {
+ public:
+  Temporaries() = default;
+  Temporaries(const Temporaries&) = delete;
+  Temporaries& operator=(const Temporaries&) = delete;
+  ~Temporaries() {
+    for (int i = 0; i < count_; ++i) VxFreeTemporary(blocks_[i]);
+  }
+  void* Alloc(size_t bytes) {
+    void* block = VxAllocTemporary(bytes);
+    if (block != nullptr) blocks_[count_++] = block;
+    return block;
+  }
+
+ private:
+  void* blocks_[2 * VX_LAYER_SLOTS] = {};  // a working array and a scratch per layer at most
+  int count_ = 0;
+};
+
 struct InverseRun {
   ScopedAllocList list;
+  Temporaries temporaries;
   TransformGeometry geometry{};
   int64_t origElementCount = 0;
   LayerSet real{};
@@ -54,18 +78,17 @@ bool VerifyGeometry(const FrequencyRecord& record, InverseRun& run) {
   return true;
 }
 
-bool WorkIsOutput(int16_t outputType, int workElementBytes) {
-  const int size = ElementSize(outputType);
-  return size > 0 && size <= workElementBytes;
-}
+bool WorkIsOutput(int16_t outputType, int workElementBytes) { return ElementSize(outputType) == workElementBytes; }
 
 // Member m's working array of `workBytes` per element, its output array (the working
-// array when the output element fits) and, when `scratchFloats` is not 0, its scratch.
+// array when the output element is as wide) and, when `scratchFloats` is not 0, its scratch.
 bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t scratchFloats) {
-  void* work = AllocListAlloc(run.count(), run.blocks(), static_cast<size_t>(run.geometry.elementCount) * workBytes);
+  const size_t workTotal = static_cast<size_t>(run.geometry.elementCount) * workBytes;
+  const bool workIsOutput = WorkIsOutput(set.targetTypes[m], workBytes);
+  void* work = workIsOutput ? AllocListAlloc(run.count(), run.blocks(), workTotal) : run.temporaries.Alloc(workTotal);
   if (work == nullptr) return false;
   set.work[m] = static_cast<float*>(work);
-  if (WorkIsOutput(set.targetTypes[m], workBytes)) {
+  if (workIsOutput) {
     set.targets[m] = work;
   } else {
     const size_t bytes = static_cast<size_t>(run.origElementCount) * ElementSize(set.targetTypes[m]);
@@ -73,7 +96,7 @@ bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t
     if (set.targets[m] == nullptr) return false;
   }
   if (scratchFloats > 0) {
-    set.scratch[m] = static_cast<float*>(AllocListAlloc(run.count(), run.blocks(), scratchFloats * sizeof(float)));
+    set.scratch[m] = static_cast<float*>(run.temporaries.Alloc(scratchFloats * sizeof(float)));
     if (set.scratch[m] == nullptr) return false;
   }
   return true;
@@ -173,7 +196,7 @@ bool RunTransform(InverseRun& run) {
 }
 
 // Hands each member's output to the lattice: a working array used as output is shrunk
-// to the output's size; the others and every scratch array are released.
+// to the output's size (the others are the call's temporaries).
 bool FinishLayers(InverseRun& run, LayerSet& set, int which, LatticeRecord& lattice) {
   for (int m = 0; m < set.count; ++m) {
     void* output = set.targets[m];
@@ -182,12 +205,9 @@ bool FinishLayers(InverseRun& run, LayerSet& set, int which, LatticeRecord& latt
       output = AllocListResize(run.count(), run.blocks(), output, static_cast<size_t>(run.origElementCount) * size);
       if (output == nullptr) return false;
       set.targets[m] = output;
-    } else {
-      AllocListRelease(run.count(), run.blocks(), set.work[m]);
     }
     set.work[m] = nullptr;
     lattice.layers[run.layerOf[which][m]] = output;
-    AllocListRelease(run.count(), run.blocks(), set.scratch[m]);
   }
   return true;
 }
