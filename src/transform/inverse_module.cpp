@@ -1,6 +1,8 @@
 // InverseTransform: frequency data becomes a lattice again. Coefficients are copied into
 // working arrays (the input record is only read), transformed back, scaled, cropped to
-// the lattice's sizes and converted to each layer's element type. A working array
+// the lattice's sizes and converted to each layer's element type. A complex spectrum that
+// goes back to a real layer is folded onto its half and goes back through the inverse
+// real FFT, which gives the real part of its inverse alone. A working array
 // whose elements are as wide as the output's becomes the output itself; the others are
 // the call's temporaries, which the heap may keep for the next call, so that only the
 // (narrower) output is fresh memory.
@@ -46,8 +48,9 @@ struct InverseRun {
   int64_t origElementCount = 0;
   LayerSet real{};
   LayerSet complex{};
+  LayerSet folded{};  // complex spectra of real layers, which go back through their halves
   int16_t kind = FREQUENCY_FFT;
-  int layerOf[2][VX_LAYER_SLOTS] = {};  // lattice layer of each member: [0] real, [1] complex
+  int layerOf[3][VX_LAYER_SLOTS] = {};  // lattice layer of each member: [0] real, [1] complex, [2] folded
   int* count() { return &list.count; }
   void** blocks() { return list.blocks; }
 };
@@ -102,17 +105,19 @@ bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t
   return true;
 }
 
-// Adds layer i to the real or the complex set with its arrays; the packed FFT keeps the
-// stored NyquistPlane in its scratch.
+// Adds layer i to its set with its arrays: the packed FFT keeps the stored NyquistPlane
+// in its scratch, a folded spectrum the plane of its half.
 bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   const TransformGeometry& g = run.geometry;
   const bool packed = record.coefs2[i] != nullptr && run.kind == FREQUENCY_FFT;
   const bool complexSet = run.kind == FREQUENCY_FFT && record.coefs2[i] == nullptr;
+  const bool folded = complexSet && g.dims >= 1 && IsRealType(record.origLayerTypes[i]);
   if (packed && g.dims == 0) return false;  // a one-element grid is never stored packed
   if (ElementSize(record.origLayerTypes[i]) < 0) return false;  // no lattice layer of that type exists
-  LayerSet& set = complexSet ? run.complex : run.real;
+  const int which = folded ? 2 : complexSet ? 1 : 0;
+  LayerSet& set = which == 2 ? run.folded : which == 1 ? run.complex : run.real;
   const int m = set.count++;
-  run.layerOf[complexSet ? 1 : 0][m] = i;
+  run.layerOf[which][m] = i;
   set.sources[m] = record.coefs[i];
   set.sourceSeconds[m] = packed ? record.coefs2[i] : nullptr;
   set.sourceTypes[m] = complexSet ? ELEM_C64 : ELEM_F32;
@@ -122,8 +127,8 @@ bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   set.scratch[m] = nullptr;
 
   size_t scratchFloats = 0;
-  if (packed) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
-  return AllocateArrays(run, set, m, complexSet ? 8 : 4, scratchFloats);
+  if (packed || folded) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
+  return AllocateArrays(run, set, m, complexSet && !folded ? 8 : 4, scratchFloats);
 }
 
 bool GatherLayers(InverseRun& run, const FrequencyRecord& record, LatticeRecord& lattice) {
@@ -155,6 +160,12 @@ bool RunFft(InverseRun& run) {
     if (!InverseComplexFft(cx.sources, cx.work, g, cx.count)) return false;
     StoreComplexLayers(cx.work, cx.targets, g.sizes, g.origSizes, cx.targetTypes, cx.count,
                        static_cast<float>(g.elementCount));
+  }
+  LayerSet& folded = run.folded;
+  if (folded.count > 0) {
+    if (!InverseFoldedFft(folded.sources, folded.work, folded.scratch, g, folded.count)) return false;
+    StoreFloatLayers(folded.work, folded.targets, g.sizes, g.origSizes, folded.targetTypes, folded.count,
+                     static_cast<float>(g.elementCount));
   }
   return true;
 }
@@ -227,7 +238,7 @@ DataSet* VX_CALL InverseTransform_MAIN_MODULE_FUNC(SetupBlock*, DataSet* input, 
   auto& lattice = *static_cast<LatticeRecord*>(output->items[0].record);
   CopyFrequencyToLattice(record, lattice);
   if (!GatherLayers(run, record, lattice) || !RunTransform(run) || !FinishLayers(run, run.real, 0, lattice) ||
-      !FinishLayers(run, run.complex, 1, lattice))
+      !FinishLayers(run, run.complex, 1, lattice) || !FinishLayers(run, run.folded, 2, lattice))
     return nullptr;
   item->pending = 0;
   run.list.Keep();

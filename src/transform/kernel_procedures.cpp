@@ -7,6 +7,7 @@
 #include "kernels/dct.h"
 #include "kernels/dct8.h"
 #include "kernels/fft.h"
+#include "kernels/fft_hermitian.h"
 #include "kernels/fht.h"
 #include "kernels/hartley_rows.h"
 #include "kernels/real_fft_passes.h"
@@ -189,14 +190,41 @@ bool LoadedComplexFft(SourceLayerArrays sources, const int16_t sourceTypes[], co
 
 }  // namespace
 
+namespace {
+
+// Real layers through the real FFT into the first half of each spectrum, then expanded
+// to the whole (fft_hermitian.h); false when the planes cannot be had.
+bool ComplexFftOfReal(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays spectrum,
+                      const TransformGeometry& g, int count) {
+  const size_t planeFloats = 2 * static_cast<size_t>(g.planeCount);
+  const ScratchBuffer planes(planeFloats * static_cast<size_t>(count));
+  if (planes.get() == nullptr) return false;
+  float* plane[kMaxLayers] = {};
+  for (int k = 0; k < count; ++k) plane[k] = planes.get() + planeFloats * static_cast<size_t>(k);
+  if (!ForwardRealFft(sources, sourceTypes, spectrum, plane, g, count)) return false;
+  for (int k = 0; k < count; ++k) ExpandHalfSpectrum(spectrum[k], plane[k], g.sizes);
+  return true;
+}
+
+}  // namespace
+
 bool ForwardComplexFft(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays spectrum,
                        const TransformGeometry& g, int count) {
+  if (g.dims >= 1 && AllRealTypes(sourceTypes, count) && ComplexFftOfReal(sources, sourceTypes, spectrum, g, count))
+    return true;
   return LoadedComplexFft(sources, sourceTypes, g.origSizes, spectrum, g, -1.0f, count);
 }
 
 bool InverseComplexFft(SourceLayerArrays spectra, LayerArrays work, const TransformGeometry& g, int count) {
   const Types complexCodes(ELEM_C64);
   return LoadedComplexFft(spectra, complexCodes.codes, g.sizes, work, g, 1.0f, count);
+}
+
+bool InverseFoldedFft(SourceLayerArrays spectra, LayerArrays main, LayerArrays plane, const TransformGeometry& g,
+                      int count) {
+  if (g.dims < 1) return false;
+  for (int k = 0; k < count; ++k) FoldFullSpectrum(static_cast<const float*>(spectra[k]), main[k], plane[k], g.sizes);
+  return InverseRealFft(main, plane, g, count);
 }
 
 bool ForwardDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,
