@@ -150,8 +150,8 @@ bool RunFft(InverseRun& run) {
   const TransformGeometry& g = run.geometry;
   LayerSet& real = run.real;
   if (real.count > 0) {
-    CopyStoredSpectrum(real.work, real.scratch, Floats(real.sources), real.sourceSeconds, g.logSizes, real.count);
-    if (!InverseRealFft(real.work, real.scratch, g, real.count)) return false;
+    const LayerPointers<const void> planes(real.sourceSeconds, real.count);
+    if (!InverseRealFft(real.sources, planes, real.work, real.scratch, g, real.count)) return false;
     StoreFloatLayers(real.work, real.targets, g.sizes, g.origSizes, real.targetTypes, real.count,
                      static_cast<float>(g.elementCount / 2));
   }

@@ -16,9 +16,12 @@
 // values: the NyquistPlane).
 bool ForwardRealFft(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays main, LayerArrays plane,
                     const TransformGeometry& g, int count);
-// In place on working copies of a stored half spectrum (main) and plane: main ends as
-// E/2 times the samples of the padded grid; the plane is scratch.
-bool InverseRealFft(LayerArrays main, LayerArrays plane, const TransformGeometry& g, int count);
+// Stored half spectra (E floats) and planes (P complex values) -> main: E/2 times the
+// samples of the padded grid; the plane is scratch. The stored arrays are only read, and
+// may be main and plane themselves (in place); the first pass over a large enough grid
+// reads them where they are.
+bool InverseRealFft(SourceLayerArrays stored, SourceLayerArrays storedPlanes, LayerArrays main, LayerArrays plane,
+                    const TransformGeometry& g, int count);
 
 // Stored layers of any type -> E complex values (real layers through the real FFT, and
 // expanded).

@@ -241,13 +241,18 @@ TEST_P(RealFftTest, PackedHalfSpectrumAndPlaneMatchTheDft) {
         }
     }
 
+    // The inverse reads the stored half spectrum where it is and leaves it as it was.
+    Buffers restored(count, g.elementCount), storedPlane(count, 2 * g.planeCount);
+    for (int k = 0; k < count; ++k) storedPlane.Set(k, plane.data[k]);
+    const std::vector<std::vector<float>> storedMain = main.data;
     fault_heap::Reset(refuseScratch ? 2 : 0);
-    ASSERT_TRUE(InverseRealFft(main, plane, g, count));
+    ASSERT_TRUE(InverseRealFft(Sources(main, ELEM_F32), Sources(storedPlane, ELEM_C64), restored, plane, g, count));
     fault_heap::Reset();
     for (int k = 0; k < count; ++k) {
-      std::vector<double> restored = DoublesOf(main.data[k]);
-      for (double& v : restored) v /= g.elementCount / 2;
-      EXPECT_LT(reference::RelativeRms(restored, PaddedValues(layers[k], g)), tolerance) << k;
+      EXPECT_EQ(main.data[k], storedMain[k]) << k;
+      std::vector<double> values = DoublesOf(restored.data[k]);
+      for (double& v : values) v /= g.elementCount / 2;
+      EXPECT_LT(reference::RelativeRms(values, PaddedValues(layers[k], g)), tolerance) << k;
     }
   }
 }
