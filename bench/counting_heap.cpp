@@ -50,6 +50,3 @@ void VxFree(void* block) {
   live -= SizeOf(header);
   HeapBlockFree(header);
 }
-
-void* VxAllocTemporary(size_t bytes) { return VxAlloc(bytes); }
-void VxFreeTemporary(void* block) { VxFree(block); }

@@ -11,13 +11,12 @@
 class ScratchBuffer {
  public:
   // No buffer (get() null) for zero floats.
-  explicit ScratchBuffer(size_t floats)
-      : block_(floats == 0 ? nullptr : VxAllocTemporary(floats * sizeof(float) + kAlign)) {
+  explicit ScratchBuffer(size_t floats) : block_(floats == 0 ? nullptr : VxAlloc(floats * sizeof(float) + kAlign)) {
     if (block_ == nullptr) return;
     const uintptr_t at = reinterpret_cast<uintptr_t>(block_);
     floats_ = reinterpret_cast<float*>((at + kAlign - 1) & ~static_cast<uintptr_t>(kAlign - 1));
   }
-  ~ScratchBuffer() { VxFreeTemporary(block_); }
+  ~ScratchBuffer() { VxFree(block_); }
   ScratchBuffer(const ScratchBuffer&) = delete;
   ScratchBuffer& operator=(const ScratchBuffer&) = delete;
 

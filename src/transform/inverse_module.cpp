@@ -2,16 +2,13 @@
 // working arrays (the input record is only read), transformed back, scaled, cropped to
 // the lattice's sizes and converted to each layer's element type. A complex spectrum that
 // goes back to a real layer is folded onto its half and goes back through the inverse
-// real FFT, which gives the real part of its inverse alone. A working array
-// whose elements are as wide as the output's becomes the output itself; the others are
-// the call's temporaries, which the heap may keep for the next call, so that only the
-// (narrower) output is fresh memory.
+// real FFT, which gives the real part of its inverse alone. A working array whose
+// elements are at least as wide as the output's becomes the output itself.
 #include <cstring>
 
 #include "frame/alloc_list.h"
 #include "frame/data_set.h"
 #include "frame/element_types.h"
-#include "frame/heap.h"
 #include "vexlar/entry_points.h"
 #include "frame/text_field.h"
 #include "transform/geometry.h"
@@ -21,29 +18,8 @@
 
 namespace {
 
-// The call's working arrays that never become output, released however it leaves.
-class Temporaries {
- public:
-  Temporaries() = default;
-  Temporaries(const Temporaries&) = delete;
-  Temporaries& operator=(const Temporaries&) = delete;
-  ~Temporaries() {
-    for (int i = 0; i < count_; ++i) VxFreeTemporary(blocks_[i]);
-  }
-  void* Alloc(size_t bytes) {
-    void* block = VxAllocTemporary(bytes);
-    if (block != nullptr) blocks_[count_++] = block;
-    return block;
-  }
-
- private:
-  void* blocks_[2 * VX_LAYER_SLOTS] = {};  // a working array and a scratch per layer at most
-  int count_ = 0;
-};
-
 struct InverseRun {
   ScopedAllocList list;
-  Temporaries temporaries;
   TransformGeometry geometry{};
   int64_t origElementCount = 0;
   LayerSet real{};
@@ -81,17 +57,18 @@ bool VerifyGeometry(const FrequencyRecord& record, InverseRun& run) {
   return true;
 }
 
-bool WorkIsOutput(int16_t outputType, int workElementBytes) { return ElementSize(outputType) == workElementBytes; }
+bool WorkIsOutput(int16_t outputType, int workElementBytes) {
+  const int size = ElementSize(outputType);
+  return size > 0 && size <= workElementBytes;
+}
 
 // Member m's working array of `workBytes` per element, its output array (the working
-// array when the output element is as wide) and, when `scratchFloats` is not 0, its scratch.
+// array when the output element fits) and, when `scratchFloats` is not 0, its scratch.
 bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t scratchFloats) {
-  const size_t workTotal = static_cast<size_t>(run.geometry.elementCount) * workBytes;
-  const bool workIsOutput = WorkIsOutput(set.targetTypes[m], workBytes);
-  void* work = workIsOutput ? AllocListAlloc(run.count(), run.blocks(), workTotal) : run.temporaries.Alloc(workTotal);
+  void* work = AllocListAlloc(run.count(), run.blocks(), static_cast<size_t>(run.geometry.elementCount) * workBytes);
   if (work == nullptr) return false;
   set.work[m] = static_cast<float*>(work);
-  if (workIsOutput) {
+  if (WorkIsOutput(set.targetTypes[m], workBytes)) {
     set.targets[m] = work;
   } else {
     const size_t bytes = static_cast<size_t>(run.origElementCount) * ElementSize(set.targetTypes[m]);
@@ -99,7 +76,7 @@ bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t
     if (set.targets[m] == nullptr) return false;
   }
   if (scratchFloats > 0) {
-    set.scratch[m] = static_cast<float*>(run.temporaries.Alloc(scratchFloats * sizeof(float)));
+    set.scratch[m] = static_cast<float*>(AllocListAlloc(run.count(), run.blocks(), scratchFloats * sizeof(float)));
     if (set.scratch[m] == nullptr) return false;
   }
   return true;
@@ -207,7 +184,7 @@ bool RunTransform(InverseRun& run) {
 }
 
 // Hands each member's output to the lattice: a working array used as output is shrunk
-// to the output's size (the others are the call's temporaries).
+// to the output's size; the others and every scratch array are released.
 bool FinishLayers(InverseRun& run, LayerSet& set, int which, LatticeRecord& lattice) {
   for (int m = 0; m < set.count; ++m) {
     void* output = set.targets[m];
@@ -216,9 +193,12 @@ bool FinishLayers(InverseRun& run, LayerSet& set, int which, LatticeRecord& latt
       output = AllocListResize(run.count(), run.blocks(), output, static_cast<size_t>(run.origElementCount) * size);
       if (output == nullptr) return false;
       set.targets[m] = output;
+    } else {
+      AllocListRelease(run.count(), run.blocks(), set.work[m]);
     }
     set.work[m] = nullptr;
     lattice.layers[run.layerOf[which][m]] = output;
+    AllocListRelease(run.count(), run.blocks(), set.scratch[m]);
   }
   return true;
 }

@@ -69,6 +69,3 @@ void VxFree(void* block) {
   Live().erase(block);
   std::free(block);
 }
-
-void* VxAllocTemporary(size_t bytes) { return VxAlloc(bytes); }
-void VxFreeTemporary(void* block) { VxFree(block); }
