@@ -27,6 +27,7 @@ struct InverseRun {
   LayerSet folded{};  // complex spectra of real layers, which go back through their halves
   int16_t kind = FREQUENCY_FFT;
   int layerOf[3][VX_LAYER_SLOTS] = {};  // lattice layer of each member: [0] real, [1] complex, [2] folded
+  float* sharedWork = nullptr;          // the one working array of the FFT's layers taken one by one
   int* count() { return &list.count; }
   void** blocks() { return list.blocks; }
 };
@@ -62,13 +63,26 @@ bool WorkIsOutput(int16_t outputType, int workElementBytes) {
   return size > 0 && size <= workElementBytes;
 }
 
+// The working array that the FFT's float layers whose output is not their working array
+// share, taken one layer at a time: a call allocates one such array instead of one a
+// layer, so that less fresh memory is faulted in on every call.
+float* SharedWork(InverseRun& run) {
+  const size_t bytes = static_cast<size_t>(run.geometry.elementCount) * sizeof(float);
+  if (run.sharedWork == nullptr) run.sharedWork = static_cast<float*>(AllocListAlloc(run.count(), run.blocks(), bytes));
+  return run.sharedWork;
+}
+
 // Member m's working array of `workBytes` per element, its output array (the working
-// array when the output element fits) and, when `scratchFloats` is not 0, its scratch.
-bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t scratchFloats) {
-  void* work = AllocListAlloc(run.count(), run.blocks(), static_cast<size_t>(run.geometry.elementCount) * workBytes);
+// array when the output element fits; with `shareWork`, only when it is as wide, and
+// the others take the shared one) and, when `scratchFloats` is not 0, its scratch.
+bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, bool shareWork, size_t scratchFloats) {
+  const bool workIsOutput =
+      shareWork ? ElementSize(set.targetTypes[m]) == workBytes : WorkIsOutput(set.targetTypes[m], workBytes);
+  const size_t workTotal = static_cast<size_t>(run.geometry.elementCount) * workBytes;
+  void* work = shareWork && !workIsOutput ? SharedWork(run) : AllocListAlloc(run.count(), run.blocks(), workTotal);
   if (work == nullptr) return false;
   set.work[m] = static_cast<float*>(work);
-  if (WorkIsOutput(set.targetTypes[m], workBytes)) {
+  if (workIsOutput) {
     set.targets[m] = work;
   } else {
     const size_t bytes = static_cast<size_t>(run.origElementCount) * ElementSize(set.targetTypes[m]);
@@ -105,7 +119,7 @@ bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
 
   size_t scratchFloats = 0;
   if (packed || folded) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
-  return AllocateArrays(run, set, m, complexSet && !folded ? 8 : 4, scratchFloats);
+  return AllocateArrays(run, set, m, complexSet && !folded ? 8 : 4, packed || folded, scratchFloats);
 }
 
 bool GatherLayers(InverseRun& run, const FrequencyRecord& record, LatticeRecord& lattice) {
@@ -123,13 +137,15 @@ TransformGeometry StoredGrid(const TransformGeometry& g) {
   return stored;
 }
 
+// The real and folded layers one by one, as they may share their working array: each
+// layer is stored before the next is transformed.
 bool RunFft(InverseRun& run) {
   const TransformGeometry& g = run.geometry;
   LayerSet& real = run.real;
-  if (real.count > 0) {
-    const LayerPointers<const void> planes(real.sourceSeconds, real.count);
-    if (!InverseRealFft(real.sources, planes, real.work, real.scratch, g, real.count)) return false;
-    StoreFloatLayers(real.work, real.targets, g.sizes, g.origSizes, real.targetTypes, real.count,
+  for (int m = 0; m < real.count; ++m) {
+    const void* plane = real.sourceSeconds[m];
+    if (!InverseRealFft(&real.sources[m], &plane, &real.work[m], &real.scratch[m], g, 1)) return false;
+    StoreFloatLayers(&real.work[m], &real.targets[m], g.sizes, g.origSizes, &real.targetTypes[m], 1,
                      static_cast<float>(g.elementCount / 2));
   }
   LayerSet& cx = run.complex;
@@ -139,9 +155,9 @@ bool RunFft(InverseRun& run) {
                        static_cast<float>(g.elementCount));
   }
   LayerSet& folded = run.folded;
-  if (folded.count > 0) {
-    if (!InverseFoldedFft(folded.sources, folded.work, folded.scratch, g, folded.count)) return false;
-    StoreFloatLayers(folded.work, folded.targets, g.sizes, g.origSizes, folded.targetTypes, folded.count,
+  for (int m = 0; m < folded.count; ++m) {
+    if (!InverseFoldedFft(&folded.sources[m], &folded.work[m], &folded.scratch[m], g, 1)) return false;
+    StoreFloatLayers(&folded.work[m], &folded.targets[m], g.sizes, g.origSizes, &folded.targetTypes[m], 1,
                      static_cast<float>(g.elementCount));
   }
   return true;
@@ -193,7 +209,7 @@ bool FinishLayers(InverseRun& run, LayerSet& set, int which, LatticeRecord& latt
       output = AllocListResize(run.count(), run.blocks(), output, static_cast<size_t>(run.origElementCount) * size);
       if (output == nullptr) return false;
       set.targets[m] = output;
-    } else {
+    } else if (set.work[m] != run.sharedWork) {
       AllocListRelease(run.count(), run.blocks(), set.work[m]);
     }
     set.work[m] = nullptr;
@@ -220,6 +236,7 @@ DataSet* VX_CALL InverseTransform_MAIN_MODULE_FUNC(SetupBlock*, DataSet* input, 
   if (!GatherLayers(run, record, lattice) || !RunTransform(run) || !FinishLayers(run, run.real, 0, lattice) ||
       !FinishLayers(run, run.complex, 1, lattice) || !FinishLayers(run, run.folded, 2, lattice))
     return nullptr;
+  AllocListRelease(run.count(), run.blocks(), run.sharedWork);
   item->pending = 0;
   run.list.Keep();
   return output;
