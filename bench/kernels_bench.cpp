@@ -2,7 +2,6 @@
 // picture of three layers and a 256^3 volume of one) into arrays made once, side by side
 // with FFTW doing the same job into arrays made once (fftw_peer.h without the module's
 // fresh outputs and conversions back).
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,11 +63,6 @@ struct Arrays {
   LayerPointers<const void> AsSources() const { return LayerPointers<const void>(pointers, kMaxLayers); }
 };
 
-void CopyLayers(const Arrays& from, Arrays& to) {
-  for (size_t k = 0; k < from.data.size(); ++k)
-    std::memcpy(to.data[k].data(), from.data[k].data(), from.data[k].size() * sizeof(float));
-}
-
 // Our procedure on one lattice; the returned call owns its arrays. The inverse jobs
 // start from the stored result of the forward procedure.
 std::function<void()> Ours(int32_t kind, bool forward, FloatLattice& l) {
@@ -85,10 +79,8 @@ std::function<void()> Ours(int32_t kind, bool forward, FloatLattice& l) {
       ForwardRealFft(l.sources, l.types, *stored, *storedPlane, g, n);
       auto main = std::make_shared<Arrays>(n, elements);
       auto work = std::make_shared<Arrays>(n, plane);
-      return [&l, stored, storedPlane, main, work] {  // c2r's peer copies its input too
-        CopyLayers(*stored, *main);
-        CopyLayers(*storedPlane, *work);
-        InverseRealFft(*main, *work, l.geometry, l.count);
+      return [&l, stored, storedPlane, main, work] {
+        InverseRealFft(stored->AsSources(), storedPlane->AsSources(), *main, *work, l.geometry, l.count);
       };
     }
     case TRANSFORM_FFT_COMPLEX: {

@@ -20,7 +20,9 @@
 //                      destination ELEM_C64; FftAllAxes. The inverse gives total times x.
 // Grids of a block of rows or more run the real FFT in the fused passes of
 // real_fft_passes.h instead, the same transform to within rounding, and the complex
-// FFT's load and transform along axis 1 in one pass (complex_fft_rows.h).
+// FFT's load and transform along axis 1 in one pass (complex_fft_rows.h). The complex
+// FFT of real layers runs as the real FFT, expanded to the whole spectrum, and a complex
+// spectrum going back to real layers is folded onto its half (fft_hermitian.h).
 #pragma once
 
 #include <cstdint>

@@ -110,6 +110,7 @@ struct LineBlocks {
   static VX_INLINE void LoadFour(const float* at, Vec4& re, Vec4& im) {
     if (Width == 1) {
       re = LoadVec<Vec4>(at);
+      im = Vec4{};
       return;
     }
     const Vec4 a = LoadVec<Vec4>(at), b = LoadVec<Vec4>(at + 4);
@@ -132,7 +133,7 @@ struct LineBlocks {
     for (int chunk = 0; chunk < lines.length; chunk += kChunk)
       for (int c = 0; c < kBlockLines; c += 4)
         for (int k = chunk; k < chunk + kChunk && k < lines.length; k += 4) {
-          Vec4 re[4], im[4] = {};
+          Vec4 re[4], im[4];
 #pragma GCC unroll 4
           for (int q = 0; q < 4; ++q) LoadFour(block + (c + q) * lineFloats + Width * k, re[q], im[q]);
           Transpose4(re[0], re[1], re[2], re[3]);
@@ -152,12 +153,12 @@ struct LineBlocks {
     for (int chunk = 0; chunk < lines.length; chunk += kChunk)
       for (int c = 0; c < kBlockLines; c += 4)
         for (int k = chunk; k < chunk + kChunk && k < lines.length; k += 4) {
-          Vec4 re[4], im[4] = {};
+          Vec4 re[4], im[4];
 #pragma GCC unroll 4
           for (int q = 0; q < 4; ++q) {
             const float* row = scratch + static_cast<size_t>(k + q) * kRowFloats;
             re[q] = LoadVec<Vec4>(row + c);
-            if (Width == 2) im[q] = LoadVec<Vec4>(row + kBlockLines + c);
+            im[q] = Width == 2 ? LoadVec<Vec4>(row + kBlockLines + c) : Vec4{};
           }
           Transpose4(re[0], re[1], re[2], re[3]);
           if (Width == 2) Transpose4(im[0], im[1], im[2], im[3]);

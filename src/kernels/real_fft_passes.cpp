@@ -217,7 +217,8 @@ void ForwardRealRows(SourceLayerArrays sources, const int16_t sourceTypes[], Lay
     });
 }
 
-void FftAxis2Reordering(LayerArrays main, const int16_t sizes[3], const float* twiddles, int count, float* scratch) {
+void FftAxis2Reordering(SourceLayerArrays stored, LayerArrays main, const int16_t sizes[3], const float* twiddles,
+                        int count, float* scratch) {
   const int half = sizes[0] / 2;
   const AxisLines columns = {half, sizes[1], half * sizes[1], half * sizes[1] * sizes[2]};
   const BitReversal reverseZ(sizes[2]);
@@ -226,10 +227,11 @@ void FftAxis2Reordering(LayerArrays main, const int16_t sizes[3], const float* t
     for (int z = 0; z < sizes[2]; ++z) {
       const int image = reverseZ(z);
       if (image < z) continue;
+      const auto* from = static_cast<const float*>(stored[k]);
       for (int x = 0; x < half; x += kLines) {
         // Both planes' columns are in the scratch before either is written back.
-        Blocks::Gather(main[k], columns, z * half + x, scratch);
-        if (image != z) Blocks::Gather(main[k], columns, image * half + x, other);
+        Blocks::Gather(from, columns, z * half + x, scratch);
+        if (image != z) Blocks::Gather(from, columns, image * half + x, other);
         ReverseScratchRows(scratch, sizes[1]);
         FftGatheredBlock(scratch, sizes[1], twiddles);
         Blocks::Scatter(scratch, columns, image * half + x, main[k]);

@@ -8,7 +8,8 @@
 //   forward: ForwardRealRows; FftAxis along axes 2 ... dims of the main arrays; the
 //            plane, left bit-reversed, through FftAllAxes as an N1 x N2 lattice.
 //   inverse: the plane (scratch) bit-reversed and through FftAllAxes as an N1 x N2
-//            lattice; FftAxis2Reordering; FftAxis along axis 3; InverseRealRows.
+//            lattice; FftAxis2Reordering from the stored spectrum; FftAxis along axis
+//            3; InverseRealRows.
 //
 // Sizes are the full padded ones (N0, N1, N2), powers of two; the main arrays hold
 // N0/2 x N1 x N2 complex values, the planes N1 x N2. Every pass takes kBlockLines rows
@@ -36,10 +37,12 @@ void ForwardRealRows(SourceLayerArrays sources, const int16_t sourceTypes[], Lay
                      const int16_t origSizes[3], const int16_t sizes[3], const float* twiddles, int count,
                      float* scratch);
 
-// The inverse FFT along axis 2, in place, of main arrays in natural order, leaving the
-// result bit-reversed along axes 2 and 3: planes z and rev z trade places, each column
-// read in bit-reversed order. `twiddles` is the +1 table.
-void FftAxis2Reordering(LayerArrays main, const int16_t sizes[3], const float* twiddles, int count, float* scratch);
+// The inverse FFT along axis 2 of `stored` arrays in natural order into the main arrays
+// (`stored` may be the main arrays themselves), leaving the result bit-reversed along
+// axes 2 and 3: planes z and rev z trade places, each column read in bit-reversed order.
+// `twiddles` is the +1 table.
+void FftAxis2Reordering(SourceLayerArrays stored, LayerArrays main, const int16_t sizes[3], const float* twiddles,
+                        int count, float* scratch);
 
 // Rows of the spectrum inverse-transformed along axes 2 and 3 (main, and the plane in
 // natural order) turned back into packed rows, bit-reversed and inverse-transformed

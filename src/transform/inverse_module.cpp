@@ -1,8 +1,10 @@
 // InverseTransform: frequency data becomes a lattice again. Coefficients are copied into
 // working arrays (the input record is only read), transformed back, scaled, cropped to
-// the lattice's sizes and converted to each layer's element type. A working array
-// whose elements are at least as wide as the output's becomes the output itself; the
-// block DCT has none and stores each row of blocks from its scratch.
+// the lattice's sizes and converted to each layer's element type. A complex spectrum that
+// goes back to a real layer is folded onto its half and goes back through the inverse
+// real FFT, which gives the real part of its inverse alone. A working array whose
+// elements are at least as wide as the output's becomes the output itself; the block DCT
+// has none and stores each row of blocks from its scratch.
 #include <cstring>
 
 #include "frame/alloc_list.h"
@@ -23,8 +25,10 @@ struct InverseRun {
   int64_t origElementCount = 0;
   LayerSet real{};
   LayerSet complex{};
+  LayerSet folded{};  // complex spectra of real layers, which go back through their halves
   int16_t kind = FREQUENCY_FFT;
-  int layerOf[2][VX_LAYER_SLOTS] = {};  // lattice layer of each member: [0] real, [1] complex
+  int layerOf[3][VX_LAYER_SLOTS] = {};  // lattice layer of each member: [0] real, [1] complex, [2] folded
+  float* sharedWork = nullptr;          // the one working array of the FFT's layers taken one by one
   int* count() { return &list.count; }
   void** blocks() { return list.blocks; }
 };
@@ -60,17 +64,30 @@ bool WorkIsOutput(int16_t outputType, int workElementBytes) {
   return size > 0 && size <= workElementBytes;
 }
 
+// The working array that the FFT's float layers whose output is not their working array
+// share, taken one layer at a time: a call allocates one such array instead of one a
+// layer, so that less fresh memory is faulted in on every call.
+float* SharedWork(InverseRun& run) {
+  const size_t bytes = static_cast<size_t>(run.geometry.elementCount) * sizeof(float);
+  if (run.sharedWork == nullptr) run.sharedWork = static_cast<float*>(AllocListAlloc(run.count(), run.blocks(), bytes));
+  return run.sharedWork;
+}
+
 // Member m's working array of `workBytes` per element (none for 0), its output array
-// (the working array when the output element fits) and, when `scratchFloats` is not 0,
-// its scratch.
-bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t scratchFloats) {
+// (the working array when the output element fits; with `shareWork`, only when it is as
+// wide, and the others take the shared one) and, when `scratchFloats` is not 0, its
+// scratch.
+bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, bool shareWork, size_t scratchFloats) {
+  const bool workIsOutput = workBytes > 0 && (shareWork ? ElementSize(set.targetTypes[m]) == workBytes
+                                                        : WorkIsOutput(set.targetTypes[m], workBytes));
   set.work[m] = nullptr;
   if (workBytes > 0) {
-    void* work = AllocListAlloc(run.count(), run.blocks(), static_cast<size_t>(run.geometry.elementCount) * workBytes);
+    const size_t workTotal = static_cast<size_t>(run.geometry.elementCount) * workBytes;
+    void* work = shareWork && !workIsOutput ? SharedWork(run) : AllocListAlloc(run.count(), run.blocks(), workTotal);
     if (work == nullptr) return false;
     set.work[m] = static_cast<float*>(work);
   }
-  if (WorkIsOutput(set.targetTypes[m], workBytes)) {
+  if (workIsOutput) {
     set.targets[m] = set.work[m];
   } else {
     const size_t bytes = static_cast<size_t>(run.origElementCount) * ElementSize(set.targetTypes[m]);
@@ -84,17 +101,19 @@ bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, size_t
   return true;
 }
 
-// Adds layer i to the real or the complex set with its arrays; the packed FFT keeps the
-// stored NyquistPlane in its scratch.
+// Adds layer i to its set with its arrays: the packed FFT keeps the stored NyquistPlane
+// in its scratch, a folded spectrum the plane of its half.
 bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   const TransformGeometry& g = run.geometry;
   const bool packed = record.coefs2[i] != nullptr && run.kind == FREQUENCY_FFT;
   const bool complexSet = run.kind == FREQUENCY_FFT && record.coefs2[i] == nullptr;
+  const bool folded = complexSet && g.dims >= 1 && IsRealType(record.origLayerTypes[i]);
   if (packed && g.dims == 0) return false;  // a one-element grid is never stored packed
   if (ElementSize(record.origLayerTypes[i]) < 0) return false;  // no lattice layer of that type exists
-  LayerSet& set = complexSet ? run.complex : run.real;
+  const int which = folded ? 2 : complexSet ? 1 : 0;
+  LayerSet& set = which == 2 ? run.folded : which == 1 ? run.complex : run.real;
   const int m = set.count++;
-  run.layerOf[complexSet ? 1 : 0][m] = i;
+  run.layerOf[which][m] = i;
   set.sources[m] = record.coefs[i];
   set.sourceSeconds[m] = packed ? record.coefs2[i] : nullptr;
   set.sourceTypes[m] = complexSet ? ELEM_C64 : ELEM_F32;
@@ -104,10 +123,10 @@ bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   set.scratch[m] = nullptr;
 
   size_t scratchFloats = 0;
-  if (packed) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
+  if (packed || folded) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
   // The block DCT stores each row of blocks as it finishes: it needs no working array.
-  const int workBytes = run.kind == FREQUENCY_BLOCK_DCT ? 0 : complexSet ? 8 : 4;
-  return AllocateArrays(run, set, m, workBytes, scratchFloats);
+  const int workBytes = run.kind == FREQUENCY_BLOCK_DCT ? 0 : complexSet && !folded ? 8 : 4;
+  return AllocateArrays(run, set, m, workBytes, packed || folded, scratchFloats);
 }
 
 bool GatherLayers(InverseRun& run, const FrequencyRecord& record, LatticeRecord& lattice) {
@@ -125,13 +144,15 @@ TransformGeometry StoredGrid(const TransformGeometry& g) {
   return stored;
 }
 
+// The real and folded layers one by one, as they may share their working array: each
+// layer is stored before the next is transformed.
 bool RunFft(InverseRun& run) {
   const TransformGeometry& g = run.geometry;
   LayerSet& real = run.real;
-  if (real.count > 0) {
-    CopyStoredSpectrum(real.work, real.scratch, Floats(real.sources), real.sourceSeconds, g.logSizes, real.count);
-    if (!InverseRealFft(real.work, real.scratch, g, real.count)) return false;
-    StoreFloatLayers(real.work, real.targets, g.sizes, g.origSizes, real.targetTypes, real.count,
+  for (int m = 0; m < real.count; ++m) {
+    const void* plane = real.sourceSeconds[m];
+    if (!InverseRealFft(&real.sources[m], &plane, &real.work[m], &real.scratch[m], g, 1)) return false;
+    StoreFloatLayers(&real.work[m], &real.targets[m], g.sizes, g.origSizes, &real.targetTypes[m], 1,
                      static_cast<float>(g.elementCount / 2));
   }
   LayerSet& cx = run.complex;
@@ -139,6 +160,12 @@ bool RunFft(InverseRun& run) {
     if (!InverseComplexFft(cx.sources, cx.work, g, cx.count)) return false;
     StoreComplexLayers(cx.work, cx.targets, g.sizes, g.origSizes, cx.targetTypes, cx.count,
                        static_cast<float>(g.elementCount));
+  }
+  LayerSet& folded = run.folded;
+  for (int m = 0; m < folded.count; ++m) {
+    if (!InverseFoldedFft(&folded.sources[m], &folded.work[m], &folded.scratch[m], g, 1)) return false;
+    StoreFloatLayers(&folded.work[m], &folded.targets[m], g.sizes, g.origSizes, &folded.targetTypes[m], 1,
+                     static_cast<float>(g.elementCount));
   }
   return true;
 }
@@ -187,7 +214,7 @@ bool FinishLayers(InverseRun& run, LayerSet& set, int which, LatticeRecord& latt
       output = AllocListResize(run.count(), run.blocks(), output, static_cast<size_t>(run.origElementCount) * size);
       if (output == nullptr) return false;
       set.targets[m] = output;
-    } else {
+    } else if (set.work[m] != run.sharedWork) {
       AllocListRelease(run.count(), run.blocks(), set.work[m]);
     }
     set.work[m] = nullptr;
@@ -212,8 +239,9 @@ DataSet* VX_CALL InverseTransform_MAIN_MODULE_FUNC(SetupBlock*, DataSet* input, 
   auto& lattice = *static_cast<LatticeRecord*>(output->items[0].record);
   CopyFrequencyToLattice(record, lattice);
   if (!GatherLayers(run, record, lattice) || !RunTransform(run) || !FinishLayers(run, run.real, 0, lattice) ||
-      !FinishLayers(run, run.complex, 1, lattice))
+      !FinishLayers(run, run.complex, 1, lattice) || !FinishLayers(run, run.folded, 2, lattice))
     return nullptr;
+  AllocListRelease(run.count(), run.blocks(), run.sharedWork);
   item->pending = 0;
   run.list.Keep();
   return output;

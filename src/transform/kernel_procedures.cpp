@@ -1,5 +1,7 @@
 #include "transform/kernel_procedures.h"
 
+#include <cstring>
+
 #include "frame/alloc_list.h"
 #include "frame/element_types.h"
 #include "vexlar/records.h"
@@ -7,6 +9,7 @@
 #include "kernels/dct.h"
 #include "kernels/dct8.h"
 #include "kernels/fft.h"
+#include "kernels/fft_hermitian.h"
 #include "kernels/fht.h"
 #include "kernels/hartley_last_axis.h"
 #include "kernels/hartley_rows.h"
@@ -40,6 +43,12 @@ int KernelDims(const TransformGeometry& g) { return g.dims > 0 ? g.dims : 1; }
 
 // Working arrays passed as the source of an in-place load.
 LayerPointers<const void> AsSources(LayerArrays arrays, int count) { return LayerPointers<const void>(arrays, count); }
+
+// `floats` floats of each source into its working array, unless they are one array.
+void CopyLayers(SourceLayerArrays sources, LayerArrays arrays, size_t floats, int count) {
+  for (int k = 0; k < count; ++k)
+    if (sources[k] != arrays[k]) std::memcpy(arrays[k], sources[k], floats * sizeof(float));
+}
 
 // The geometry's sizes with axis `a` halved: that axis seen as a complex lattice of half
 // its length, as the packed real FFT and the DCT's FFT step see it.
@@ -108,10 +117,10 @@ bool ForwardRealFftInPasses(SourceLayerArrays sources, const int16_t sourceTypes
   return true;
 }
 
-// The inverse real FFT in three passes; false, with nothing changed, when its scratch
-// cannot be had.
-bool InverseRealFftInPasses(LayerArrays main, LayerArrays plane, const TransformGeometry& g, const float* twiddles,
-                            int count) {
+// The inverse real FFT in three passes, the first reading the stored spectra; false,
+// with nothing changed, when its scratch cannot be had.
+bool InverseRealFftInPasses(SourceLayerArrays stored, LayerArrays main, LayerArrays plane, const TransformGeometry& g,
+                            const float* twiddles, int count) {
   const ScratchBuffer scratch(RealFftPassScratchFloats(g.sizes, true));
   if (scratch.get() == nullptr) return false;
   const PlaneGrid planeGrid(g);
@@ -119,7 +128,7 @@ bool InverseRealFftInPasses(LayerArrays main, LayerArrays plane, const Transform
   LoadBitReversed(AsSources(plane, count), plane, planeGrid.sizes, planeGrid.sizes, planeGrid.logSizes,
                   complexCodes.codes, complexCodes.codes, planeGrid.dims, count, kReverseAllAxes, kLoadInPlace);
   FftAllAxes(plane, planeGrid.logSizes, twiddles, planeGrid.dims, count);
-  FftAxis2Reordering(main, g.sizes, twiddles, count, scratch.get());
+  FftAxis2Reordering(stored, main, g.sizes, twiddles, count, scratch.get());
   const HalvedAxis packed(g, 0);
   if (g.dims == 3) FftAxis(main, packed.logSizes, twiddles, count, 3);
   InverseRealRows(main, plane, g.sizes, twiddles, count, scratch.get());
@@ -145,12 +154,15 @@ bool ForwardRealFft(SourceLayerArrays sources, const int16_t sourceTypes[], Laye
   return true;
 }
 
-bool InverseRealFft(LayerArrays main, LayerArrays plane, const TransformGeometry& g, int count) {
+bool InverseRealFft(SourceLayerArrays stored, SourceLayerArrays storedPlanes, LayerArrays main, LayerArrays plane,
+                    const TransformGeometry& g, int count) {
   if (count == 0) return true;
   Tables tables;
   const float* twiddles = tables.Twiddles(g.logSizes, 1.0f);
   if (twiddles == nullptr) return false;
-  if (RealFftPassesFit(g.sizes, true) && InverseRealFftInPasses(main, plane, g, twiddles, count)) return true;
+  CopyLayers(storedPlanes, plane, 2 * static_cast<size_t>(g.planeCount), count);
+  if (RealFftPassesFit(g.sizes, true) && InverseRealFftInPasses(stored, main, plane, g, twiddles, count)) return true;
+  CopyLayers(stored, main, static_cast<size_t>(g.elementCount), count);
   const int dims = KernelDims(g);
   SplitRealSpectrum(main, plane, g.sizes, g.logSizes, twiddles, count, kSplitInverse);
   const HalvedAxis packed(g, 0);
@@ -191,14 +203,41 @@ bool LoadedComplexFft(SourceLayerArrays sources, const int16_t sourceTypes[], co
 
 }  // namespace
 
+namespace {
+
+// Real layers through the real FFT into the first half of each spectrum, then expanded
+// to the whole (fft_hermitian.h); false when the planes cannot be had.
+bool ComplexFftOfReal(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays spectrum,
+                      const TransformGeometry& g, int count) {
+  const size_t planeFloats = 2 * static_cast<size_t>(g.planeCount);
+  const ScratchBuffer planes(planeFloats * static_cast<size_t>(count));
+  if (planes.get() == nullptr) return false;
+  float* plane[kMaxLayers] = {};
+  for (int k = 0; k < count; ++k) plane[k] = planes.get() + planeFloats * static_cast<size_t>(k);
+  if (!ForwardRealFft(sources, sourceTypes, spectrum, plane, g, count)) return false;
+  for (int k = 0; k < count; ++k) ExpandHalfSpectrum(spectrum[k], plane[k], g.sizes);
+  return true;
+}
+
+}  // namespace
+
 bool ForwardComplexFft(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays spectrum,
                        const TransformGeometry& g, int count) {
+  if (g.dims >= 1 && AllRealTypes(sourceTypes, count) && ComplexFftOfReal(sources, sourceTypes, spectrum, g, count))
+    return true;
   return LoadedComplexFft(sources, sourceTypes, g.origSizes, spectrum, g, -1.0f, count);
 }
 
 bool InverseComplexFft(SourceLayerArrays spectra, LayerArrays work, const TransformGeometry& g, int count) {
   const Types complexCodes(ELEM_C64);
   return LoadedComplexFft(spectra, complexCodes.codes, g.sizes, work, g, 1.0f, count);
+}
+
+bool InverseFoldedFft(SourceLayerArrays spectra, LayerArrays main, LayerArrays plane, const TransformGeometry& g,
+                      int count) {
+  if (g.dims < 1) return false;
+  for (int k = 0; k < count; ++k) FoldFullSpectrum(static_cast<const float*>(spectra[k]), main[k], plane[k], g.sizes);
+  return InverseRealFft(AsSources(main, count), AsSources(plane, count), main, plane, g, count);
 }
 
 bool ForwardDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,

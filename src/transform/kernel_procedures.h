@@ -16,15 +16,24 @@
 // values: the NyquistPlane).
 bool ForwardRealFft(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays main, LayerArrays plane,
                     const TransformGeometry& g, int count);
-// In place on working copies of a stored half spectrum (main) and plane: main ends as
-// E/2 times the samples of the padded grid; the plane is scratch.
-bool InverseRealFft(LayerArrays main, LayerArrays plane, const TransformGeometry& g, int count);
+// Stored half spectra (E floats) and planes (P complex values) -> main: E/2 times the
+// samples of the padded grid; the plane is scratch. The stored arrays are only read, and
+// may be main and plane themselves (in place); the first pass over a large enough grid
+// reads them where they are.
+bool InverseRealFft(SourceLayerArrays stored, SourceLayerArrays storedPlanes, LayerArrays main, LayerArrays plane,
+                    const TransformGeometry& g, int count);
 
-// Stored layers of any type -> E complex values.
+// Stored layers of any type -> E complex values (real layers through the real FFT, and
+// expanded).
 bool ForwardComplexFft(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays spectrum,
                        const TransformGeometry& g, int count);
 // Stored spectra (E complex values) -> E complex values, E times the samples.
 bool InverseComplexFft(SourceLayerArrays spectra, LayerArrays work, const TransformGeometry& g, int count);
+// Stored spectra (E complex values) -> main (E floats): the real parts of what
+// InverseComplexFft gives, through the inverse real FFT of each spectrum folded onto its
+// half; the plane (P complex values) is scratch. False for a grid without an axis.
+bool InverseFoldedFft(SourceLayerArrays spectra, LayerArrays main, LayerArrays plane, const TransformGeometry& g,
+                      int count);
 
 // Stored real layers -> E orthonormal DCT-II coefficients.
 bool ForwardDct(SourceLayerArrays sources, const int16_t sourceTypes[], LayerArrays coefficients,

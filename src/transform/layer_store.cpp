@@ -1,7 +1,6 @@
 #include "transform/layer_store.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -11,17 +10,6 @@
 
 #include "frame/element_types.h"
 #include "vexlar/records.h"
-
-void CopyStoredSpectrum(float* const work[], float* const scratch[], float* const sources[],
-                        float* const sourceSeconds[], const int16_t logSizes[3], int count) {
-  const int logTotal = logSizes[0] + logSizes[1] + logSizes[2];
-  const size_t mainFloats = logTotal >= 1 ? size_t{2} << (logTotal - 1) : 0;
-  const size_t planeFloats = size_t{2} << (logSizes[1] + logSizes[2]);
-  for (int k = 0; k < count; ++k) {
-    std::memcpy(work[k], sources[k], mainFloats * sizeof(float));
-    std::memcpy(scratch[k], sourceSeconds[k], planeFloats * sizeof(float));
-  }
-}
 
 namespace {
 

@@ -6,12 +6,6 @@
 
 #include <cstdint>
 
-// For each member: the first 2^(sum of logSizes - 1) complex values of the stored half
-// spectrum into the working array and the first 2^(logSizes[1] + logSizes[2]) complex
-// values of the stored NyquistPlane into the scratch array.
-void CopyStoredSpectrum(float* const work[], float* const scratch[], float* const sources[],
-                        float* const sourceSeconds[], const int16_t logSizes[3], int count);
-
 // Complex working arrays: the real part, or both parts for complex output.
 void StoreComplexLayers(float* const work[], void* const targets[], const int16_t sizes[3],
                         const int16_t origSizes[3], const int16_t targetTypes[], int count, float scale);

@@ -241,13 +241,18 @@ TEST_P(RealFftTest, PackedHalfSpectrumAndPlaneMatchTheDft) {
         }
     }
 
+    // The inverse reads the stored half spectrum where it is and leaves it as it was.
+    Buffers restored(count, g.elementCount), storedPlane(count, 2 * g.planeCount);
+    for (int k = 0; k < count; ++k) storedPlane.Set(k, plane.data[k]);
+    const std::vector<std::vector<float>> storedMain = main.data;
     fault_heap::Reset(refuseScratch ? 2 : 0);
-    ASSERT_TRUE(InverseRealFft(main, plane, g, count));
+    ASSERT_TRUE(InverseRealFft(Sources(main, ELEM_F32), Sources(storedPlane, ELEM_C64), restored, plane, g, count));
     fault_heap::Reset();
     for (int k = 0; k < count; ++k) {
-      std::vector<double> restored = DoublesOf(main.data[k]);
-      for (double& v : restored) v /= g.elementCount / 2;
-      EXPECT_LT(reference::RelativeRms(restored, PaddedValues(layers[k], g)), tolerance) << k;
+      EXPECT_EQ(main.data[k], storedMain[k]) << k;
+      std::vector<double> values = DoublesOf(restored.data[k]);
+      for (double& v : values) v /= g.elementCount / 2;
+      EXPECT_LT(reference::RelativeRms(values, PaddedValues(layers[k], g)), tolerance) << k;
     }
   }
 }
@@ -267,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RealFftTest,
 class ComplexFftTest : public ::testing::TestWithParam<StoredSizes> {};
 
 // A complex layer and real layers through the full complex spectrum and back. Grids of
-// a block of rows or more load and transform their rows in one pass.
+// a block of rows or more load and transform their rows in one pass; real layers alone
+// go through the real FFT.
 TEST_P(ComplexFftTest, FullSpectrumMatchesTheDftAndReturns) {
   const StoredSizes c = GetParam();
   const TransformGeometry g = GeometryOf(c);
@@ -294,6 +300,15 @@ TEST_P(ComplexFftTest, FullSpectrumMatchesTheDftAndReturns) {
     EXPECT_LT(reference::RelativeRms(ComplexOf(spectrum.data[k]), reference::Dft(inputs[k], ShapeOf(g), -1)),
               tolerance)
         << k;
+  // Real layers alone take the real FFT and its expansion to the whole spectrum.
+  const std::vector<StoredLayer> realLayers(layers.begin() + 1, layers.end());
+  const Sources realSources(realLayers);
+  Buffers realSpectrum(count - 1, 2 * g.elementCount);
+  ASSERT_TRUE(ForwardComplexFft(realSources, realSources.types, realSpectrum, g, count - 1));
+  for (int k = 1; k < count; ++k)
+    EXPECT_LT(reference::RelativeRms(ComplexOf(realSpectrum.data[k - 1]), reference::Dft(inputs[k], ShapeOf(g), -1)),
+              tolerance)
+        << k;
 
   Buffers restored(count, 2 * g.elementCount);
   ASSERT_TRUE(InverseComplexFft(Sources(spectrum, ELEM_C64), restored, g, count));
@@ -302,6 +317,22 @@ TEST_P(ComplexFftTest, FullSpectrumMatchesTheDftAndReturns) {
     for (Complex& v : values) v /= g.elementCount;
     EXPECT_LT(reference::RelativeRms(values, inputs[k]), tolerance) << k;
   }
+}
+
+// A spectrum that is not Hermitian, as a filter may leave one, goes back to a real layer
+// through its fold: the real part of the inverse DFT, from half the transform.
+TEST_P(ComplexFftTest, FoldedInverseIsTheRealPartOfTheInverseDft) {
+  const TransformGeometry g = GeometryOf(GetParam());
+  ASSERT_GE(g.dims, 1);
+  const StoredLayer stored = RandomStoredLayer(ELEM_C64, g.elementCount, 21);
+  Buffers main(1, g.elementCount), plane(1, 2 * g.planeCount);
+  ASSERT_TRUE(InverseFoldedFft(Sources(stored), main, plane, g, 1));
+  std::vector<Complex> spectrum(g.elementCount);
+  for (int i = 0; i < g.elementCount; ++i) spectrum[i] = {stored.values[2 * i], stored.values[2 * i + 1]};
+  const std::vector<Complex> inverse = reference::Dft(spectrum, ShapeOf(g), +1);
+  std::vector<double> realParts;
+  for (const Complex& v : inverse) realParts.push_back(v.real());
+  EXPECT_LT(reference::RelativeRms(DoublesOf(main.data[0]), realParts), FloatTolerance(g.elementCount));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ComplexFftTest,

@@ -58,7 +58,7 @@ TEST_P(TransformAccuracyTest, ForwardAndRoundTripErrLikeASinglePrecisionFft) {
       Buffers main(1, total), plane(1, 2 * g.planeCount);
       ASSERT_TRUE(ForwardRealFft(sources, sources.types, main, plane, g, 1));
       forward = HalfSpectrumError(main, plane, reference::FastDft(AsComplex(layer.values), shape, -1), g);
-      ASSERT_TRUE(InverseRealFft(main, plane, g, 1));
+      ASSERT_TRUE(InverseRealFft(Sources(main, ELEM_F32), Sources(plane, ELEM_C64), main, plane, g, 1));
       roundTrip = reference::RelativeRms(Scaled(main.data[0], total / 2), layer.values);
       break;
     }
