@@ -56,12 +56,16 @@ bool ParseBandShape(const std::string& text, BandShape* shape, std::string* erro
 }
 
 double LowPassGain(const BandShape& shape, double distance, double cutoff) {
-  if (cutoff <= 0.0) return distance <= 0.0 ? 1.0 : 0.0;
-  const double x = distance / cutoff;
+  return LowPassGainOfSquare(shape, distance * distance, cutoff);
+}
+
+double LowPassGainOfSquare(const BandShape& shape, double squaredDistance, double cutoff) {
+  if (cutoff <= 0.0) return squaredDistance <= 0.0 ? 1.0 : 0.0;
+  const double x2 = squaredDistance / (cutoff * cutoff);
   switch (shape.kind) {
-    case EdgeKind::Hard: return x <= 1.0 ? 1.0 : 0.0;
-    case EdgeKind::Gaussian: return std::exp2(-x * x);
-    case EdgeKind::Butterworth: return 1.0 / (1.0 + WholePower(x * x, shape.order));
+    case EdgeKind::Hard: return x2 <= 1.0 ? 1.0 : 0.0;
+    case EdgeKind::Gaussian: return std::exp2(-x2);
+    case EdgeKind::Butterworth: return 1.0 / (1.0 + WholePower(x2, shape.order));
   }
   return 1.0;
 }
@@ -78,16 +82,18 @@ double LowPassReach(const BandShape& shape, double cutoff) {
   return kButterworthReachLengths * decayLength;
 }
 
-double RadiusBandGain(const BandShape& shape, const RadiusBand& band, double radius) {
+double RadiusBandGain(const BandShape& shape, const RadiusBand& band, double squaredRadius) {
   if (shape.kind == EdgeKind::Hard) {
     // The closed interval: a radius on a bound, up to the rounding of its computation, is
     // inside.
-    const bool aboveLower = band.lower <= 0.0 || radius >= band.lower * (1.0 - kBoundTolerance);
-    const bool belowUpper = band.upper < 0.0 || radius <= band.upper * (1.0 + kBoundTolerance);
+    const double lowest = band.lower * (1.0 - kBoundTolerance);
+    const double highest = band.upper * (1.0 + kBoundTolerance);
+    const bool aboveLower = band.lower <= 0.0 || squaredRadius >= lowest * lowest;
+    const bool belowUpper = band.upper < 0.0 || squaredRadius <= highest * highest;
     return (aboveLower && belowUpper) != band.stop ? 1.0 : 0.0;
   }
-  const double highPass = band.lower > 0.0 ? 1.0 - LowPassGain(shape, radius, band.lower) : 1.0;
-  const double lowPass = band.upper >= 0.0 ? LowPassGain(shape, radius, band.upper) : 1.0;
+  const double highPass = band.lower > 0.0 ? 1.0 - LowPassGainOfSquare(shape, squaredRadius, band.lower) : 1.0;
+  const double lowPass = band.upper >= 0.0 ? LowPassGainOfSquare(shape, squaredRadius, band.upper) : 1.0;
   const double pass = highPass * lowPass;
   return band.stop ? 1.0 - pass : pass;
 }

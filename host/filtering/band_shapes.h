@@ -20,8 +20,10 @@ bool ParseBandShape(const std::string& text, BandShape* shape, std::string* erro
 
 // Gain of a low-pass at distance `distance` from its centre with cut-off `cutoff`:
 // hard 1 up to the cut-off and 0 beyond, Gaussian 2^-(d/c)^2, Butterworth
-// 1 / (1 + (d/c)^(2 order)). A cut-off of 0 keeps the centre alone.
+// 1 / (1 + (d/c)^(2 order)). A cut-off of 0 keeps the centre alone. Every shape depends
+// on the squared distance alone, which the gains of a grid get without a square root.
 double LowPassGain(const BandShape& shape, double distance, double cutoff);
+double LowPassGainOfSquare(const BandShape& shape, double squaredDistance, double cutoff);
 
 // The spatial standard deviation, in samples, of the Gaussian low-pass with cut-off
 // `cutoff` (cycles per sample): 2^-(f/c)^2 = exp(-2 pi^2 sigma^2 f^2) gives
@@ -43,10 +45,10 @@ struct RadiusBand {
   bool stop = false;  // clear the band instead of keeping it
 };
 
-// Gain at radius r. The hard edge keeps exactly the radii in the closed interval
-// [lower, upper] (a band-stop clears them); a smooth band-pass is a high-pass at the
-// lower bound times a low-pass at the upper one (either absent factor is 1), a band-stop
-// 1 minus the band-pass.
-double RadiusBandGain(const BandShape& shape, const RadiusBand& band, double radius);
+// Gain at the radius whose square is `squaredRadius`. The hard edge keeps exactly the
+// radii in the closed interval [lower, upper] (a band-stop clears them); a smooth
+// band-pass is a high-pass at the lower bound times a low-pass at the upper one (either
+// absent factor is 1), a band-stop 1 minus the band-pass.
+double RadiusBandGain(const BandShape& shape, const RadiusBand& band, double squaredRadius);
 
 }  // namespace cli

@@ -23,58 +23,50 @@ std::vector<double> AxisFrequencies(int16_t kind, int64_t size) {
   return frequencies;
 }
 
-double PositionGain(const GainSettings& settings, bool signedFrequencies, double fx, double fy, double fz) {
-  double gain = 1.0;
-  if (settings.hasBand) {
-    const double ux = fx / settings.spacing[0];
-    const double uy = fy / settings.spacing[1];
-    const double uz = fz / settings.spacing[2];
-    gain *= RadiusBandGain(settings.shape, settings.band, std::sqrt(ux * ux + uy * uy + uz * uz));
-  }
-  for (const StripeMask& stripe : settings.stripes) gain *= StripeGain(settings.shape, stripe, fx, fy);
-  for (const NotchMask& notch : settings.notches) gain *= NotchGain(settings.shape, notch, signedFrequencies, fx, fy);
-  return gain;
+void ScaleComplex(float* value, float gain) {
+  value[0] *= gain;
+  value[1] *= gain;
 }
 
-void ScaleComplex(const float* value, float gain, float* target) {
-  target[0] = value[0] * gain;
-  target[1] = value[1] * gain;
-}
-
-// The arrays of one layer: read from the source, written to the target.
+// The arrays of one layer, weighed in place.
 struct LayerArrays {
-  const float* main;
-  const float* nyquist;
-  float* targetMain;
-  float* targetNyquist;
+  float* main;
+  float* nyquist;
 };
 
 // One line of a layer: the packed form holds half the line and its Nyquist value.
 void ApplyLine(const float* gains, int64_t line, int64_t length, bool complex, const LayerArrays& a) {
   if (complex && a.nyquist != nullptr) {
     const int64_t half = length / 2;
-    for (int64_t k = 0; k < half; ++k) ScaleComplex(a.main + 2 * (k + half * line), gains[k], a.targetMain + 2 * (k + half * line));
-    ScaleComplex(a.nyquist + 2 * line, gains[half], a.targetNyquist + 2 * line);
+    float* values = a.main + 2 * half * line;
+    for (int64_t k = 0; k < half; ++k) ScaleComplex(values + 2 * k, gains[k]);
+    ScaleComplex(a.nyquist + 2 * line, gains[half]);
   } else if (complex) {
-    for (int64_t k = 0; k < length; ++k) ScaleComplex(a.main + 2 * (k + length * line), gains[k], a.targetMain + 2 * (k + length * line));
+    float* values = a.main + 2 * length * line;
+    for (int64_t k = 0; k < length; ++k) ScaleComplex(values + 2 * k, gains[k]);
   } else {
-    for (int64_t k = 0; k < length; ++k) a.targetMain[k + length * line] = a.main[k + length * line] * gains[k];
+    float* values = a.main + length * line;
+    for (int64_t k = 0; k < length; ++k) values[k] *= gains[k];
   }
 }
 
-std::vector<LayerArrays> LayersOf(const FrequencyRecord& source, const FrequencyRecord& target) {
+std::vector<LayerArrays> LayersOf(const FrequencyRecord& record) {
   float* coefs[VX_LAYER_SLOTS];
   float* seconds[VX_LAYER_SLOTS];
-  float* targetCoefs[VX_LAYER_SLOTS];
-  float* targetSeconds[VX_LAYER_SLOTS];
-  std::memcpy(coefs, source.coefs, sizeof coefs);
-  std::memcpy(seconds, source.coefs2, sizeof seconds);
-  std::memcpy(targetCoefs, target.coefs, sizeof targetCoefs);
-  std::memcpy(targetSeconds, target.coefs2, sizeof targetSeconds);
+  std::memcpy(coefs, record.coefs, sizeof coefs);
+  std::memcpy(seconds, record.coefs2, sizeof seconds);
   std::vector<LayerArrays> layers;
   for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer)
-    if (coefs[layer] != nullptr) layers.push_back({coefs[layer], seconds[layer], targetCoefs[layer], targetSeconds[layer]});
+    if (coefs[layer] != nullptr) layers.push_back({coefs[layer], seconds[layer]});
   return layers;
+}
+
+// The terms of a squared distance along one axis: the square of `offset`(frequency).
+template <typename Offset>
+std::vector<double> AxisTerms(const FrequencyGrid& grid, int axis, Offset offset) {
+  std::vector<double> terms(static_cast<size_t>(grid.size(axis)));
+  for (int64_t k = 0; k < grid.size(axis); ++k) terms[static_cast<size_t>(k)] = offset(grid.At(axis, k));
+  return terms;
 }
 
 }  // namespace
@@ -118,31 +110,75 @@ bool FrequencyGrid::Build(const FrequencyRecord& record) {
 
 GainField::GainField(const FrequencyGrid& grid, const GainSettings& settings) : grid_(grid), settings_(settings) {
   for (int axis = 0; axis < 3 && length_ == 1; ++axis) length_ = grid.size(axis);
+  axis_ = grid.size(0) > 1 ? 0 : grid.size(1) > 1 ? 1 : 2;
+  const bool signedFrequencies = grid.signedFrequencies();
+  for (int axis = 0; axis < 3; ++axis) {
+    const double spacing = settings.spacing[axis];
+    if (settings.hasBand)
+      band_.terms[axis] = AxisTerms(grid, axis, [spacing](double f) { return f / spacing * (f / spacing); });
+    // Stripes and notches lie in the plane of the first two axes.
+    if (axis < 2 && !settings.stripes.empty())
+      (axis == 0 ? squaredFx_ : squaredFy_).terms[axis] = AxisTerms(grid, axis, [](double f) { return f * f; });
+  }
+  for (const NotchMask& notch : settings.notches) {
+    SquaredDistance peak, mirror;
+    for (int axis = 0; axis < 2; ++axis) {
+      peak.terms[axis] =
+          AxisTerms(grid, axis, [&](double f) { return NotchTerm(notch, signedFrequencies, false, axis, f); });
+      if (signedFrequencies)
+        mirror.terms[axis] =
+            AxisTerms(grid, axis, [&](double f) { return NotchTerm(notch, signedFrequencies, true, axis, f); });
+    }
+    notchPeaks_.push_back(std::move(peak));
+    notchMirrors_.push_back(std::move(mirror));
+  }
+}
+
+void GainField::LineDistance(const SquaredDistance& distance, const int64_t at[3], int64_t computed,
+                             double* squares) const {
+  double constant = 0.0;
+  for (int axis = 0; axis < 3; ++axis)
+    if (axis != axis_ && !distance.terms[axis].empty()) constant += distance.terms[axis][static_cast<size_t>(at[axis])];
+  const std::vector<double>& along = distance.terms[axis_];
+  for (int64_t a = 0; a < computed; ++a) squares[a] = constant + (along.empty() ? 0.0 : along[static_cast<size_t>(a)]);
 }
 
 void GainField::Line(int64_t line, float* gains) const {
   // The line runs along the first axis longer than 1; the axes before it have size 1.
   int64_t at[3] = {0, 0, 0};
-  const int axis = grid_.size(0) > 1 ? 0 : grid_.size(1) > 1 ? 1 : 2;
-  if (axis == 0) {
+  if (axis_ == 0) {
     at[1] = line % grid_.size(1);
     at[2] = line / grid_.size(1);
-  } else if (axis == 1) {
+  } else if (axis_ == 1) {
     at[2] = line;
   }
   const bool signedFrequencies = grid_.signedFrequencies();
   // Bands and stripe masks see |fx| only: on a line along x, position N - a repeats a.
-  const bool mirrored = signedFrequencies && axis == 0 && settings_.notches.empty() && settings_.mask.empty();
+  const bool mirrored = signedFrequencies && axis_ == 0 && settings_.notches.empty() && settings_.mask.empty();
   const int64_t computed = mirrored ? length_ / 2 + 1 : length_;
-  for (int64_t a = 0; a < computed; ++a) {
-    at[axis] = a;
-    gains[a] = static_cast<float>(
-        PositionGain(settings_, signedFrequencies, grid_.At(0, at[0]), grid_.At(1, at[1]), grid_.At(2, at[2])));
+  std::vector<double> gain(static_cast<size_t>(computed), 1.0), first(gain.size()), second(gain.size());
+  const BandShape& shape = settings_.shape;
+  if (settings_.hasBand) {
+    LineDistance(band_, at, computed, first.data());
+    for (int64_t a = 0; a < computed; ++a) gain[a] *= RadiusBandGain(shape, settings_.band, first[a]);
   }
+  if (!settings_.stripes.empty()) {
+    LineDistance(squaredFx_, at, computed, first.data());
+    LineDistance(squaredFy_, at, computed, second.data());
+    for (const StripeMask& stripe : settings_.stripes)
+      for (int64_t a = 0; a < computed; ++a) gain[a] *= StripeGain(shape, stripe, first[a], second[a]);
+  }
+  for (size_t n = 0; n < settings_.notches.size(); ++n) {
+    LineDistance(notchPeaks_[n], at, computed, first.data());
+    LineDistance(notchMirrors_[n], at, computed, second.data());
+    for (int64_t a = 0; a < computed; ++a)
+      gain[a] *= NotchGain(shape, settings_.notches[n], signedFrequencies, first[a], second[a]);
+  }
+  for (int64_t a = 0; a < computed; ++a) gains[a] = static_cast<float>(gain[a]);
   for (int64_t a = computed; a < length_; ++a) gains[a] = gains[length_ - a];
   if (settings_.mask.empty()) return;
   for (int64_t a = 0; a < length_; ++a) {
-    at[axis] = a;
+    at[axis_] = a;
     gains[a] *= settings_.mask[static_cast<size_t>(at[0] + grid_.size(0) * at[1])];
   }
 }
@@ -159,16 +195,15 @@ std::vector<float> GainPlane(const GainField& field, const FrequencyGrid& grid) 
   return plane;
 }
 
-void ApplyGain(const GainField& field, const FrequencyRecord& source, const FrequencyRecord& target,
-               std::vector<float>* plane) {
-  const std::vector<LayerArrays> layers = LayersOf(source, target);
-  const bool complex = source.transformKind == kRecordFft;
+void ApplyGain(const GainField& field, const FrequencyRecord& record, std::vector<float>* plane) {
+  const std::vector<LayerArrays> layers = LayersOf(record);
+  const bool complex = record.transformKind == kRecordFft;
   const int64_t lines = field.lineCount();
   const int64_t length = field.lineLength();
   int64_t planeSize = 0;
   if (plane != nullptr) {
     int16_t sizes[3];
-    std::memcpy(sizes, source.sizes, sizeof sizes);
+    std::memcpy(sizes, record.sizes, sizeof sizes);
     planeSize = int64_t{sizes[0]} * sizes[1];
     plane->assign(static_cast<size_t>(planeSize), 0.0f);
   }

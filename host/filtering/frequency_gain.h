@@ -61,7 +61,10 @@ class FrequencyGrid {
 
 // The gain of every position of a grid, computed one line at a time: a line is the run of
 // consecutive positions along the first axis longer than 1, the axis that the packed
-// half spectrum halves.
+// half spectrum halves. Every factor of the gain depends on squared distances that are
+// sums of one term per axis, so the terms are tabled once per axis and a line adds its
+// constant part to the table of its own axis: no square root, and no function call per
+// position but the smooth edges' exponential.
 class GainField {
  public:
   GainField(const FrequencyGrid& grid, const GainSettings& settings);
@@ -71,21 +74,31 @@ class GainField {
   void Line(int64_t line, float* gains) const;
 
  private:
+  // A squared distance: one table of terms per axis (empty: the axis adds nothing).
+  struct SquaredDistance {
+    std::vector<double> terms[3];
+  };
+  void LineDistance(const SquaredDistance& distance, const int64_t at[3], int64_t computed, double* squares) const;
+
   const FrequencyGrid& grid_;
   const GainSettings& settings_;
   int64_t length_ = 1;
+  int axis_ = 0;                           // the axis a line runs along
+  SquaredDistance band_;                   // the band's radius, in its units
+  SquaredDistance squaredFx_, squaredFy_;  // the stripes' fx^2 and fy^2, per sample
+  std::vector<SquaredDistance> notchPeaks_, notchMirrors_;
 };
 
 // The gains of the plane of zero z frequency (the first size(0) x size(1) positions),
 // in the grid's order, for the gain picture.
 std::vector<float> GainPlane(const GainField& field, const FrequencyGrid& grid);
 
-// Writes every coefficient of every layer of `source`, times its position's gain, into
-// `target`, whose arrays have the same layouts (packed half spectrum and its Nyquist
-// values, full complex spectrum, or real coefficients).
+// Multiplies every coefficient of every layer of `record` by its position's gain, in
+// place, in every layout the forward transform stores (packed half spectrum and its
+// Nyquist values, full complex spectrum, or real coefficients): the host weighs the
+// module's output itself rather than a copy, which would double the chain's fresh memory.
 // With `plane`, the gains of the plane of zero z frequency are kept there as GainPlane
 // gives them, from the same pass.
-void ApplyGain(const GainField& field, const FrequencyRecord& source, const FrequencyRecord& target,
-               std::vector<float>* plane = nullptr);
+void ApplyGain(const GainField& field, const FrequencyRecord& record, std::vector<float>* plane = nullptr);
 
 }  // namespace cli

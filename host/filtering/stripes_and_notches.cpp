@@ -62,26 +62,30 @@ bool ParseNotchMask(const std::string& text, NotchMask* mask, std::string* error
   return true;
 }
 
-double StripeGain(const BandShape& shape, const StripeMask& mask, double fx, double fy) {
-  const double radius = std::hypot(fx, fy);
-  if (radius <= 0.0) return 1.0;
-  // The distance from the axis that carries the stripes, as a share of the radius.
-  const double offAxis = std::fabs(mask.direction == StripeDirection::Horizontal ? fx : fy) / radius;
-  const double onAxis = LowPassGain(shape, offAxis, mask.tolerance);
-  const double beyondCentre = 1.0 - LowPassGain(shape, radius, kStripeSparedRadius);
+double StripeGain(const BandShape& shape, const StripeMask& mask, double squaredFx, double squaredFy) {
+  const double squaredRadius = squaredFx + squaredFy;
+  if (squaredRadius <= 0.0) return 1.0;
+  // The squared distance from the axis that carries the stripes, as a share of the radius.
+  const double squaredOffAxis = (mask.direction == StripeDirection::Horizontal ? squaredFx : squaredFy) / squaredRadius;
+  const double onAxis = LowPassGainOfSquare(shape, squaredOffAxis, mask.tolerance);
+  const double beyondCentre = 1.0 - LowPassGainOfSquare(shape, squaredRadius, kStripeSparedRadius);
   return 1.0 - onAxis * beyondCentre;
 }
 
-double NotchGain(const BandShape& shape, const NotchMask& mask, bool signedFrequencies, double fx, double fy) {
-  if (!signedFrequencies) {
-    return 1.0 - LowPassGain(shape, std::hypot(fx - std::fabs(mask.fx), fy - std::fabs(mask.fy)), mask.radius);
-  }
+double NotchTerm(const NotchMask& mask, bool signedFrequencies, bool mirror, int axis, double frequency) {
+  const double peak = axis == 0 ? mask.fx : mask.fy;
+  if (!signedFrequencies) return (frequency - std::fabs(peak)) * (frequency - std::fabs(peak));
   // The spectrum repeats with period 1, so distances wrap: the highest frequency 0.5 is
   // also -0.5, and the gain stays the same at f and -f there too.
-  const double peak = 1.0 - LowPassGain(shape, std::hypot(Wrapped(fx - mask.fx), Wrapped(fy - mask.fy)), mask.radius);
-  const double mirror =
-      1.0 - LowPassGain(shape, std::hypot(Wrapped(fx + mask.fx), Wrapped(fy + mask.fy)), mask.radius);
-  return peak * mirror;
+  const double difference = Wrapped(mirror ? frequency + peak : frequency - peak);
+  return difference * difference;
+}
+
+double NotchGain(const BandShape& shape, const NotchMask& mask, bool signedFrequencies, double squaredToPeak,
+                 double squaredToMirror) {
+  const double peak = 1.0 - LowPassGainOfSquare(shape, squaredToPeak, mask.radius);
+  if (!signedFrequencies) return peak;
+  return peak * (1.0 - LowPassGainOfSquare(shape, squaredToMirror, mask.radius));
 }
 
 }  // namespace cli

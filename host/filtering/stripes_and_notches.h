@@ -36,9 +36,16 @@ struct NotchMask {
 bool ParseNotchMask(const std::string& text, NotchMask* mask, std::string* error);
 
 // Gains at the frequency (fx, fy) with the edge of `shape`: 0 (hard) or near 0 (smooth)
-// where the mask clears, 1 elsewhere. `signedFrequencies` is false for the DCT kinds,
-// whose frequencies are all >= 0: a notch then takes its peak at (|FX|, |FY|) alone.
-double StripeGain(const BandShape& shape, const StripeMask& mask, double fx, double fy);
-double NotchGain(const BandShape& shape, const NotchMask& mask, bool signedFrequencies, double fx, double fy);
+// where the mask clears, 1 elsewhere. Both take squared distances, which the gains of a
+// grid sum from one term per axis. A stripe mask takes fx^2 and fy^2.
+double StripeGain(const BandShape& shape, const StripeMask& mask, double squaredFx, double squaredFy);
+
+// A notch takes the squared distances from its peak and from the peak's mirror, each the
+// sum of NotchTerm over axes 0 (fx) and 1 (fy). `signedFrequencies` is false for the
+// DCT kinds, whose frequencies are all >= 0: a notch then takes its peak at (|FX|, |FY|)
+// alone, and the mirror's distance is not used.
+double NotchTerm(const NotchMask& mask, bool signedFrequencies, bool mirror, int axis, double frequency);
+double NotchGain(const BandShape& shape, const NotchMask& mask, bool signedFrequencies, double squaredToPeak,
+                 double squaredToMirror);
 
 }  // namespace cli

@@ -3,37 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "library/record_kinds.h"
-
 namespace cli {
-namespace {
-
-int64_t ElementCount(const int16_t sizes[3]) {
-  return static_cast<int64_t>(sizes[0]) * static_cast<int64_t>(sizes[1]) * static_cast<int64_t>(sizes[2]);
-}
-
-// Floats in a layer's main array and its second (Nyquist) array, by layout.
-void LayerFloats(const FrequencyRecord& record, int layer, const int16_t sizes[3], size_t* main, size_t* second) {
-  const int64_t elements = ElementCount(sizes);
-  *second = 0;
-  if (record.transformKind != kRecordFft) {
-    *main = static_cast<size_t>(elements);
-    return;
-  }
-  if (record.coefs2[layer] == nullptr) {
-    *main = static_cast<size_t>(2 * elements);
-    return;
-  }
-  // The packed form halves the first axis longer than 1 and keeps one value per line.
-  int64_t packedLength = 1;
-  for (int axis = 0; axis < 3 && packedLength == 1; ++axis) packedLength = sizes[axis];
-  *main = static_cast<size_t>(elements);
-  *second = static_cast<size_t>(2 * (elements / packedLength));
-}
-
-float* NewArray(HostSet* set, size_t floats) { return static_cast<float*>(set->AddBuffer(floats * sizeof(float))); }
-
-}  // namespace
 
 HostSet::HostSet(int32_t typeId, const void* record, size_t recordSize)
     : record_(new unsigned char[recordSize]) {
@@ -74,30 +44,6 @@ size_t ElementBytes(int16_t type) {
     case ELEM_F64: case ELEM_C64: return 8;
     default: return 0;
   }
-}
-
-OwnedSet FrequencySetLike(const FrequencyRecord& record) {
-  auto set = std::make_unique<HostSet>(DATA_FREQUENCY, &record, sizeof record);
-  FrequencyRecord copy;
-  std::memcpy(&copy, &record, sizeof copy);
-  int16_t sizes[3];
-  std::memcpy(sizes, record.sizes, sizeof sizes);
-  float* sourceCoefs[VX_LAYER_SLOTS];
-  std::memcpy(sourceCoefs, record.coefs, sizeof sourceCoefs);
-  float* coefs[VX_LAYER_SLOTS] = {};
-  float* seconds[VX_LAYER_SLOTS] = {};
-  for (int layer = 0; layer < VX_LAYER_SLOTS; ++layer) {
-    if (sourceCoefs[layer] == nullptr) continue;
-    size_t mainFloats = 0;
-    size_t secondFloats = 0;
-    LayerFloats(record, layer, sizes, &mainFloats, &secondFloats);
-    coefs[layer] = NewArray(set.get(), mainFloats);
-    if (secondFloats > 0) seconds[layer] = NewArray(set.get(), secondFloats);
-  }
-  std::memcpy(copy.coefs, coefs, sizeof coefs);
-  std::memcpy(copy.coefs2, seconds, sizeof seconds);
-  std::memcpy(set->record(), &copy, sizeof copy);
-  return HostSet::Own(std::move(set));
 }
 
 }  // namespace cli

@@ -1,5 +1,5 @@
-// Data sets the host makes itself: a copy of frequency data that it may change, a padded
-// or cropped lattice. Each is one item whose record and arrays the host keeps; handed
+// Data sets the host makes itself: a padded or cropped lattice, the slices of a stack
+// gathered into one. Each is one item whose record and arrays the host keeps; handed
 // out as an OwnedSet, it goes back to the host's own release, not to a module's
 // FREE_DATA, and a module may read it like any other input.
 #pragma once
@@ -47,9 +47,5 @@ void MakeOneItemSet(int32_t typeId, void* record, size_t recordSize, DataItem* i
 
 // Bytes of one sample of a lattice layer type; 0 for an unknown type.
 size_t ElementBytes(int16_t type);
-
-// Frequency data with the header of `record` and arrays of their own, laid out as the
-// original's, whose values are left for the caller to write.
-OwnedSet FrequencySetLike(const FrequencyRecord& record);
 
 }  // namespace cli

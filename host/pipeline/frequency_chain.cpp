@@ -102,23 +102,21 @@ class SpectrumWriter {
   bool shared_ = false;
 };
 
-// Weighs `frequency` by the host's gain into a set the host owns, which replaces it.
+// Weighs `frequency` by the host's gain in place: the set is the previous module's
+// output, which no one reads again, and a copy would touch as much fresh memory again.
 bool ApplyHostGain(const LibrarySession& session, const ChainSettings& settings, const SpectrumTargets& spectra,
-                   const std::string& subject, OwnedSet* frequency, StepTimes* times, std::string* error) {
+                   const std::string& subject, const OwnedSet& frequency, StepTimes* times, std::string* error) {
   times->Start();
-  const FrequencyRecord source = RecordOf(*frequency);
+  const FrequencyRecord record = RecordOf(frequency);
   FrequencyGrid grid;
-  if (!grid.Build(source)) {
+  if (!grid.Build(record)) {
     *error = subject + ": the frequency data's kind or grid is not one a forward transform makes";
     return false;
   }
-  OwnedSet weighed = FrequencySetLike(source);
-  const FrequencyRecord record = RecordOf(weighed);
   const GainField field(grid, settings.gain);
   std::vector<float> plane;
-  ApplyGain(field, source, record, spectra.gain.empty() ? nullptr : &plane);
+  ApplyGain(field, record, spectra.gain.empty() ? nullptr : &plane);
   times->Stop("gain");
-  *frequency = std::move(weighed);
   return spectra.gain.empty() || WriteGainPicture(session, record, plane, spectra.gain, error);
 }
 
@@ -450,7 +448,7 @@ bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const Ch
                    painted ? "spots painted on its spectrum picture" : "gains");
     gained = &masked;
   }
-  if (!gained->gain.empty() && !ApplyHostGain(session, *gained, spectra, subject, &frequency, times, error))
+  if (!gained->gain.empty() && !ApplyHostGain(session, *gained, spectra, subject, frequency, times, error))
     return false;
   if (!spectrumWriter.Filtered(RecordOf(frequency), error)) return false;
 

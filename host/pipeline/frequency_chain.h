@@ -1,8 +1,9 @@
 // The middle of every pipeline: a lattice through ForwardTransform, Filter (for a hard
 // band) and InverseTransform, each output passed on to the next module and handed back
 // to the FREE_DATA of the module that made it. Between the transforms the host may pad
-// the lattice itself, weigh the coefficients of a copy it owns by a gain (smooth bands,
-// stripe masks, notches) and crop the result back. Spectrum pictures are taken on the
+// the lattice itself, weigh the coefficients of the forward transform's (or filter's)
+// output in place by a gain (smooth bands, stripe masks, notches) and crop the result
+// back. Spectrum pictures are taken on the
 // way.
 #pragma once
 

@@ -117,7 +117,8 @@ TEST(HostSpectrumPlanes, TheLargestValuePassesOverNotANumber) {
 }
 
 // The gain picture's plane kept while the gain is applied is the one GainPlane computes
-// on its own, on pictures and volumes of every kind.
+// on its own, on pictures and volumes of every kind, and the gain weighs every
+// coefficient in place by its line's gain.
 TEST(HostSpectrumPlanes, TheGainPlaneKeptWhileApplyingIsTheGainPlane) {
   cli::GainSettings settings;
   settings.shape.kind = cli::EdgeKind::Gaussian;
@@ -134,26 +135,30 @@ TEST(HostSpectrumPlanes, TheGainPlaneKeptWhileApplyingIsTheGainPlane) {
         layout.sizes[0] > 1 ? static_cast<size_t>(layout.sizes[0]) : static_cast<size_t>(layout.sizes[1]);
     const size_t stored =
         layout.packed ? 2 * (first / 2) * (count / first) : (layout.kind == cli::kRecordFft ? 2 : 1) * count;
-    std::vector<float> source = Coefficients(stored, 3), target(stored);
-    std::vector<float> nyquist = Coefficients(layout.packed ? 2 * count / first : 0, 4), nyquistTarget(nyquist.size());
-    FrequencyRecord in{}, out{};
-    for (FrequencyRecord* record : {&in, &out}) {
-      record->transformKind = layout.kind;
-      std::memcpy(record->sizes, layout.sizes, sizeof layout.sizes);
-    }
-    float* inCoefs[VX_LAYER_SLOTS] = {source.data(), nullptr, nullptr, nullptr};
-    float* outCoefs[VX_LAYER_SLOTS] = {target.data(), nullptr, nullptr, nullptr};
-    float* inNyquist[VX_LAYER_SLOTS] = {layout.packed ? nyquist.data() : nullptr, nullptr, nullptr, nullptr};
-    float* outNyquist[VX_LAYER_SLOTS] = {layout.packed ? nyquistTarget.data() : nullptr, nullptr, nullptr, nullptr};
-    std::memcpy(in.coefs, inCoefs, sizeof inCoefs);
-    std::memcpy(out.coefs, outCoefs, sizeof outCoefs);
-    std::memcpy(in.coefs2, inNyquist, sizeof inNyquist);
-    std::memcpy(out.coefs2, outNyquist, sizeof outNyquist);
+    const std::vector<float> source = Coefficients(stored, 3);
+    const std::vector<float> nyquistSource = Coefficients(layout.packed ? 2 * count / first : 0, 4);
+    std::vector<float> values = source, nyquist = nyquistSource;
+    FrequencyRecord record{};
+    record.transformKind = layout.kind;
+    std::memcpy(record.sizes, layout.sizes, sizeof layout.sizes);
+    float* coefs[VX_LAYER_SLOTS] = {values.data(), nullptr, nullptr, nullptr};
+    float* seconds[VX_LAYER_SLOTS] = {layout.packed ? nyquist.data() : nullptr, nullptr, nullptr, nullptr};
+    std::memcpy(record.coefs, coefs, sizeof coefs);
+    std::memcpy(record.coefs2, seconds, sizeof seconds);
     cli::FrequencyGrid grid;
-    ASSERT_TRUE(grid.Build(in));
+    ASSERT_TRUE(grid.Build(record));
     const cli::GainField field(grid, settings);
     std::vector<float> kept;
-    cli::ApplyGain(field, in, out, &kept);
+    cli::ApplyGain(field, record, &kept);
+    // The first line's gains against the first stored values of the layer.
+    std::vector<float> line(static_cast<size_t>(field.lineLength()));
+    field.Line(0, line.data());
+    const size_t perGain = layout.kind == cli::kRecordFft ? 2 : 1;
+    for (size_t i = 0; i < perGain * (layout.packed ? first / 2 : first); ++i)
+      EXPECT_EQ(values[i], source[i] * line[i / perGain]) << "kind " << layout.kind << ", value " << i;
+    if (layout.packed) {
+      EXPECT_EQ(nyquist[0], nyquistSource[0] * line[first / 2]);
+    }
     EXPECT_EQ(kept, cli::GainPlane(field, grid)) << "kind " << layout.kind;
   }
 }
