@@ -33,9 +33,11 @@ class Spectrum {
   Spectrum(const std::vector<float>& plane, int64_t width, int64_t height)
       : plane_(plane), width_(width), height_(height) {}
 
+  // Every offset the search takes is within one period of the plane (the background's
+  // square is at most as wide as the plane), so one step wraps it: no division per value.
   float At(int64_t x, int64_t y) const {
-    x = (x % width_ + width_) % width_;
-    y = (y % height_ + height_) % height_;
+    x = x < 0 ? x + width_ : x >= width_ ? x - width_ : x;
+    y = y < 0 ? y + height_ : y >= height_ ? y - height_ : y;
     return plane_[static_cast<size_t>(x + width_ * y)];
   }
 
@@ -101,9 +103,10 @@ std::vector<SpectrumPeak> PeaksOfLogMagnitudes(const std::vector<float>& plane, 
   for (int64_t y = 1; y <= cy; ++y)
     for (int64_t x = 1; x < width; ++x) {
       if (y == cy && x <= cx) continue;
+      if (!spectrum.LocalMaximum(x, y)) continue;
       const double fx = static_cast<double>(x - cx) / static_cast<double>(width);
       const double fy = static_cast<double>(y - cy) / static_cast<double>(height);
-      if (std::hypot(fx, fy) < search.sparedRadius || !spectrum.LocalMaximum(x, y)) continue;
+      if (std::hypot(fx, fy) < search.sparedRadius) continue;
       const double strength =
           kDecibelsPerNeper * (spectrum.At(x, y) - spectrum.Background(x, y, outer, inner, &scratch));
       if (strength >= search.threshold) candidates.push_back({x, y, strength});
