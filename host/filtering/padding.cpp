@@ -14,12 +14,13 @@
 namespace cli {
 namespace {
 
-// Rough cost of the chain (measured on a 2020s x86 machine: 2.2 to 3.2 s and 1.78 GB
-// for three layers of 4100 x 4100 padded to 8192 x 8192): per element and layer and per
-// doubling of the grid (an FFT's log2 N passes); and its memory, per element and layer of
-// the padded grid (the forward transform's output, the data after the filter, the
-// inverse's result) and per sample of the picture (the host's float planes).
-constexpr double kSecondsPerElementPass = 1.0e-9;
+// Rough cost of the chain (measured on one core of a 2017 x86 machine: 3.1 s and 1.78 GB
+// for three layers of 4100 x 4100 padded to 8192 x 8192, from the padding to the crop):
+// per element and layer and per doubling of the grid (an FFT's log2 N passes); and its
+// memory, per element and layer of the padded grid (the forward transform's output, which
+// a gain weighs in place, and the inverse's result) and per sample of the picture (the
+// host's float planes).
+constexpr double kSecondsPerElementPass = 0.6e-9;
 constexpr double kBytesPerGridElement = 8.0;
 constexpr double kBytesPerPictureSample = 4.5;
 // What padding must add to the chain before a user would notice it.

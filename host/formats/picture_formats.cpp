@@ -137,7 +137,7 @@ const PictureFormat kPng = {"PNG",
                             false,
                             Colours::Both,
                             false,
-                            40};
+                            7};
 const PictureFormat kTiff = {"TIFF",
                              {"tif", "tiff"},
                              "libtiff",

@@ -155,8 +155,8 @@ TEST(HostFilterOptions, PaddingThatCostsWhatAUserNoticesIsNoted) {
   const std::string note = cli::PaddingNote(TRANSFORM_FFT, large, largeGrid, 3, {2.0, 1.5});
   EXPECT_NE(note.find("pads 4100 x 4100 x 1 to 8192 x 8192 x 1, 4.0 times the elements"), std::string::npos)
       << note;
-  // 5.2 s of the chain (8192 x 8192 x 26 passes x 3 layers at 1 ns) and the 3.5 s around it.
-  EXPECT_NE(note.find("expect about 8.7 s in all and "), std::string::npos) << note;
+  // 3.1 s of the chain (8192 x 8192 x 26 passes x 3 layers at 0.6 ns) and the 3.5 s around it.
+  EXPECT_NE(note.find("expect about 6.6 s in all and "), std::string::npos) << note;
   const int64_t blocks[3] = {4104, 4104, 1};
   EXPECT_EQ(cli::PaddingNote(TRANSFORM_DCT8, large, blocks, 3), "");
   const int64_t nearPower[3] = {1000, 1000, 1};
