@@ -10,10 +10,16 @@
 
 namespace {
 
+// This process's page faults and those of the children it has waited for, so that a
+// side that runs a program counts the program's.
 long PageFaults() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt + usage.ru_majflt;
+  long faults = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    getrusage(who, &usage);
+    faults += usage.ru_minflt + usage.ru_majflt;
+  }
+  return faults;
 }
 
 // The call's seconds; its page faults are added to `faults`.

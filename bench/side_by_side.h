@@ -2,7 +2,8 @@
 // alternates too), so that both see the same load on a noisy machine. The counters are
 // the fastest run of each side ("ours_ms", "peer_ms") and their quotient ("ratio");
 // the reported time is ours, and each side's page faults per call, the mean over the runs
-// ("ours_faults", "peer_faults"). Work outside the call (releasing its outputs) is untimed.
+// ("ours_faults", "peer_faults"; a side that runs a program counts the program's). Work
+// outside the call (releasing its outputs) is untimed.
 #pragma once
 
 #include <benchmark/benchmark.h>
