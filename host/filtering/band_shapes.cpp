@@ -83,19 +83,34 @@ double LowPassReach(const BandShape& shape, double cutoff) {
 }
 
 double RadiusBandGain(const BandShape& shape, const RadiusBand& band, double squaredRadius) {
+  double gain = 1.0;
+  WeighByRadiusBand(shape, band, &squaredRadius, 1, &gain);
+  return gain;
+}
+
+void WeighByRadiusBand(const BandShape& shape, const RadiusBand& band, const double* squaredRadii, int64_t count,
+                       double* gains) {
   if (shape.kind == EdgeKind::Hard) {
     // The closed interval: a radius on a bound, up to the rounding of its computation, is
-    // inside.
-    const double lowest = band.lower * (1.0 - kBoundTolerance);
+    // inside. One loop of comparisons without a branch, which the compiler vectorises.
+    const double lowest = band.lower > 0.0 ? band.lower * (1.0 - kBoundTolerance) : 0.0;
     const double highest = band.upper * (1.0 + kBoundTolerance);
-    const bool aboveLower = band.lower <= 0.0 || squaredRadius >= lowest * lowest;
-    const bool belowUpper = band.upper < 0.0 || squaredRadius <= highest * highest;
-    return (aboveLower && belowUpper) != band.stop ? 1.0 : 0.0;
+    const double lowestSquare = band.lower > 0.0 ? lowest * lowest : -1.0;
+    const double highestSquare = band.upper >= 0.0 ? highest * highest : HUGE_VAL;
+    const bool stop = band.stop;
+    for (int64_t i = 0; i < count; ++i) {
+      const bool inside = squaredRadii[i] >= lowestSquare && squaredRadii[i] <= highestSquare;
+      gains[i] = inside != stop ? gains[i] : 0.0;
+    }
+    return;
   }
-  const double highPass = band.lower > 0.0 ? 1.0 - LowPassGainOfSquare(shape, squaredRadius, band.lower) : 1.0;
-  const double lowPass = band.upper >= 0.0 ? LowPassGainOfSquare(shape, squaredRadius, band.upper) : 1.0;
-  const double pass = highPass * lowPass;
-  return band.stop ? 1.0 - pass : pass;
+  for (int64_t i = 0; i < count; ++i) {
+    const double squaredRadius = squaredRadii[i];
+    const double highPass = band.lower > 0.0 ? 1.0 - LowPassGainOfSquare(shape, squaredRadius, band.lower) : 1.0;
+    const double lowPass = band.upper >= 0.0 ? LowPassGainOfSquare(shape, squaredRadius, band.upper) : 1.0;
+    const double pass = highPass * lowPass;
+    gains[i] *= band.stop ? 1.0 - pass : pass;
+  }
 }
 
 }  // namespace cli

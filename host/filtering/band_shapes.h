@@ -3,6 +3,7 @@
 // cut-off and is 1/2 at it, so that the result does not ring.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace cli {
@@ -50,5 +51,9 @@ struct RadiusBand {
 // band-pass is a high-pass at the lower bound times a low-pass at the upper one (either
 // absent factor is 1), a band-stop 1 minus the band-pass.
 double RadiusBandGain(const BandShape& shape, const RadiusBand& band, double squaredRadius);
+// Multiplies each of `count` gains by the band's gain at its squared radius, the line of a
+// grid at once.
+void WeighByRadiusBand(const BandShape& shape, const RadiusBand& band, const double* squaredRadii, int64_t count,
+                       double* gains);
 
 }  // namespace cli

@@ -140,7 +140,9 @@ void GainField::LineDistance(const SquaredDistance& distance, const int64_t at[3
   for (int axis = 0; axis < 3; ++axis)
     if (axis != axis_ && !distance.terms[axis].empty()) constant += distance.terms[axis][static_cast<size_t>(at[axis])];
   const std::vector<double>& along = distance.terms[axis_];
-  for (int64_t a = 0; a < computed; ++a) squares[a] = constant + (along.empty() ? 0.0 : along[static_cast<size_t>(a)]);
+  if (along.empty()) std::fill(squares, squares + computed, constant);
+  else
+    for (int64_t a = 0; a < computed; ++a) squares[a] = constant + along[static_cast<size_t>(a)];
 }
 
 void GainField::Line(int64_t line, float* gains) const {
@@ -156,11 +158,15 @@ void GainField::Line(int64_t line, float* gains) const {
   // Bands and stripe masks see |fx| only: on a line along x, position N - a repeats a.
   const bool mirrored = signedFrequencies && axis_ == 0 && settings_.notches.empty() && settings_.mask.empty();
   const int64_t computed = mirrored ? length_ / 2 + 1 : length_;
-  std::vector<double> gain(static_cast<size_t>(computed), 1.0), first(gain.size()), second(gain.size());
+  // Scratch of this thread, kept between lines.
+  thread_local std::vector<double> gain, first, second;
+  gain.assign(static_cast<size_t>(computed), 1.0);
+  first.resize(gain.size());
+  second.resize(gain.size());
   const BandShape& shape = settings_.shape;
   if (settings_.hasBand) {
     LineDistance(band_, at, computed, first.data());
-    for (int64_t a = 0; a < computed; ++a) gain[a] *= RadiusBandGain(shape, settings_.band, first[a]);
+    WeighByRadiusBand(shape, settings_.band, first.data(), computed, gain.data());
   }
   if (!settings_.stripes.empty()) {
     LineDistance(squaredFx_, at, computed, first.data());
