@@ -54,16 +54,14 @@ class Spectrum {
     return true;
   }
 
-  // The median of the square of half-sides `outer` without the square of half-sides `inner`.
-  double Background(int64_t x, int64_t y, const int64_t outer[2], const int64_t inner[2],
-                    std::vector<float>* scratch) const {
-    scratch->clear();
+  // The values of the square of half-sides `outer` without the square of half-sides
+  // `inner`, into `values`.
+  void Surroundings(int64_t x, int64_t y, const int64_t outer[2], const int64_t inner[2],
+                    std::vector<float>* values) const {
+    values->clear();
     for (int64_t dy = -outer[1]; dy <= outer[1]; ++dy)
       for (int64_t dx = -outer[0]; dx <= outer[0]; ++dx)
-        if (std::abs(dx) > inner[0] || std::abs(dy) > inner[1]) scratch->push_back(At(x + dx, y + dy));
-    const auto middle = scratch->begin() + static_cast<std::ptrdiff_t>(scratch->size() / 2);
-    std::nth_element(scratch->begin(), middle, scratch->end());
-    return *middle;
+        if (std::abs(dx) > inner[0] || std::abs(dy) > inner[1]) values->push_back(At(x + dx, y + dy));
   }
 
  private:
@@ -107,9 +105,18 @@ std::vector<SpectrumPeak> PeaksOfLogMagnitudes(const std::vector<float>& plane, 
       const double fx = static_cast<double>(x - cx) / static_cast<double>(width);
       const double fy = static_cast<double>(y - cy) / static_cast<double>(height);
       if (std::hypot(fx, fy) < search.sparedRadius) continue;
-      const double strength =
-          kDecibelsPerNeper * (spectrum.At(x, y) - spectrum.Background(x, y, outer, inner, &scratch));
-      if (strength >= search.threshold) candidates.push_back({x, y, strength});
+      // The strength over the background, the surroundings' median. It falls as the
+      // median grows, so the median passes exactly when more than half the surroundings
+      // would: a count settles the most maxima, and only those that pass take the median.
+      const float top = spectrum.At(x, y);
+      const auto strength = [&](float background) { return kDecibelsPerNeper * (top - double{background}); };
+      spectrum.Surroundings(x, y, outer, inner, &scratch);
+      const size_t middle = scratch.size() / 2;
+      size_t passing = 0;
+      for (float value : scratch) passing += strength(value) >= search.threshold ? 1 : 0;
+      if (passing <= middle) continue;
+      std::nth_element(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(middle), scratch.end());
+      candidates.push_back({x, y, strength(scratch[middle])});
     }
   std::sort(candidates.begin(), candidates.end(),
             [](const Candidate& a, const Candidate& b) { return a.strength > b.strength; });
