@@ -145,7 +145,7 @@ void GainField::LineDistance(const SquaredDistance& distance, const int64_t at[3
     for (int64_t a = 0; a < computed; ++a) squares[a] = constant + along[static_cast<size_t>(a)];
 }
 
-void GainField::Line(int64_t line, float* gains) const {
+void GainField::Line(int64_t line, float* gains, int64_t count) const {
   // The line runs along the first axis longer than 1; the axes before it have size 1.
   int64_t at[3] = {0, 0, 0};
   if (axis_ == 0) {
@@ -157,33 +157,35 @@ void GainField::Line(int64_t line, float* gains) const {
   const bool signedFrequencies = grid_.signedFrequencies();
   // Bands and stripe masks see |fx| only: on a line along x, position N - a repeats a.
   const bool mirrored = signedFrequencies && axis_ == 0 && settings_.notches.empty() && settings_.mask.empty();
-  const int64_t computed = mirrored ? length_ / 2 + 1 : length_;
+  const int64_t wanted = count < 0 ? length_ : std::min(count, length_);
+  const int64_t computed = mirrored ? std::min(length_ / 2 + 1, wanted) : wanted;
   // Scratch of this thread, kept between lines.
-  thread_local std::vector<double> gain, first, second;
-  gain.assign(static_cast<size_t>(computed), 1.0);
-  first.resize(gain.size());
-  second.resize(gain.size());
+  thread_local std::vector<double> scratch;
+  scratch.assign(3 * static_cast<size_t>(computed), 1.0);
+  double* const gain = scratch.data();
+  double* const first = gain + computed;
+  double* const second = first + computed;
   const BandShape& shape = settings_.shape;
   if (settings_.hasBand) {
-    LineDistance(band_, at, computed, first.data());
-    WeighByRadiusBand(shape, settings_.band, first.data(), computed, gain.data());
+    LineDistance(band_, at, computed, first);
+    WeighByRadiusBand(shape, settings_.band, first, computed, gain);
   }
   if (!settings_.stripes.empty()) {
-    LineDistance(squaredFx_, at, computed, first.data());
-    LineDistance(squaredFy_, at, computed, second.data());
+    LineDistance(squaredFx_, at, computed, first);
+    LineDistance(squaredFy_, at, computed, second);
     for (const StripeMask& stripe : settings_.stripes)
       for (int64_t a = 0; a < computed; ++a) gain[a] *= StripeGain(shape, stripe, first[a], second[a]);
   }
   for (size_t n = 0; n < settings_.notches.size(); ++n) {
-    LineDistance(notchPeaks_[n], at, computed, first.data());
-    LineDistance(notchMirrors_[n], at, computed, second.data());
+    LineDistance(notchPeaks_[n], at, computed, first);
+    LineDistance(notchMirrors_[n], at, computed, second);
     for (int64_t a = 0; a < computed; ++a)
       gain[a] *= NotchGain(shape, settings_.notches[n], signedFrequencies, first[a], second[a]);
   }
   for (int64_t a = 0; a < computed; ++a) gains[a] = static_cast<float>(gain[a]);
-  for (int64_t a = computed; a < length_; ++a) gains[a] = gains[length_ - a];
+  for (int64_t a = computed; a < wanted; ++a) gains[a] = gains[length_ - a];
   if (settings_.mask.empty()) return;
-  for (int64_t a = 0; a < length_; ++a) {
+  for (int64_t a = 0; a < wanted; ++a) {
     at[axis_] = a;
     gains[a] *= settings_.mask[static_cast<size_t>(at[0] + grid_.size(0) * at[1])];
   }
@@ -213,10 +215,13 @@ void ApplyGain(const GainField& field, const FrequencyRecord& record, std::vecto
     planeSize = int64_t{sizes[0]} * sizes[1];
     plane->assign(static_cast<size_t>(planeSize), 0.0f);
   }
+  // The packed half spectrum weighs only the first half of a line and its Nyquist value.
+  const bool packed = complex && !layers.empty() && layers.front().nyquist != nullptr;
+  const int64_t weighed = packed ? length / 2 + 1 : length;
   ForEachRange(lines, lines * length, [&](int64_t first, int64_t end) {
     std::vector<float> gains(static_cast<size_t>(length));
     for (int64_t line = first; line < end; ++line) {
-      field.Line(line, gains.data());
+      field.Line(line, gains.data(), line * length < planeSize ? length : weighed);
       for (const LayerArrays& layer : layers) ApplyLine(gains.data(), line, length, complex, layer);
       // Lines of the plane are its consecutive runs; each range writes only its own.
       const int64_t start = line * length;

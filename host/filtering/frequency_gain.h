@@ -70,8 +70,9 @@ class GainField {
   GainField(const FrequencyGrid& grid, const GainSettings& settings);
   int64_t lineLength() const { return length_; }
   int64_t lineCount() const { return grid_.count() / length_; }
-  // Writes the gains of line `line` (lineLength() floats).
-  void Line(int64_t line, float* gains) const;
+  // Writes the first `count` gains of line `line` (all lineLength() of them when `count`
+  // is negative).
+  void Line(int64_t line, float* gains, int64_t count = -1) const;
 
  private:
   // A squared distance: one table of terms per axis (empty: the axis adds nothing).
