@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "filtering/number_parsing.h"
 #include "spectrum/log_magnitude.h"
@@ -52,7 +53,9 @@ bool ParseSpectrumClip(const std::string& text, double* clip) {
 DisplayRange PercentileRange(const std::vector<const std::vector<float>*>& planes, double clip) {
   const float largest = Largest(planes);
   if (clip >= 100.0 || !(largest > 0.0f)) return {0.0f, largest};
-  std::vector<size_t> histogram(kHistogramBins, 0);
+  // 32-bit counts: the table stays in the core's own cache (a plane holds far fewer than
+  // 2^32 values).
+  std::vector<uint32_t> histogram(kHistogramBins, 0);
   size_t count = 0;
   const double binsPerValue = static_cast<double>(kHistogramBins - 1) / largest;
   for (const std::vector<float>* plane : planes) {
@@ -84,7 +87,11 @@ DisplayRange PercentileRange(const std::vector<const std::vector<float>*>& plane
 unsigned char GreyLevel(float value, const DisplayRange& range) {
   if (range.empty()) return 0;
   const float scaled = 255.0f * (value - range.low) / (range.high - range.low);
-  return static_cast<unsigned char>(std::lround(std::clamp(scaled, 0.0f, 255.0f)));
+  // Halves rounded away from zero, as lround does, without its call: the fraction of a
+  // clamped level is exact.
+  const float clamped = std::clamp(scaled, 0.0f, 255.0f);
+  const auto whole = static_cast<int>(clamped);
+  return static_cast<unsigned char>(whole + (clamped - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 
 }  // namespace cli
