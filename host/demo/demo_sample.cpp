@@ -12,7 +12,9 @@ struct Colour {
   uint8_t blue, green, red;
 };
 
-double Distance(double x, double y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
+double Distance(double x, double y, double cx, double cy) {
+  return std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+}
 
 // The shape covering (x, y), if any; coordinates in units of the picture side.
 bool ShapeAt(double u, double v, Colour* colour) {
@@ -36,7 +38,8 @@ bool ShapeAt(double u, double v, Colour* colour) {
   return false;
 }
 
-uint8_t Level(double value) { return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0, 255.0))); }
+// Rounded to the nearest level, halves up: value + 1/2 is exact below 2^52.
+uint8_t Level(double value) { return static_cast<uint8_t>(std::clamp(value, 0.0, 255.0) + 0.5); }
 
 // The shapes on a soft grey background, with `overlay(x, y)` added to every sample.
 template <typename Overlay>
@@ -80,7 +83,7 @@ Picture MakeDemoSample(int size) {
       Colour colour;
       if (!ShapeAt(static_cast<double>(x) / size, static_cast<double>(y) / size, &colour)) {
         const double r = Distance(x, y, centre, centre);
-        const auto grey = static_cast<uint8_t>(std::lround(128.0 + 100.0 * std::cos(kPi * r * r / length)));
+        const uint8_t grey = Level(128.0 + 100.0 * std::cos(kPi * r * r / length));
         colour = {grey, grey, grey};
       }
       picture.Set(x, y, colour.blue, colour.green, colour.red);
