@@ -7,8 +7,6 @@
 #include <cstring>
 #include <new>
 
-#include "support/bmp_writer.h"
-
 namespace {
 
 size_t RowBytes(int width) { return (static_cast<size_t>(width) * 3 + 3) / 4 * 4; }
@@ -32,8 +30,25 @@ fftwf_plan Planned(Plan plan) {
 }  // namespace
 
 bool WriteBitmap(const std::string& path, int width, int height, const Planes& planes) {
-  const uint8_t* const rows[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
-  return WriteBmpFile(path, TrueColourBitmap(width, height, rows, FirstRow::kBottom));
+  const size_t row = RowBytes(width);
+  const auto image = static_cast<uint32_t>(row * static_cast<size_t>(height));
+  std::vector<unsigned char> header;
+  const auto put = [&header](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) header.push_back(static_cast<unsigned char>(value >> (8 * i)));
+  };
+  put(0x4D42, 2), put(54 + image, 4), put(0, 4), put(54, 4);  // file header
+  put(40, 4), put(static_cast<uint32_t>(width), 4), put(static_cast<uint32_t>(height), 4), put(1, 2), put(24, 2);
+  put(0, 4), put(image, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+  std::vector<unsigned char> line(row, 0);
+  for (int y = 0; y < height && ok; ++y) {
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) line[3 * x + c] = planes[c][static_cast<size_t>(y) * width + x];
+    ok = std::fwrite(line.data(), 1, row, file) == row;
+  }
+  return std::fclose(file) == 0 && ok;
 }
 
 bool ReadBitmap(const std::string& path, int side, Planes* planes) {

@@ -1,11 +1,11 @@
 // The `vexlar run` low-pass job written directly against FFTW, the peer of the end-to-end
 // figures: per colour plane a real 2-D FFT, the half spectrum cleared outside a radius,
 // the inverse, scaling, rounding to the nearest byte and saturation, with a plain
-// reader and writer of uncompressed 24-bit bitmaps. Plans are made with FFTW_MEASURE
-// when the pipeline is built (from FFTW's wisdom in VEXLAR_FFTW_WISDOM when it is set,
-// which then keeps what was measured), and so are the arrays, as a user of FFTW keeps
-// them: on huge pages, as the library's large blocks are, and warm for every plane and
-// run after the first.
+// reader and writer of uncompressed 24-bit bitmaps, a row at a time. Plans are made
+// with FFTW_MEASURE when the pipeline is built (from FFTW's wisdom in VEXLAR_FFTW_WISDOM
+// when it is set, which then keeps what was measured), and so are the arrays, as a user
+// of FFTW keeps them: on huge pages, as the library's large blocks are, and warm for
+// every plane and run after the first.
 #pragma once
 
 #include <cstddef>
