@@ -89,10 +89,11 @@ if sizes:
                      f" {b['ours_faults']:.0f} / {b['peer_faults']:.0f} | {over} |")
         print(line)
 if ends:
-    print("\nEnd to end, 2048 x 2048 low-pass, ms (ours / FFTW pipeline = ratio)")
-    print("| pipeline | ours / FFTW | ratio | bytes differing by more than 1 |")
-    print("|---|---|---|---|")
+    print("\nEnd to end, 2048 x 2048 low-pass, ms (ours / FFTW pipeline = ratio), page faults per run")
+    print("| pipeline | ours / FFTW | ratio | faults | bytes differing by more than 1 |")
+    print("|---|---|---|---|---|")
     for b in ends:
         name = b["name"].split("/")[2]
-        print(f"| {name} | {b['ours_ms']:.1f} / {b['peer_ms']:.1f} | {b['ratio']:.2f} | {b['differing_pct']:.3f} % |")
+        print(f"| {name} | {b['ours_ms']:.1f} / {b['peer_ms']:.1f} | {b['ratio']:.2f} |"
+              f" {b['ours_faults']:.0f} / {b['peer_faults']:.0f} | {b['differing_pct']:.3f} % |")
 PY
