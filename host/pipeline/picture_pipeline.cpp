@@ -167,22 +167,13 @@ bool TransformPlanes(const LibrarySession& session, const PictureJob& job, const
 
 }  // namespace
 
-bool ComputePicture(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
-                    StepTimes* times, FittedPicture* fitted, std::string* error, JobFailure* failure) {
-  JobFailure ignored;
-  JobFailure& kind = failure != nullptr ? *failure : ignored;
-  kind = JobFailure::Work;
-  ForwardSetup forward;
-  if (!ReadForwardSetup(settings.forward, &forward)) {
-    *error = "the ForwardTransform settings block is not 8 bytes of settings";
-    return false;
-  }
-  const PictureFormat& format = *job.format;
-  // From the header, before any pixel is decoded: sides the transform takes, and the
-  // job's estimated peak out of the run's memory, held until the result is let go.
-  fitted->reservation = std::make_unique<MemoryReservation>(job.budget);
-  MemoryReservation& reservation = *fitted->reservation;
-  const GeometryCheck check = [&](const PictureGeometry& geometry, std::string* why) {
+namespace {
+
+// The check of a picture's sides before it is decoded: sides the transform takes, and the
+// job's estimated peak out of the run's memory, held in `reservation`.
+GeometryCheck JobCheck(const PictureJob& job, const ChainSettings& settings, const ForwardSetup& forward,
+                       MemoryReservation* reservation) {
+  return [&job, &settings, forward, reservation](const PictureGeometry& geometry, std::string* why) {
     PictureWork work;
     work.kind = forward.kind;
     work.layerMask = forward.layerMask;
@@ -192,14 +183,36 @@ bool ComputePicture(const LibrarySession& session, const PictureJob& job, const 
                                          : geometry.sampleBytes == 2 ? SampleType::U16
                                                                      : SampleType::F32);
     return CheckSizes(geometry.width, geometry.height, geometry.depth, forward.kind, why) &&
-           reservation.Take(EstimatePicturePeak(geometry, work), why);
+           reservation->Take(EstimatePicturePeak(geometry, work), why);
   };
-  LoadedPicture& loaded = fitted->loaded;
-  times->Start();
-  if (!ReadPicture(session, job.input, check, &loaded, error)) return false;
-  times->Stop("load");
-  Raster& picture = loaded.raster;  // its planes are empty while the picture is in bytes
+}
 
+// What a header would have said of a picture already in memory.
+PictureGeometry GeometryOf(const Raster& picture) {
+  PictureGeometry geometry;
+  geometry.width = picture.width;
+  geometry.height = picture.height;
+  geometry.depth = picture.depth;
+  geometry.colour = picture.colour;
+  geometry.alpha = picture.alpha;
+  geometry.sampleBytes = SampleBytes(picture.type);
+  return geometry;
+}
+
+bool ReadForward(const ChainSettings& settings, ForwardSetup* forward, std::string* error) {
+  if (ReadForwardSetup(settings.forward, forward)) return true;
+  *error = "the ForwardTransform settings block is not 8 bytes of settings";
+  return false;
+}
+
+// Everything after the reading: the checks of what the job asks of the picture, the
+// chain and the fitting into the output's type.
+bool ChainAndFit(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
+                 const ForwardSetup& forward, StepTimes* times, FittedPicture* fitted, std::string* error,
+                 JobFailure& kind) {
+  const PictureFormat& format = *job.format;
+  LoadedPicture& loaded = fitted->loaded;
+  Raster& picture = loaded.raster;  // its planes are empty while the picture is in bytes
   uint32_t layers = 0;
   const SampleType type = job.result.typeGiven ? job.result.type : picture.type;
   std::string why;
@@ -240,6 +253,41 @@ bool ComputePicture(const LibrarySession& session, const PictureJob& job, const 
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool ComputePicture(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
+                    StepTimes* times, FittedPicture* fitted, std::string* error, JobFailure* failure) {
+  JobFailure ignored;
+  JobFailure& kind = failure != nullptr ? *failure : ignored;
+  kind = JobFailure::Work;
+  ForwardSetup forward;
+  if (!ReadForward(settings, &forward, error)) return false;
+  // From the header, before any pixel is decoded; the reservation is held until the
+  // result is let go.
+  fitted->reservation = std::make_unique<MemoryReservation>(job.budget);
+  times->Start();
+  if (!ReadPicture(session, job.input, JobCheck(job, settings, forward, fitted->reservation.get()), &fitted->loaded,
+                   error))
+    return false;
+  times->Stop("load");
+  return ChainAndFit(session, job, settings, forward, times, fitted, error, kind);
+}
+
+bool ComputeLoadedPicture(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
+                          StepTimes* times, FittedPicture* fitted, std::string* error, JobFailure* failure) {
+  JobFailure ignored;
+  JobFailure& kind = failure != nullptr ? *failure : ignored;
+  kind = JobFailure::Work;
+  ForwardSetup forward;
+  if (!ReadForward(settings, &forward, error)) return false;
+  fitted->reservation = std::make_unique<MemoryReservation>(job.budget);
+  if (!JobCheck(job, settings, forward, fitted->reservation.get())(GeometryOf(fitted->loaded.raster), error)) {
+    *error = job.input + ": " + *error;
+    return false;
+  }
+  return ChainAndFit(session, job, settings, forward, times, fitted, error, kind);
 }
 
 bool SaveFittedPicture(const LibrarySession& session, const PictureJob& job, const FittedPicture& fitted,

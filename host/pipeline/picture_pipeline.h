@@ -47,6 +47,10 @@ struct FittedPicture {
 // The first part of RunPicturePipeline: everything but the writing.
 bool ComputePicture(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
                     StepTimes* times, FittedPicture* fitted, std::string* error, JobFailure* failure = nullptr);
+// The same on a picture already in memory, `fitted->loaded` (as ReadPicture leaves it,
+// or a copy the caller made, such as a reduced one); `job.input` only names it.
+bool ComputeLoadedPicture(const LibrarySession& session, const PictureJob& job, const ChainSettings& settings,
+                          StepTimes* times, FittedPicture* fitted, std::string* error, JobFailure* failure = nullptr);
 // The last part: writes `fitted` to the job's output in its format.
 bool SaveFittedPicture(const LibrarySession& session, const PictureJob& job, const FittedPicture& fitted,
                        StepTimes* times, std::string* error);
