@@ -48,4 +48,8 @@ void MakeOneItemSet(int32_t typeId, void* record, size_t recordSize, DataItem* i
 // Bytes of one sample of a lattice layer type; 0 for an unknown type.
 size_t ElementBytes(int16_t type);
 
+// Frequency data with the header and values of `record` in arrays of its own, for a
+// step that changes the values of a set someone keeps.
+OwnedSet CopyOfFrequencySet(const FrequencyRecord& record);
+
 }  // namespace cli

@@ -50,8 +50,8 @@ class SpectrumWriter {
   }
 
   // The forward transform's output: its picture, its data, and the shared scale.
-  bool Transformed(const FrequencyRecord& record, std::string* error) {
-    if (targets_.observe) targets_.observe(record);
+  bool Transformed(const FrequencyRecord& record, bool fresh, std::string* error) {
+    if (targets_.observe && fresh) targets_.observe(record);
     const bool anyPicture = !targets_.transformed.empty() || !targets_.filtered.empty();
     if (!anyPicture && targets_.data.empty()) return true;
     times_->Start();
@@ -102,8 +102,9 @@ class SpectrumWriter {
   bool shared_ = false;
 };
 
-// Weighs `frequency` by the host's gain in place: the set is the previous module's
-// output, which no one reads again, and a copy would touch as much fresh memory again.
+// Weighs `frequency` by the host's gain in place: the set is the chain's own (the
+// previous module's output, or a copy of a kept transform), which no one reads again,
+// and a weighed copy would touch as much fresh memory again.
 bool ApplyHostGain(const LibrarySession& session, const ChainSettings& settings, const SpectrumTargets& spectra,
                    const std::string& subject, const OwnedSet& frequency, StepTimes* times, std::string* error) {
   times->Start();
@@ -127,18 +128,36 @@ int TransformedLayerCount(const LatticeRecord& lattice, uint32_t layerMask) {
   return count;
 }
 
-// The lattice padded by the host when its mode asks for it and the grid is larger;
-// an empty set when the forward transform's own zeros will do.
-bool PadForTransform(const LatticeRecord& lattice, const ForwardSetup& forward, const ChainSettings& settings,
-                     const std::string& subject, const StepTimes& times, OwnedSet* padded, std::string* error) {
+void SizesOf(const LatticeRecord& lattice, int64_t from[3]) {
   int16_t sizes[3];
   std::memcpy(sizes, lattice.sizes, sizeof sizes);
-  const int64_t from[3] = {sizes[0], sizes[1], sizes[2]};
+  for (int axis = 0; axis < 3; ++axis) from[axis] = sizes[axis];
+}
+
+PaddingPlan PlanFor(const LatticeRecord& lattice, const ForwardSetup& forward, const ChainSettings& settings) {
+  int64_t from[3];
+  SizesOf(lattice, from);
   double reach[3];
   GainReach(settings.gain, reach);
-  const PaddingPlan plan = PlanPadding(forward.kind, from, settings.pad, reach);
+  return PlanPadding(forward.kind, from, settings.pad, reach);
+}
+
+// Whether the host pads the lattice itself: its mode asks for it and the grid is larger.
+bool HostPads(const LatticeRecord& lattice, const PaddingPlan& plan, PadMode pad) {
+  int64_t from[3];
+  SizesOf(lattice, from);
   bool grows = false;
   for (int axis = 0; axis < 3; ++axis) grows = grows || plan.grid[axis] != from[axis];
+  return pad != PadMode::Zero && grows;
+}
+
+// The lattice padded by the host to the plan's grid when it pads; an empty set when the
+// forward transform's own zeros will do.
+bool PadForTransform(const LatticeRecord& lattice, const ForwardSetup& forward, const ChainSettings& settings,
+                     const PaddingPlan& plan, const std::string& subject, const StepTimes& times, OwnedSet* padded,
+                     std::string* error) {
+  int64_t from[3];
+  SizesOf(lattice, from);
   const JobSeconds job{times.Elapsed(), times.expectedLater()};
   const std::string note =
       PaddingNote(forward.kind, from, plan.grid, TransformedLayerCount(lattice, forward.layerMask), job);
@@ -149,7 +168,7 @@ bool PadForTransform(const LatticeRecord& lattice, const ForwardSetup& forward, 
                  "samples; the far edges may show through\n",
                  subject.c_str(), static_cast<long long>(plan.margin[0]), static_cast<long long>(plan.margin[1]),
                  static_cast<long long>(plan.margin[2]));
-  if (settings.pad == PadMode::Zero || !grows) return true;
+  if (!HostPads(lattice, plan, settings.pad)) return true;
   *padded = PadLattice(lattice, plan.grid, settings.pad);
   if (*padded) return true;
   *error = subject + ": a layer has an element type the host cannot pad";
@@ -254,6 +273,7 @@ bool RunSliceBySlice(const LibrarySession& session, const LatticeRecord& input, 
   }
   ChainSettings sliceSettings = settings;
   sliceSettings.perSlice = false;
+  sliceSettings.forwardCache = nullptr;  // every slice holds other samples
   const SpectrumTargets noSpectra;
   const int64_t sliceSizes[3] = {sizes[0], sizes[1], 1};
   times->Start();
@@ -330,6 +350,31 @@ const ChainSettings& FoundPeaks(const LibrarySession& session, const LatticeReco
   return *own;
 }
 
+// True, with the message, when the caller asked the chain to stop.
+bool Stopped(const ChainSettings& settings, const std::string& subject, std::string* error) {
+  if (!settings.stopAsked || !settings.stopAsked()) return false;
+  *error = subject + ": " + kStoppedMessage;
+  return true;
+}
+
+// The padding and the forward transform, its output asked for float results.
+bool Transform(const LibrarySession& session, DataSet* lattice, const LatticeRecord& input, const ForwardSetup& forward,
+               const ChainSettings& settings, const PaddingPlan& plan, const std::string& subject, OwnedSet* frequency,
+               StepTimes* times, std::string* error) {
+  OwnedSet padded;
+  times->Start();
+  if (!PadForTransform(input, forward, settings, plan, subject, *times, &padded, error)) return false;
+  if (padded) times->Stop("pad");
+  if (Stopped(settings, subject, error)) return false;
+  times->Start();
+  if (!RunStep(session, ModuleId::Forward, settings.forward, padded ? padded.get() : lattice, DATA_FREQUENCY, subject,
+               frequency, error))
+    return false;
+  times->Stop("forward");
+  AskForFloatResults(*frequency);
+  return true;
+}
+
 }  // namespace
 
 HostChainSetup::HostChainSetup(uint32_t layerMask, int32_t kind, const FilterRequest& request) {
@@ -357,6 +402,11 @@ HostChainSetup::HostChainSetup(uint32_t layerMask, int32_t kind, const FilterReq
   }
   settings.gain.hasBand = true;
   settings.gain.band = BandFractions(request.band, kind);
+}
+
+bool ForwardCache::Key::operator==(const Key& other) const {
+  return kind == other.kind && layerMask == other.layerMask && pad == other.pad && grid[0] == other.grid[0] &&
+         grid[1] == other.grid[1] && grid[2] == other.grid[2];
 }
 
 bool ReadForwardSetup(const SetupBlock* block, ForwardSetup* setup) { return ReadSettings(block, setup); }
@@ -405,31 +455,37 @@ bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const Ch
     if (!TakeSpacing(input, subject, &physical.gain, error)) return false;
     return RunFrequencyChain(session, lattice, physical, spectra, subject, result, times, error);
   }
+  if (Stopped(given, subject, error)) return false;
   std::vector<SpectrumPeak> peaks;
   const ChainSettings& settings = FoundPeaks(session, input, forward.layerMask, given, subject, &peaks, &own, error);
-  if (!error->empty()) return false;
-  OwnedSet padded;
-  times->Start();
-  if (!PadForTransform(input, forward, settings, subject, *times, &padded, error)) return false;
-  if (padded) times->Stop("pad");
-
-  OwnedSet frequency;
-  times->Start();
-  if (!RunStep(session, ModuleId::Forward, settings.forward, padded ? padded.get() : lattice, DATA_FREQUENCY, subject,
-               &frequency, error))
+  if (!error->empty() || Stopped(settings, subject, error)) return false;
+  const PaddingPlan plan = PlanFor(input, forward, settings);
+  ForwardCache::Key key;
+  key.kind = forward.kind;
+  key.layerMask = forward.layerMask;
+  if (HostPads(input, plan, settings.pad)) {
+    key.pad = settings.pad;
+    std::memcpy(key.grid, plan.grid, sizeof key.grid);
+  }
+  ForwardCache* cache = settings.forwardCache;
+  const bool reused = cache != nullptr && cache->spectrum && cache->key == key;
+  OwnedSet frequency;  // the chain's own latest frequency set; empty while the cache's is the latest
+  if (!reused && !Transform(session, lattice, input, forward, settings, plan, subject, &frequency, times, error))
     return false;
-  times->Stop("forward");
-  padded.Reset();
-  AskForFloatResults(frequency);
+  if (cache != nullptr && !reused) {
+    cache->key = key;
+    cache->spectrum = std::move(frequency);
+  }
+  const auto latest = [&]() -> const OwnedSet& { return frequency ? frequency : cache->spectrum; };
   SpectrumWriter spectrumWriter(session, settings, spectra, settings.markPeaks ? peaks : std::vector<SpectrumPeak>(),
                                 times);
-  if (!spectrumWriter.Transformed(RecordOf(frequency), error)) return false;
+  if (!spectrumWriter.Transformed(RecordOf(latest()), !reused, error)) return false;
 
   if (settings.filter != nullptr) {
     OwnedSet filtered;
+    if (Stopped(settings, subject, error)) return false;
     times->Start();
-    if (!RunStep(session, ModuleId::Filter, settings.filter, frequency.get(), DATA_FREQUENCY, subject, &filtered,
-                 error))
+    if (!RunStep(session, ModuleId::Filter, settings.filter, latest().get(), DATA_FREQUENCY, subject, &filtered, error))
       return false;
     times->Stop("filter");
     frequency = std::move(filtered);
@@ -440,7 +496,7 @@ bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const Ch
   if (!settings.mask.empty()) {
     masked = settings;
     bool painted = false;
-    if (!ReadSpectrumMask(session, settings.mask, RecordOf(frequency), settings.spectrumStyle, settings.spectrumScaling,
+    if (!ReadSpectrumMask(session, settings.mask, RecordOf(latest()), settings.spectrumStyle, settings.spectrumScaling,
                           subject, &masked.gain.mask, &painted, error))
       return false;
     if (settings.notchReport != nullptr)
@@ -448,13 +504,18 @@ bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const Ch
                    painted ? "spots painted on its spectrum picture" : "gains");
     gained = &masked;
   }
-  if (!gained->gain.empty() && !ApplyHostGain(session, *gained, spectra, subject, frequency, times, error))
-    return false;
-  if (!spectrumWriter.Filtered(RecordOf(frequency), error)) return false;
+  if (!gained->gain.empty()) {
+    // The gain weighs its set in place; the kept forward transform is weighed as a copy.
+    if (!frequency) frequency = CopyOfFrequencySet(RecordOf(cache->spectrum));
+    if (Stopped(settings, subject, error) ||
+        !ApplyHostGain(session, *gained, spectra, subject, frequency, times, error))
+      return false;
+  }
+  if (!spectrumWriter.Filtered(RecordOf(latest()), error)) return false;
 
+  if (Stopped(settings, subject, error)) return false;
   times->Start();
-  if (!RunStep(session, ModuleId::Inverse, nullptr, frequency.get(), DATA_LATTICE, subject, result, error))
-    return false;
+  if (!RunStep(session, ModuleId::Inverse, nullptr, latest().get(), DATA_LATTICE, subject, result, error)) return false;
   times->Stop("inverse");
   frequency.Reset();
   LatticeRecord restored;

@@ -24,6 +24,22 @@
 
 namespace cli {
 
+// The forward transform of one picture, kept between runs of the chain that change only
+// what comes after it (the filter, the gain, the output): a run whose transform, padding
+// and padded grid are the kept ones reuses it instead of transforming again. The caller
+// keeps one cache for the samples of one lattice.
+struct ForwardCache {
+  struct Key {
+    int32_t kind = 0;
+    uint32_t layerMask = 0;
+    PadMode pad = PadMode::Zero;
+    int64_t grid[3] = {0, 0, 0};  // the host's padded grid; zeros when the transform pads
+    bool operator==(const Key& other) const;
+  };
+  Key key;
+  OwnedSet spectrum;  // empty until a run keeps one
+};
+
 struct ChainSettings {
   SetupBlock* forward = nullptr;  // a ForwardSetup block (from the options or the dialog)
   SetupBlock* filter = nullptr;   // a FilterSetup block, or null for no filter step
@@ -41,7 +57,13 @@ struct ChainSettings {
   PeakSearch peakSearch;           // the threshold of both
   std::FILE* notchReport = nullptr;  // where the notches of --despike are printed; null: nowhere
   std::string mask;                // a painted gain picture, or empty
+  ForwardCache* forwardCache = nullptr;  // a forward transform to reuse and keep; null: none
+  // Asked before each step; true stops the chain there, with kStoppedMessage.
+  std::function<bool()> stopAsked;
 };
+
+// The end of the message of a chain that stopped because it was asked to.
+constexpr const char* kStoppedMessage = "stopped: a later change replaced it";
 
 // The blocks of a chain the host builds itself: the transform of `layerMask` by `kind`,
 // the Filter module for a hard band in its own units (`--band`) and the host's gain for
@@ -59,7 +81,8 @@ struct SpectrumTargets {
   std::string filtered;     // the data that goes into the inverse transform
   std::string gain;         // the host's gain, as a picture
   std::string data;         // the forward transform's magnitudes as floating-point data
-  // Shown the forward transform's output in memory, for a caller that draws it itself.
+  // Shown the forward transform's output in memory as it is made (not again when the
+  // forward cache gives it), for a caller that draws it itself.
   std::function<void(const FrequencyRecord&)> observe;
 };
 
