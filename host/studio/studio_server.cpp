@@ -86,25 +86,19 @@ uint8_t ToByte(float value) {
   return static_cast<uint8_t>(value + 0.5f);
 }
 
-// The result as the page draws it: each type's full scale to 255.
-void ResultPixels(const FittedPicture& fitted, StudioPictures* pictures) {
-  const Raster& raster = fitted.loaded.raster;
-  pictures->width = raster.width;
-  pictures->height = raster.height;
+// A picture's float planes as the page draws them, RGBA: each type's full scale to 255.
+// The studio's pictures are always in float planes (its source is read into them).
+std::vector<uint8_t> DrawnPixels(const Raster& raster) {
   const size_t count = static_cast<size_t>(raster.width * raster.height);
-  pictures->result.assign(count * 4, 255);
+  std::vector<uint8_t> pixels(count * 4, 255);
   const float scale = raster.type == SampleType::U16 ? 1.0f / 257.0f : raster.type == SampleType::F32 ? 255.0f : 1.0f;
   for (int channel = 0; channel < 3; ++channel) {
     const int plane = raster.colour ? 2 - channel : 0;  // planes run blue, green, red
-    uint8_t* out = pictures->result.data() + channel;
-    if (fitted.inBytes) {
-      const uint8_t* bytes = fitted.bytePlanes[plane];
-      for (size_t i = 0; i < count; ++i) out[4 * i] = bytes[i];
-    } else {
-      const float* samples = raster.planes[static_cast<size_t>(plane)].data();
-      for (size_t i = 0; i < count; ++i) out[4 * i] = ToByte(samples[i] * scale);
-    }
+    uint8_t* out = pixels.data() + channel;
+    const float* samples = raster.planes[static_cast<size_t>(plane)].data();
+    for (size_t i = 0; i < count; ++i) out[4 * i] = ToByte(samples[i] * scale);
   }
+  return pixels;
 }
 
 // The forward transform's log magnitudes on their own range: layers 1, 2, 3 as blue,
@@ -119,7 +113,7 @@ void SpectrumPixels(const FrequencyRecord& record, StudioPictures* pictures) {
   pictures->kind = record.transformKind;
   pictures->centred = record.transformKind == kRecordFft || record.transformKind == kRecordFht;
   const size_t count = static_cast<size_t>(record.sizes[0]) * static_cast<size_t>(record.sizes[1]);
-  pictures->spectrum.assign(count * 4, 255);
+  auto pixels = std::make_shared<std::vector<uint8_t>>(count * 4, 255);
   const float span = range.empty() ? 1.0f : range.high - range.low;
   for (int channel = 0; channel < 3; ++channel) {
     const int layer = 2 - channel;
@@ -127,9 +121,10 @@ void SpectrumPixels(const FrequencyRecord& record, StudioPictures* pictures) {
     while (plane + 1 < magnitudes.planes.size() && magnitudes.layers[plane] < layer) ++plane;
     if (magnitudes.layers.size() < 3) plane = 0;
     const float* values = magnitudes.planes[plane].data();
-    uint8_t* out = pictures->spectrum.data() + channel;
+    uint8_t* out = pixels->data() + channel;
     for (size_t i = 0; i < count; ++i) out[4 * i] = ToByte(255.0f * (values[i] - range.low) / span);
   }
+  pictures->spectrum = std::move(pixels);
 }
 
 bool ReadWords(const httplib::Request& request, std::vector<std::string>* words, std::string* error) {
@@ -175,36 +170,35 @@ GeometryCheck Sized(MemoryReservation* reservation, const PictureWork& work) {
   };
 }
 
-// The picture as read, as the page draws it.
-bool OriginalPixels(const LibrarySession& session, const std::string& picture, MemoryBudget* budget,
-                    StudioPictures* pictures, std::string* error) {
-  FittedPicture original;
-  MemoryReservation reservation(budget);
-  if (!ReadPicture(session, picture, Sized(&reservation, PictureWork{}), &original.loaded, error)) return false;
-  original.inBytes = original.loaded.InBytes();
-  for (int k = 0; k < 3; ++k) original.bytePlanes[k] = original.loaded.bytes[original.loaded.raster.colour ? k : 0];
-  ResultPixels(original, pictures);
-  return true;
-}
-
 }  // namespace
 
 std::string StudioServer::CookieName() const { return "vexlar_studio_" + std::to_string(port_); }
 
 StudioServer::StudioServer(const LibrarySession& session, StudioConfig config)
-    : session_(session), config_(std::move(config)), server_(new httplib::Server), budget_(DefaultMemoryLimit()) {
+    : session_(session),
+      config_(std::move(config)),
+      server_(new httplib::Server),
+      server6_(new httplib::Server),
+      budget_(DefaultMemoryLimit()) {
   if (config_.token.empty()) config_.token = RandomToken();
-  Routes();
+  Routes(*server_);
+  Routes(*server6_);
 }
 
 StudioServer::~StudioServer() {
   if (peakSearch_.joinable()) peakSearch_.join();
+  if (serving6_.joinable()) serving6_.join();
 }
 
 bool StudioServer::Bind(int port, std::string* error) {
-  port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+  // ::1 first, where a free port is also free on 127.0.0.1 but for a rare clash.
+  const int port6 = port == 0 ? server6_->bind_to_any_port("::1") : (server6_->bind_to_port("::1", port) ? port : -1);
+  onIpv6_ = port6 > 0;
+  const int wanted = onIpv6_ ? port6 : port;
+  port_ =
+      wanted == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", wanted) ? wanted : -1);
   if (port_ > 0) return true;
-  *error = "cannot listen on 127.0.0.1" + (port == 0 ? std::string() : " port " + std::to_string(port));
+  *error = "cannot listen on 127.0.0.1" + (wanted == 0 ? std::string() : " port " + std::to_string(wanted));
   return false;
 }
 
@@ -220,9 +214,18 @@ void StudioServer::Serve() {
       peaksFound_ = true;  // a picture that cannot be searched shows no peaks
     });
   }
+  if (onIpv6_ && !serving6_.joinable()) {
+    serving6_ = std::thread([this] { server6_->listen_after_bind(); });
+    // Listening before Stop() can be asked, so that Stop() reaches both.
+    while (!server6_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   server_->listen_after_bind();
 }
-void StudioServer::Stop() { server_->stop(); }
+
+void StudioServer::Stop() {
+  server_->stop();
+  server6_->stop();
+}
 
 bool StudioServer::CheckSettingWords(const std::vector<std::string>& words, std::string* error) {
   if (words.size() > kMostSettingWords) {
@@ -275,8 +278,7 @@ bool StudioServer::Allowed(const httplib::Request& request, httplib::Response& r
   return true;
 }
 
-void StudioServer::Routes() {
-  httplib::Server& server = *server_;
+void StudioServer::Routes(httplib::Server& server) {
   server.set_payload_max_length(kLargestRequestBody);
   server.set_keep_alive_max_count(100);
   server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
@@ -304,10 +306,8 @@ void StudioServer::Routes() {
     response.set_content(Json{{"ready", peaksFound_}, {"peaks", PeaksJson(peaks_)}}.dump(), "application/json");
   });
   server.Get("/api/original", [this](const httplib::Request&, httplib::Response& response) {
-    StudioPictures original;
-    std::string error;
-    if (!OriginalPixels(session_, config_.picture, &budget_, &original, &error)) return Refuse(response, 500, error);
-    response.set_content(std::string(original.result.begin(), original.result.end()), "application/octet-stream");
+    std::lock_guard<std::mutex> lock(pictures_);
+    response.set_content(std::string(original_.begin(), original_.end()), "application/octet-stream");
   });
   server.Post("/api/compute",
               [this](const httplib::Request& request, httplib::Response& response) { Compute(request, response); });
@@ -319,7 +319,8 @@ void StudioServer::Routes() {
   });
   server.Get("/api/spectrum", [this](const httplib::Request&, httplib::Response& response) {
     std::lock_guard<std::mutex> lock(pictures_);
-    response.set_content(std::string(shown_.spectrum.begin(), shown_.spectrum.end()), "application/octet-stream");
+    if (shown_.spectrum)
+      response.set_content(std::string(shown_.spectrum->begin(), shown_.spectrum->end()), "application/octet-stream");
   });
   server.Post("/api/quit", [this](const httplib::Request&, httplib::Response& response) {
     response.set_content(Json{{"quit", true}}.dump(), "application/json");
@@ -369,6 +370,32 @@ void StudioServer::FindPicturePeaks() {
   }
 }
 
+bool StudioServer::LoadSource(std::string* error) {
+  if (sourceRead_) return true;
+  LoadedPicture loaded;
+  {
+    MemoryReservation reservation(&budget_);
+    if (!ReadPicture(session_, config_.picture, Sized(&reservation, PictureWork{}), &loaded, error)) return false;
+    loaded.ToFloatPlanes();
+  }
+  fullWidth_ = loaded.raster.width;
+  fullHeight_ = loaded.raster.height;
+  reduction_ = PreviewReduction(fullWidth_, fullHeight_, config_.longestPreviewSide);
+  source_ = reduction_ == 1 ? std::move(loaded.raster) : ReducePicture(loaded.raster, reduction_);
+  std::vector<uint8_t> drawn = DrawnPixels(source_);
+  std::lock_guard<std::mutex> lock(pictures_);
+  original_ = std::move(drawn);
+  sourceRead_ = true;
+  return true;
+}
+
+std::string StudioServer::PreviewNote() const {
+  if (reduction_ == 1) return "";
+  const auto sides = [](int64_t w, int64_t h) { return std::to_string(w) + " x " + std::to_string(h); };
+  return "Preview at 1/" + std::to_string(reduction_) + " size (" + sides(source_.width, source_.height) + " of " +
+         sides(fullWidth_, fullHeight_) + "); Save writes the full size";
+}
+
 void StudioServer::Compute(const httplib::Request& request, httplib::Response& response) {
   std::vector<std::string> words;
   Options options;
@@ -381,35 +408,52 @@ void StudioServer::Compute(const httplib::Request& request, httplib::Response& r
   if (generation != latest_) return Refuse(response, 409, "superseded");
   if (config_.beforeCompute) config_.beforeCompute(generation);
   const auto started = std::chrono::steady_clock::now();
+  if (!LoadSource(&error)) return Refuse(response, 500, error);
+  if (reduction_ > 1) options.filtering = ReducedRequest(options.filtering, options.kind, reduction_);
   RunChain chain(options);
+  ChainSettings settings = chain.settings();
+  settings.paddingNotes = false;
+  settings.forwardCache = &forwardCache_;
+  // A later change stops this one at the chain's next step.
+  settings.stopAsked = [this, generation] { return generation != latest_; };
   PictureJob job;
   if (!JobOf(config_, options, &budget_, &job, &error)) return Refuse(response, 400, error);
-  StudioPictures pictures;
-  pictures.generation = generation;
-  job.spectra.observe = [&pictures](const FrequencyRecord& record) { SpectrumPixels(record, &pictures); };
+  job.spectra.observe = [this](const FrequencyRecord& record) {
+    SpectrumPixels(record, &spectrum_);
+    ++spectrum_.spectrumNumber;
+  };
   FittedPicture fitted;
+  fitted.loaded.raster = source_;
   StepTimes times;
   JobFailure failure = JobFailure::Work;
   bool done = false;
   try {
-    done = ComputePicture(session_, job, chain.settings(), &times, &fitted, &error, &failure);
+    done = ComputeLoadedPicture(session_, job, settings, &times, &fitted, &error, &failure);
   } catch (const std::bad_alloc&) {
     error = config_.picture + ": out of memory";
   }
-  if (!done) return Refuse(response, failure == JobFailure::Usage ? 400 : 500, error);
   if (generation != latest_) return Refuse(response, 409, "superseded");
-  ResultPixels(fitted, &pictures);
+  if (!done) return Refuse(response, failure == JobFailure::Usage ? 400 : 500, error);
+  StudioPictures pictures = spectrum_;
+  pictures.generation = generation;
+  pictures.width = fitted.loaded.raster.width;
+  pictures.height = fitted.loaded.raster.height;
+  pictures.result = DrawnPixels(fitted.loaded.raster);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   const Json answer = {{"generation", generation},
                        {"width", pictures.width},
                        {"height", pictures.height},
+                       {"reduction", reduction_},
+                       {"note", PreviewNote()},
                        {"spectrumWidth", pictures.spectrumWidth},
                        {"spectrumHeight", pictures.spectrumHeight},
+                       {"spectrumNumber", pictures.spectrumNumber},
                        {"centred", pictures.centred},
                        {"kind", pictures.kind},
                        {"command", CommandLine(words)},
                        {"base", CommandLine({})},
-                       {"milliseconds", ms}};
+                       {"milliseconds", ms},
+                       {"steps", times.Describe()}};
   {
     std::lock_guard<std::mutex> shown(pictures_);
     shown_ = std::move(pictures);

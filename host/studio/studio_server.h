@@ -15,8 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "formats/raster.h"
 #include "library/library_session.h"
+#include "pipeline/frequency_chain.h"
 #include "pipeline/memory_budget.h"
+#include "studio/preview_picture.h"
 
 namespace httplib {
 class Server;
@@ -32,6 +35,8 @@ struct StudioConfig {
   std::string token;    // empty: a fresh random one
   // Called before each computation, with its number; tests hold a computation here.
   std::function<void(uint64_t)> beforeCompute;
+  // A picture with a longer side is previewed on a reduced copy.
+  int64_t longestPreviewSide = kLongestPreviewSide;
 };
 
 // The largest body a request may carry, and the most words of settings it may hold.
@@ -46,7 +51,8 @@ struct StudioPictures {
   int64_t spectrumWidth = 0, spectrumHeight = 0;
   bool centred = true;  // zero frequency in the centre (fft, fht), else at the top left
   int16_t kind = 0;
-  std::vector<uint8_t> spectrum;
+  uint64_t spectrumNumber = 0;                           // a new one for every new spectrum
+  std::shared_ptr<const std::vector<uint8_t>> spectrum;  // shared by the results of one spectrum
 };
 
 class StudioServer {
@@ -56,8 +62,10 @@ class StudioServer {
   StudioServer(const StudioServer&) = delete;
   StudioServer& operator=(const StudioServer&) = delete;
 
-  // Binds to 127.0.0.1 on `port` (0: any free one); false with the reason.
+  // Binds to ::1 and 127.0.0.1 on `port` (0: any port free on both); false with the
+  // reason. Without IPv6 on the loopback, or with ::1's `port` taken, 127.0.0.1 alone.
   bool Bind(int port, std::string* error);
+  bool onIpv6() const { return onIpv6_; }
   int port() const { return port_; }
   const std::string& token() const { return config_.token; }
   // The number of the last computation asked for.
@@ -76,14 +84,19 @@ class StudioServer {
  private:
   std::string CookieName() const;
   bool Allowed(const httplib::Request& request, httplib::Response& response) const;
+  bool LoadSource(std::string* error);
+  std::string PreviewNote() const;
   void Compute(const httplib::Request& request, httplib::Response& response);
   void Save(const httplib::Request& request, httplib::Response& response);
-  void Routes();
+  void Routes(httplib::Server& server);
   void FindPicturePeaks();
 
   const LibrarySession& session_;
   StudioConfig config_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<httplib::Server> server_;   // on 127.0.0.1
+  std::unique_ptr<httplib::Server> server6_;  // on ::1
+  bool onIpv6_ = false;
+  std::thread serving6_;
   int port_ = 0;
   // The picture's peaks, found once in the background (the search of a large picture
   // takes longer than a computation): fx, fy and the radius of the notch for each.
@@ -93,9 +106,18 @@ class StudioServer {
   std::thread peakSearch_;
   std::atomic<uint64_t> latest_{0};
   MemoryBudget budget_;   // the machine's memory, shared by the computations and the search
-  std::mutex computing_;  // one computation at a time
-  std::mutex pictures_;   // guards shown_
+  std::mutex computing_;  // one computation at a time; guards what follows to shown_
+  // The picture as the computations take it, read once: the whole picture, or the copy
+  // reduced `reduction` times of one larger than the preview's side.
+  bool sourceRead_ = false;
+  Raster source_;
+  int reduction_ = 1;
+  int64_t fullWidth_ = 0, fullHeight_ = 0;
+  ForwardCache forwardCache_;  // the source's forward transform, while only the filter changes
+  StudioPictures spectrum_;    // the spectrum of the cached forward transform, as drawn
+  std::mutex pictures_;        // guards shown_ and original_
   StudioPictures shown_;
+  std::vector<uint8_t> original_;  // the source, as drawn
 };
 
 // The command: prints the address, opens it in a browser unless told not to, serves until

@@ -6,17 +6,17 @@
 const token = new URLSearchParams(location.search).get('token') || '';
 const $ = (id) => document.getElementById(id);
 const state = {
-  notches: [],        // {fx, fy, r} in cycles per pixel
-  peaks: [],          // {fx, fy, r}: the picture's peaks and the radius of the notch for each
-  answer: null,       // the last computation's answer
-  grid: null,         // {w, h, centred} of the spectrum
-  spectrum: null,     // canvases holding the pictures at their own size
+  notches: [],     // {fx, fy, r} in cycles per pixel
+  peaks: [],       // {fx, fy, r}: the picture's peaks and the radius of the notch for each
+  answer: null,    // the last computation's answer
+  grid: null,      // {w, h, centred, k} of the spectrum: k, the preview's reduction
+  spectrum: null,  // canvases holding the pictures at their own size
   result: null,
   original: null,
-  view: { zoom: 1, cx: 0, cy: 0 },  // the spectrum's zoom and the grid point at the centre
-  cursor: null,       // the keyboard's crosshair on the spectrum, grid coordinates
-  sent: 0,            // the number of the last request sent
-  spectrumKey: '',
+  view: {zoom: 1, cx: 0, cy: 0},  // the spectrum's zoom and the grid point at the centre
+  cursor: null,                   // the keyboard's crosshair on the spectrum, grid coordinates
+  sent: 0,                        // the number of the last request sent
+  spectrumNumber: 0,              // the server's number of the spectrum shown
 };
 window.studio = state;
 
@@ -127,9 +127,8 @@ async function send() {
     return;
   }
   const result = await fetchPicture('/api/result', answer.width, answer.height);
-  const key = `${answer.kind}/${answer.spectrumWidth}x${answer.spectrumHeight}/${$('layers').value}/${$('pad').value}`;
   let spectrum = state.spectrum;
-  if (key !== state.spectrumKey || !spectrum) {
+  if (answer.spectrumNumber !== state.spectrumNumber || !spectrum) {
     spectrum = await fetchPicture('/api/spectrum', answer.spectrumWidth, answer.spectrumHeight);
   }
   if (number !== state.sent) return;
@@ -143,8 +142,8 @@ async function send() {
   state.result = result;
   if (spectrum) {
     state.spectrum = spectrum;
-    state.spectrumKey = key;
-    const grid = { w: answer.spectrumWidth, h: answer.spectrumHeight, centred: answer.centred };
+    state.spectrumNumber = answer.spectrumNumber;
+    const grid = {w: answer.spectrumWidth, h: answer.spectrumHeight, centred: answer.centred, k: answer.reduction};
     if (first || !state.grid || grid.w !== state.grid.w || grid.h !== state.grid.h) resetView(grid);
     state.grid = grid;
   }
@@ -198,25 +197,26 @@ function toGrid(canvas, sx, sy) {
   return [(sx - canvas.width / 2) / s + state.view.cx, (sy - canvas.height / 2) / s + state.view.cy];
 }
 
-// Frequencies in cycles per pixel at a grid position, and back: zero frequency at the
-// centre sample for the FFT and Hartley, at the top left for the DCTs (position p of N is
-// p / (2N) there).
+// Frequencies in cycles per pixel of the picture at a grid position, and back: zero
+// frequency at the centre sample for the FFT and Hartley, at the top left for the DCTs
+// (position p of N is p / (2N) there). The spectrum of a preview reduced k times holds
+// k f at a frequency f of the picture.
 function frequencyAt(gx, gy) {
-  const { w, h, centred } = state.grid;
+  const {w, h, centred, k} = state.grid;
   const x = Math.floor(gx), y = Math.floor(gy);
-  if (centred) return [(x - Math.floor(w / 2)) / w, (y - Math.floor(h / 2)) / h];
-  return [x / (2 * w), y / (2 * h)];
+  if (centred) return [(x - Math.floor(w / 2)) / (w * k), (y - Math.floor(h / 2)) / (h * k)];
+  return [x / (2 * w * k), y / (2 * h * k)];
 }
 function gridAt(fx, fy) {
-  const { w, h, centred } = state.grid;
-  if (centred) return [fx * w + Math.floor(w / 2) + 0.5, fy * h + Math.floor(h / 2) + 0.5];
-  return [fx * 2 * w + 0.5, fy * 2 * h + 0.5];
+  const {w, h, centred, k} = state.grid;
+  if (centred) return [fx * k * w + Math.floor(w / 2) + 0.5, fy * k * h + Math.floor(h / 2) + 0.5];
+  return [fx * k * 2 * w + 0.5, fy * k * 2 * h + 0.5];
 }
 function radiusOnScreen(canvas, r) {
-  const { w, h, centred } = state.grid;
+  const {w, h, centred, k} = state.grid;
   const s = spectrumScale(canvas);
-  const k = centred ? 1 : 2;
-  return [r * w * k * s, r * h * k * s];
+  const per = (centred ? 1 : 2) * k;
+  return [r * w * per * s, r * h * per * s];
 }
 
 function ring(context, canvas, fx, fy, r, colour, dash) {
