@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "library/host_lattice.h"
 #include "library/host_setup.h"
@@ -33,13 +34,9 @@ class Spectrum {
   Spectrum(const std::vector<float>& plane, int64_t width, int64_t height)
       : plane_(plane), width_(width), height_(height) {}
 
-  // Every offset the search takes is within one period of the plane (the background's
-  // square is at most as wide as the plane), so one step wraps it: no division per value.
-  float At(int64_t x, int64_t y) const {
-    x = x < 0 ? x + width_ : x >= width_ ? x - width_ : x;
-    y = y < 0 ? y + height_ : y >= height_ ? y - height_ : y;
-    return plane_[static_cast<size_t>(x + width_ * y)];
-  }
+  // The grid wraps around; no offset the search takes reaches beyond one side.
+  float At(int64_t x, int64_t y) const { return Row(y)[Wrap(x, width_)]; }
+  const float* Row(int64_t y) const { return plane_.data() + width_ * Wrap(y, height_); }
 
   // Higher than its 8 neighbours; of equal neighbours the first in memory order wins.
   bool LocalMaximum(int64_t x, int64_t y) const {
@@ -54,20 +51,95 @@ class Spectrum {
     return true;
   }
 
-  // The values of the square of half-sides `outer` without the square of half-sides
-  // `inner`, into `values`.
-  void Surroundings(int64_t x, int64_t y, const int64_t outer[2], const int64_t inner[2],
-                    std::vector<float>* values) const {
-    values->clear();
+  // Whether the median of the square of half-sides `outer` without the square of
+  // half-sides `inner` is at most `bound`: more than half its values are. A count, far
+  // cheaper than the median, that rules out most local maxima before it is taken.
+  bool MedianAtMost(int64_t x, int64_t y, const int64_t outer[2], const int64_t inner[2], float bound) const {
+    const int64_t ring = (2 * outer[0] + 1) * (2 * outer[1] + 1) - (2 * inner[0] + 1) * (2 * inner[1] + 1);
+    const int64_t count = CountAtMost(x, y, outer, bound) - CountAtMost(x, y, inner, bound);
+    return count >= ring / 2 + 1;  // the median is the value of rank ring / 2, from 0
+  }
+
+  // The median of the square of half-sides `outer` without the square of half-sides `inner`.
+  double Background(int64_t x, int64_t y, const int64_t outer[2], const int64_t inner[2],
+                    std::vector<float>* scratch) const {
+    scratch->clear();
     for (int64_t dy = -outer[1]; dy <= outer[1]; ++dy)
       for (int64_t dx = -outer[0]; dx <= outer[0]; ++dx)
-        if (std::abs(dx) > inner[0] || std::abs(dy) > inner[1]) values->push_back(At(x + dx, y + dy));
+        if (std::abs(dx) > inner[0] || std::abs(dy) > inner[1]) scratch->push_back(At(x + dx, y + dy));
+    const auto middle = scratch->begin() + static_cast<std::ptrdiff_t>(scratch->size() / 2);
+    std::nth_element(scratch->begin(), middle, scratch->end());
+    return *middle;
   }
 
  private:
+  static int64_t Wrap(int64_t i, int64_t n) { return i < 0 ? i + n : i >= n ? i - n : i; }
+
+  // The values at most `bound` in the square of half-sides `half` around (x, y).
+  int64_t CountAtMost(int64_t x, int64_t y, const int64_t half[2], float bound) const {
+    int64_t count = 0;
+    const int64_t first = x - half[0], last = x + half[0];
+    for (int64_t dy = -half[1]; dy <= half[1]; ++dy) {
+      const float* row = Row(y + dy);
+      if (last - first >= width_) {  // a square wider than the grid holds columns twice
+        for (int64_t dx = -half[0]; dx <= half[0]; ++dx) count += row[Wrap(x + dx, width_)] <= bound ? 1 : 0;
+      } else if (first >= 0 && last < width_) {
+        count += CountRun(row + first, last - first + 1, bound);
+      } else if (first < 0) {
+        count += CountRun(row + width_ + first, -first, bound) + CountRun(row, last + 1, bound);
+      } else {
+        count += CountRun(row + first, width_ - first, bound) + CountRun(row, last - width_ + 1, bound);
+      }
+    }
+    return count;
+  }
+
+  static int64_t CountRun(const float* values, int64_t length, float bound) {
+    int64_t count = 0;
+    for (int64_t i = 0; i < length; ++i) count += values[i] <= bound ? 1 : 0;
+    return count;
+  }
+
   const std::vector<float>& plane_;
   int64_t width_, height_;
 };
+
+// The strength of a peak of log magnitude `top` over a background `median`, in dB.
+double Strength(float top, double median) { return kDecibelsPerNeper * (top - median); }
+
+// Floats in their order as integers, and back, for a search among them.
+int64_t OrderOf(float value) {
+  int32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits < 0 ? -static_cast<int64_t>(bits & 0x7fffffff) : bits;
+}
+float FloatOf(int64_t order) {
+  const int32_t bits =
+      order < 0 ? static_cast<int32_t>(-order) | static_cast<int32_t>(0x80000000u) : static_cast<int32_t>(order);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// The largest value a background may have for a peak of height `top` to reach
+// `threshold`: the strength falls as the background grows, so the backgrounds that
+// reach it are the floats up to one bound, found by bisection about an estimate.
+float HighestBackground(float top, double threshold) {
+  const auto reaches = [&](int64_t order) { return Strength(top, FloatOf(order)) >= threshold; };
+  const int64_t largest = OrderOf(std::numeric_limits<float>::max());
+  const int64_t estimate = OrderOf(static_cast<float>(top - threshold / kDecibelsPerNeper));
+  int64_t low = estimate, high = estimate, step = 1;  // reaches(low), not reaches(high)
+  while (!reaches(low) && low > -largest) low = std::max(-largest, estimate - (step *= 2));
+  if (!reaches(low)) return -std::numeric_limits<float>::infinity();  // no background is low enough
+  step = 1;
+  while (high < largest && reaches(high)) high = std::min(largest, estimate + (step *= 2));
+  if (reaches(high)) return FloatOf(high);
+  while (high - low > 1) {
+    const int64_t middle = low + (high - low) / 2;
+    (reaches(middle) ? low : high) = middle;
+  }
+  return FloatOf(low);
+}
 
 SpectrumPeak Describe(double fx, double fy, double strength) {
   SpectrumPeak peak;
@@ -101,22 +173,13 @@ std::vector<SpectrumPeak> PeaksOfLogMagnitudes(const std::vector<float>& plane, 
   for (int64_t y = 1; y <= cy; ++y)
     for (int64_t x = 1; x < width; ++x) {
       if (y == cy && x <= cx) continue;
-      if (!spectrum.LocalMaximum(x, y)) continue;
       const double fx = static_cast<double>(x - cx) / static_cast<double>(width);
       const double fy = static_cast<double>(y - cy) / static_cast<double>(height);
-      if (std::hypot(fx, fy) < search.sparedRadius) continue;
-      // The strength over the background, the surroundings' median. It falls as the
-      // median grows, so the median passes exactly when more than half the surroundings
-      // would: a count settles the most maxima, and only those that pass take the median.
+      if (std::hypot(fx, fy) < search.sparedRadius || !spectrum.LocalMaximum(x, y)) continue;
       const float top = spectrum.At(x, y);
-      const auto strength = [&](float background) { return kDecibelsPerNeper * (top - double{background}); };
-      spectrum.Surroundings(x, y, outer, inner, &scratch);
-      const size_t middle = scratch.size() / 2;
-      size_t passing = 0;
-      for (float value : scratch) passing += strength(value) >= search.threshold ? 1 : 0;
-      if (passing <= middle) continue;
-      std::nth_element(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(middle), scratch.end());
-      candidates.push_back({x, y, strength(scratch[middle])});
+      if (!spectrum.MedianAtMost(x, y, outer, inner, HighestBackground(top, search.threshold))) continue;
+      const double strength = Strength(top, spectrum.Background(x, y, outer, inner, &scratch));
+      if (strength >= search.threshold) candidates.push_back({x, y, strength});
     }
   std::sort(candidates.begin(), candidates.end(),
             [](const Candidate& a, const Candidate& b) { return a.strength > b.strength; });
