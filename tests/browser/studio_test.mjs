@@ -3,12 +3,13 @@
 // sinusoid, Save, and the page's command line run by hand giving the same bytes.
 //   node studio_test.mjs VEXLAR [SCREENSHOT_FOLDER]
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, unlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { kSkipped, launchChromium } from './chromium.mjs';
 import { kWave, wave, writePlantedPhoto } from './planted_photo.mjs';
+import { startStudio } from './studio_process.mjs';
 
 const [vexlar, screenshots] = process.argv.slice(2);
 const folder = mkdtempSync(join(tmpdir(), 'vexlar-studio-'));
@@ -25,23 +26,8 @@ function amplitudeOf(pixels) {
   return (sum / (width * height)) * (2 / kWave.amplitude ** 2);  // a fraction of the planted amplitude
 }
 
-function startStudio() {
-  const child = spawn(vexlar, ['studio', 'photo.bmp', '-o', 'result.bmp', '--no-open'], { cwd: folder });
-  const address = new Promise((resolve, reject) => {
-    let printed = '';
-    child.stdout.on('data', (chunk) => {
-      printed += chunk;
-      const found = printed.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
-      if (found) resolve(found[0]);
-    });
-    child.on('exit', (code) => reject(new Error(`vexlar studio exited with ${code}`)));
-  });
-  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
-  return { child, address, exited };
-}
-
 writePlantedPhoto(join(folder, 'photo.bmp'), width, height);
-const studio = startStudio();
+const studio = startStudio(vexlar, folder, 'photo.bmp', 'result.bmp');
 let browser = null;
 try {
   browser = await launchChromium();
