@@ -215,9 +215,12 @@ void StudioServer::Serve() {
     });
   }
   if (onIpv6_ && !serving6_.joinable()) {
-    serving6_ = std::thread([this] { server6_->listen_after_bind(); });
+    serving6_ = std::thread([this] {
+      server6_->listen_after_bind();
+      served6_ = true;
+    });
     // Listening before Stop() can be asked, so that Stop() reaches both.
-    while (!server6_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!server6_->is_running() && !served6_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   server_->listen_after_bind();
 }

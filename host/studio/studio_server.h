@@ -97,6 +97,7 @@ class StudioServer {
   std::unique_ptr<httplib::Server> server6_;  // on ::1
   bool onIpv6_ = false;
   std::thread serving6_;
+  std::atomic<bool> served6_{false};  // its listening ended (or never began)
   int port_ = 0;
   // The picture's peaks, found once in the background (the search of a large picture
   // takes longer than a computation): fx, fy and the radius of the notch for each.
