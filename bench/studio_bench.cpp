@@ -49,15 +49,22 @@ struct Change {
   std::vector<std::string> (*words)(int step);
 };
 const Change kChanges[] = {
-    {"notch_hard", [](int step) { return std::vector<std::string>{"--notch", "0.125,0.0625:0.01" + std::to_string(step % 5)}; }},
-    {"gaussian_pass", [](int step) {
+    {"notch_hard",
+     [](int step) {
+       return std::vector<std::string>{"--notch", "0.125,0.0625:0.01" + std::to_string(step % 5)};
+     }},
+    {"gaussian_pass",
+     [](int step) {
        return std::vector<std::string>{"--pass", "0:0.2" + std::to_string(step % 5), "--shape", "gaussian"};
      }},
-    {"butterworth_pass", [](int step) {
+    {"butterworth_pass",
+     [](int step) {
        return std::vector<std::string>{"--pass", "0:0.2" + std::to_string(step % 5), "--shape", "butterworth"};
      }},
-    {"gaussian_notch", [](int step) {
-       return std::vector<std::string>{"--notch", "0.125,0.0625:0.01" + std::to_string(step % 5), "--shape", "gaussian"};
+    {"gaussian_notch",
+     [](int step) {
+       return std::vector<std::string>{"--notch", "0.125,0.0625:0.01" + std::to_string(step % 5), "--shape",
+                                       "gaussian"};
      }},
 };
 
@@ -150,8 +157,16 @@ void PeakSearch(benchmark::State& state) {
     }
 }
 
-BENCHMARK(StudioUpdate)->Name("Studio/update_2048_colour")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(RunSameJob)->Name("Studio/run_same_job_2048_colour")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StudioUpdate)
+    ->Name("Studio/update_2048_colour")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RunSameJob)
+    ->Name("Studio/run_same_job_2048_colour")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(PeakSearch)->Name("Studio/peak_search_2048")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
