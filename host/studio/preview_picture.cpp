@@ -37,8 +37,9 @@ Raster ReducePicture(const Raster& picture, int factor) {
   reduced.planes.clear();
   reduced.width = (picture.width + factor - 1) / factor;
   reduced.height = (picture.height + factor - 1) / factor;
-  reduced.spacing[0] = picture.spacing[0] * factor;
-  reduced.spacing[1] = picture.spacing[1] * factor;
+  // A pixel of the copy is `factor` pixels long: its resolution is that much coarser.
+  reduced.metadata.xResolution = picture.metadata.xResolution / factor;
+  reduced.metadata.yResolution = picture.metadata.yResolution / factor;
   reduced.Allocate();
   const size_t page = static_cast<size_t>(picture.width * picture.height);
   const size_t reducedPage = static_cast<size_t>(reduced.width * reduced.height);
