@@ -179,8 +179,7 @@ void GainField::Line(int64_t line, float* gains, int64_t count) const {
   for (size_t n = 0; n < settings_.notches.size(); ++n) {
     LineDistance(notchPeaks_[n], at, computed, first);
     LineDistance(notchMirrors_[n], at, computed, second);
-    for (int64_t a = 0; a < computed; ++a)
-      gain[a] *= NotchGain(shape, settings_.notches[n], signedFrequencies, first[a], second[a]);
+    WeighByNotch(shape, settings_.notches[n], signedFrequencies, first, second, computed, gain);
   }
   for (int64_t a = 0; a < computed; ++a) gains[a] = static_cast<float>(gain[a]);
   for (int64_t a = computed; a < wanted; ++a) gains[a] = gains[length_ - a];

@@ -81,11 +81,33 @@ double NotchTerm(const NotchMask& mask, bool signedFrequencies, bool mirror, int
   return difference * difference;
 }
 
-double NotchGain(const BandShape& shape, const NotchMask& mask, bool signedFrequencies, double squaredToPeak,
-                 double squaredToMirror) {
-  const double peak = 1.0 - LowPassGainOfSquare(shape, squaredToPeak, mask.radius);
-  if (!signedFrequencies) return peak;
-  return peak * (1.0 - LowPassGainOfSquare(shape, squaredToMirror, mask.radius));
+namespace {
+
+// The squared distance from a notch's centre beyond which 1 - its low-pass gain is
+// exactly 1 in double precision, so that skipping the coefficient there changes no bit:
+// the hard edge's gain is 0 beyond its radius, and the Gaussian's 2^-x2 is below half an
+// ulp of 1 once x2 > 54 (and slow to compute as it underflows). The Butterworth's never is.
+double UntouchedSquare(const BandShape& shape, double radius) {
+  switch (shape.kind) {
+    case EdgeKind::Hard: return 2.0 * radius * radius;
+    case EdgeKind::Gaussian: return 56.0 * radius * radius;
+    case EdgeKind::Butterworth: return HUGE_VAL;
+  }
+  return HUGE_VAL;
+}
+
+}  // namespace
+
+void WeighByNotch(const BandShape& shape, const NotchMask& mask, bool signedFrequencies, const double* squaredToPeak,
+                  const double* squaredToMirror, int64_t count, double* gains) {
+  const double untouched = UntouchedSquare(shape, mask.radius);
+  const auto factor = [&](double squared) {
+    return squared > untouched ? 1.0 : 1.0 - LowPassGainOfSquare(shape, squared, mask.radius);
+  };
+  for (int64_t i = 0; i < count; ++i) {
+    const double peak = factor(squaredToPeak[i]);
+    gains[i] *= signedFrequencies ? peak * factor(squaredToMirror[i]) : peak;
+  }
 }
 
 }  // namespace cli

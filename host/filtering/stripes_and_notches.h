@@ -4,6 +4,7 @@
 // the same way in every slice.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "filtering/band_shapes.h"
@@ -45,7 +46,8 @@ double StripeGain(const BandShape& shape, const StripeMask& mask, double squared
 // DCT kinds, whose frequencies are all >= 0: a notch then takes its peak at (|FX|, |FY|)
 // alone, and the mirror's distance is not used.
 double NotchTerm(const NotchMask& mask, bool signedFrequencies, bool mirror, int axis, double frequency);
-double NotchGain(const BandShape& shape, const NotchMask& mask, bool signedFrequencies, double squaredToPeak,
-                 double squaredToMirror);
+// Multiplies each of `count` gains by the notch's gain, a line of a grid at once.
+void WeighByNotch(const BandShape& shape, const NotchMask& mask, bool signedFrequencies, const double* squaredToPeak,
+                  const double* squaredToMirror, int64_t count, double* gains);
 
 }  // namespace cli

@@ -9,6 +9,7 @@
 #include "filtering/band_units.h"
 #include "filtering/filter_request.h"
 #include "filtering/padding.h"
+#include "filtering/stripes_and_notches.h"
 #include "library/transform_sizes.h"
 #include "host_process.h"
 #include "vexlar/setup_blocks.h"
@@ -63,6 +64,34 @@ TEST(HostFilterOptions, GaussianAndButterworthAreOneHalfAtTheCutOff) {
   }
   EXPECT_DOUBLE_EQ(cli::LowPassGain(gaussian, 0.4, 0.2), 1.0 / 16.0);
   EXPECT_DOUBLE_EQ(cli::LowPassGain(butterworth, 0.4, 0.2), 1.0 / 65.0);
+}
+
+// A notch weighs each coefficient by 1 minus a low-pass at its peak (and at the mirror,
+// for signed frequencies); where that factor is exactly 1 the coefficient is skipped,
+// which must change no bit, near the notch or far from it.
+TEST(HostFilterOptions, ANotchWeighsExactlyAsOneMinusItsLowPass) {
+  cli::NotchMask notch;
+  notch.radius = 0.013;
+  std::vector<double> toPeak;
+  std::vector<double> toMirror;
+  for (double d = 0.0; d < 0.75; d += 0.0007) {
+    toPeak.push_back(d * d);
+    toMirror.push_back((0.75 - d) * (0.75 - d));
+  }
+  for (cli::EdgeKind kind : {cli::EdgeKind::Hard, cli::EdgeKind::Gaussian, cli::EdgeKind::Butterworth}) {
+    cli::BandShape shape;
+    shape.kind = kind;
+    for (bool signedFrequencies : {true, false}) {
+      std::vector<double> gains(toPeak.size(), 0.75);
+      cli::WeighByNotch(shape, notch, signedFrequencies, toPeak.data(), toMirror.data(),
+                        static_cast<int64_t>(gains.size()), gains.data());
+      for (size_t i = 0; i < gains.size(); ++i) {
+        double expected = 1.0 - cli::LowPassGainOfSquare(shape, toPeak[i], notch.radius);
+        if (signedFrequencies) expected *= 1.0 - cli::LowPassGainOfSquare(shape, toMirror[i], notch.radius);
+        ASSERT_EQ(gains[i], 0.75 * expected) << static_cast<int>(kind) << " " << signedFrequencies << " " << i;
+      }
+    }
+  }
 }
 
 // A fraction is a frequency for every kind: dct8's block rows reach position 16 f.
