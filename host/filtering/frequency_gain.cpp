@@ -23,30 +23,32 @@ std::vector<double> AxisFrequencies(int16_t kind, int64_t size) {
   return frequencies;
 }
 
-void ScaleComplex(float* value, float gain) {
-  value[0] *= gain;
-  value[1] *= gain;
+void ScaleComplex(const float* from, float gain, float* to) {
+  to[0] = from[0] * gain;
+  to[1] = from[1] * gain;
 }
 
-// The arrays of one layer, weighed in place.
+// The arrays of one layer.
 struct LayerArrays {
   float* main;
   float* nyquist;
 };
 
-// One line of a layer: the packed form holds half the line and its Nyquist value.
-void ApplyLine(const float* gains, int64_t line, int64_t length, bool complex, const LayerArrays& a) {
-  if (complex && a.nyquist != nullptr) {
+// One line of a layer weighed from `from` into `to`, which may be the same arrays: the
+// packed form holds half the line and its Nyquist value.
+void ApplyLine(const float* gains, int64_t line, int64_t length, bool complex, const LayerArrays& from,
+               const LayerArrays& to) {
+  if (complex && from.nyquist != nullptr) {
     const int64_t half = length / 2;
-    float* values = a.main + 2 * half * line;
-    for (int64_t k = 0; k < half; ++k) ScaleComplex(values + 2 * k, gains[k]);
-    ScaleComplex(a.nyquist + 2 * line, gains[half]);
+    const int64_t start = 2 * half * line;
+    for (int64_t k = 0; k < half; ++k) ScaleComplex(from.main + start + 2 * k, gains[k], to.main + start + 2 * k);
+    ScaleComplex(from.nyquist + 2 * line, gains[half], to.nyquist + 2 * line);
   } else if (complex) {
-    float* values = a.main + 2 * length * line;
-    for (int64_t k = 0; k < length; ++k) ScaleComplex(values + 2 * k, gains[k]);
+    const int64_t start = 2 * length * line;
+    for (int64_t k = 0; k < length; ++k) ScaleComplex(from.main + start + 2 * k, gains[k], to.main + start + 2 * k);
   } else {
-    float* values = a.main + length * line;
-    for (int64_t k = 0; k < length; ++k) values[k] *= gains[k];
+    const int64_t start = length * line;
+    for (int64_t k = 0; k < length; ++k) to.main[start + k] = from.main[start + k] * gains[k];
   }
 }
 
@@ -202,8 +204,10 @@ std::vector<float> GainPlane(const GainField& field, const FrequencyGrid& grid) 
   return plane;
 }
 
-void ApplyGain(const GainField& field, const FrequencyRecord& record, std::vector<float>* plane) {
+void ApplyGain(const GainField& field, const FrequencyRecord& record, std::vector<float>* plane,
+               const FrequencyRecord* source) {
   const std::vector<LayerArrays> layers = LayersOf(record);
+  const std::vector<LayerArrays> sources = source != nullptr ? LayersOf(*source) : layers;
   const bool complex = record.transformKind == kRecordFft;
   const int64_t lines = field.lineCount();
   const int64_t length = field.lineLength();
@@ -221,7 +225,8 @@ void ApplyGain(const GainField& field, const FrequencyRecord& record, std::vecto
     std::vector<float> gains(static_cast<size_t>(length));
     for (int64_t line = first; line < end; ++line) {
       field.Line(line, gains.data(), line * length < planeSize ? length : weighed);
-      for (const LayerArrays& layer : layers) ApplyLine(gains.data(), line, length, complex, layer);
+      for (size_t layer = 0; layer < layers.size(); ++layer)
+        ApplyLine(gains.data(), line, length, complex, sources[layer], layers[layer]);
       // Lines of the plane are its consecutive runs; each range writes only its own.
       const int64_t start = line * length;
       if (start < planeSize)

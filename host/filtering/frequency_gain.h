@@ -99,7 +99,10 @@ std::vector<float> GainPlane(const GainField& field, const FrequencyGrid& grid);
 // Nyquist values, full complex spectrum, or real coefficients): the host weighs the
 // module's output itself rather than a copy, which would double the chain's fresh memory.
 // With `plane`, the gains of the plane of zero z frequency are kept there as GainPlane
-// gives them, from the same pass.
-void ApplyGain(const GainField& field, const FrequencyRecord& record, std::vector<float>* plane = nullptr);
+// gives them, from the same pass. With `source`, a set of the same grid and layers, the
+// coefficients weighed are the source's, and `record`'s are overwritten with them: a kept
+// transform stays as it was without a copy to weigh.
+void ApplyGain(const GainField& field, const FrequencyRecord& record, std::vector<float>* plane = nullptr,
+               const FrequencyRecord* source = nullptr);
 
 }  // namespace cli

@@ -102,11 +102,12 @@ class SpectrumWriter {
   bool shared_ = false;
 };
 
-// Weighs `frequency` by the host's gain in place: the set is the chain's own (the
-// previous module's output, or a copy of a kept transform), which no one reads again,
-// and a weighed copy would touch as much fresh memory again.
+// Weighs `frequency` by the host's gain: in place, when the set is the chain's own (the
+// previous module's output), which no one reads again and whose weighed copy would touch
+// as much fresh memory again; from `source`, a kept transform, when there is one.
 bool ApplyHostGain(const LibrarySession& session, const ChainSettings& settings, const SpectrumTargets& spectra,
-                   const std::string& subject, const OwnedSet& frequency, StepTimes* times, std::string* error) {
+                   const std::string& subject, const OwnedSet& frequency, const OwnedSet* source, StepTimes* times,
+                   std::string* error) {
   times->Start();
   const FrequencyRecord record = RecordOf(frequency);
   FrequencyGrid grid;
@@ -116,7 +117,8 @@ bool ApplyHostGain(const LibrarySession& session, const ChainSettings& settings,
   }
   const GainField field(grid, settings.gain);
   std::vector<float> plane;
-  ApplyGain(field, record, spectra.gain.empty() ? nullptr : &plane);
+  const FrequencyRecord kept = source != nullptr ? RecordOf(*source) : record;
+  ApplyGain(field, record, spectra.gain.empty() ? nullptr : &plane, source != nullptr ? &kept : nullptr);
   times->Stop("gain");
   return spectra.gain.empty() || WriteGainPicture(session, record, plane, spectra.gain, error);
 }
@@ -475,8 +477,12 @@ bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const Ch
   if (cache != nullptr && !reused) {
     cache->key = key;
     cache->spectrum = std::move(frequency);
+    cache->weighed.Reset();
   }
-  const auto latest = [&]() -> const OwnedSet& { return frequency ? frequency : cache->spectrum; };
+  bool keptWeighed = false;  // the cache's weighed set is the latest
+  const auto latest = [&]() -> const OwnedSet& {
+    return frequency ? frequency : keptWeighed ? cache->weighed : cache->spectrum;
+  };
   SpectrumWriter spectrumWriter(session, settings, spectra, settings.markPeaks ? peaks : std::vector<SpectrumPeak>(),
                                 times);
   if (!spectrumWriter.Transformed(RecordOf(latest()), !reused, error)) return false;
@@ -505,10 +511,14 @@ bool RunFrequencyChain(const LibrarySession& session, DataSet* lattice, const Ch
     gained = &masked;
   }
   if (!gained->gain.empty()) {
-    // The gain weighs its set in place; the kept forward transform is weighed as a copy.
-    if (!frequency) frequency = CopyOfFrequencySet(RecordOf(cache->spectrum));
+    // The gain weighs the chain's own set in place, and the kept forward transform into
+    // the cache's weighed set.
+    const bool fromKept = !frequency;
+    if (fromKept && !cache->weighed) cache->weighed = CopyOfFrequencySet(RecordOf(cache->spectrum));
+    keptWeighed = fromKept;
     if (Stopped(settings, subject, error) ||
-        !ApplyHostGain(session, *gained, spectra, subject, frequency, times, error))
+        !ApplyHostGain(session, *gained, spectra, subject, fromKept ? cache->weighed : frequency,
+                       fromKept ? &cache->spectrum : nullptr, times, error))
       return false;
   }
   if (!spectrumWriter.Filtered(RecordOf(latest()), error)) return false;

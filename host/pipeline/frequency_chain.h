@@ -38,6 +38,9 @@ struct ForwardCache {
   };
   Key key;
   OwnedSet spectrum;  // empty until a run keeps one
+  // The kept transform weighed by a run's gain: allocated by the first run that weighs
+  // it and overwritten by each later one, which then faults no fresh pages for it.
+  OwnedSet weighed;
 };
 
 struct ChainSettings {
