@@ -133,8 +133,9 @@ struct TiffPage {
            bitsPerSample == o.bitsPerSample && sampleFormat == o.sampleFormat && photometric == o.photometric;
   }
   std::string Describe() const {
-    return PhotometricName(photometric) + " with " + std::to_string(samplesPerPixel) + " samples of " +
-           std::to_string(bitsPerSample) + " bits (" + SampleFormatName(sampleFormat) + ")";
+    return PhotometricName(photometric) + " with " + std::to_string(samplesPerPixel) +
+           (samplesPerPixel == 1 ? " sample of " : " samples of ") + std::to_string(bitsPerSample) + " bits (" +
+           SampleFormatName(sampleFormat) + ")";
   }
 };
 

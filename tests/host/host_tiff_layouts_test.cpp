@@ -153,7 +153,7 @@ TEST(HostTiffLayouts, AnUnreadableLayoutIsNamed) {
         "' && convert -size 8x8 xc:gray -define quantum:format=floating-point -depth 16 -compress zip in.tif");
   const HostRun run = RunVexlar({"run", folder.Path("in.tif"), "-o", folder.Path("out.tif")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("unsupported TIFF layout (min-is-black with 1 samples of 16 bits (floating-point)"),
+  EXPECT_NE(run.output.find("unsupported TIFF layout (min-is-black with 1 sample of 16 bits (floating-point)"),
             std::string::npos)
       << run.output;
 }
