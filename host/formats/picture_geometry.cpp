@@ -7,6 +7,7 @@
 #include <set>
 
 #include "formats/picture_formats.h"
+#include "formats/tiff_samples.h"
 
 namespace cli {
 namespace {
@@ -277,6 +278,41 @@ GeometryAnswer PngGeometry(const HeaderSource& source, PictureGeometry* geometry
   return GeometryAnswer::Read;
 }
 
+namespace {
+
+// The colour samples of a photometric interpretation: three for RGB, YCbCr, the CIE Lab
+// kinds and LogLuv, four for CMYK, one for the rest.
+uint64_t TiffColourSamples(uint64_t photometric) {
+  switch (photometric) {
+    case 2:
+    case 6:
+    case 8:
+    case 9:
+    case 10:
+    case 32845: return 3;
+    case 5: return 4;
+    default: return 1;
+  }
+}
+
+// The largest raster the reader can make of a page with these tags: grey stays grey only
+// on the reader's own path (min-is-black or -white, or LogL, in whole samples it decodes,
+// with at most an alpha beside); anything else may come through libtiff's RGBA
+// interface, or a palette's expansion, as RGB. Signed, 32-bit, float and Log samples
+// become 32-bit floats, and a palette's entries may need 16 bits.
+void TiffRasterBound(uint64_t photometric, uint64_t samples, uint64_t bits, uint64_t sampleFormat, uint64_t compression,
+                     bool extrasTagged, PictureGeometry* geometry) {
+  const bool logLuminance = photometric == 32844 || photometric == 32845;
+  const bool wholeSamples = TiffSamplesDecodedNatively(sampleFormat, bits);
+  const bool grey = photometric == 0 || photometric == 1 || photometric == 32844;
+  geometry->colour = samples >= 3 || compression == 6 || !(grey && wholeSamples && samples <= 2);
+  geometry->alpha = samples > TiffColourSamples(photometric) || extrasTagged;
+  const bool small = sampleFormat == 1 && bits <= 16 && !logLuminance;
+  geometry->sampleBytes = !small ? 4 : bits > 8 || photometric == 3 ? 2 : 1;
+}
+
+}  // namespace
+
 GeometryAnswer TiffGeometry(const HeaderSource& source, PictureGeometry* geometry, std::string* why) {
   if (!StartsWith(source, "II", 2) && !StartsWith(source, "MM", 2)) return GeometryAnswer::Unknown;
   TiffReader tiff(source);
@@ -320,9 +356,10 @@ GeometryAnswer TiffGeometry(const HeaderSource& source, PictureGeometry* geometr
   geometry->width = static_cast<int64_t>(width > INT32_MAX ? INT32_MAX : width);
   geometry->height = static_cast<int64_t>(height > INT32_MAX ? INT32_MAX : height);
   geometry->depth = pages;
-  geometry->colour = photometric == 2 || samples >= 3;
-  geometry->alpha = samples == 2 || samples >= 4;
-  geometry->sampleBytes = bits > 16 ? 4 : bits > 8 ? 2 : 1;
+  uint64_t sampleFormat = 1, extras = 0;
+  tiff.Value(first, entries, 339, &sampleFormat);
+  const bool extrasTagged = tiff.Value(first, entries, 338, &extras);
+  TiffRasterBound(photometric, samples, bits, sampleFormat, compression, extrasTagged, geometry);
   geometry->fileBytes = source.Size();
   return GeometryAnswer::Read;
 }

@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "formats/interleaved_rows.h"
+#include "formats/tiff_samples.h"
 
 namespace cli {
 namespace {
@@ -184,16 +185,6 @@ struct Plan {
   std::vector<float> map[3];  // the palette's red, green, blue, in the raster's type
 };
 
-bool NativeSamples(const TiffPage& page) {
-  const int bits = page.bitsPerSample;
-  switch (page.sampleFormat) {
-    case SAMPLEFORMAT_UINT: return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 32;
-    case SAMPLEFORMAT_INT: return bits == 8 || bits == 16 || bits == 32;
-    case SAMPLEFORMAT_IEEEFP: return bits == 32 || bits == 64;
-    default: return false;
-  }
-}
-
 // The palette in the raster's type: 8 bits when every entry is a multiple of 257 (as an
 // 8-bit palette is stored), else 16; grey when every entry has equal red, green and blue.
 bool ReadPalette(TIFF* tiff, const TiffPage& page, Plan* plan, Raster* raster) {
@@ -233,7 +224,7 @@ bool PlanRaster(TIFF* tiff, const TiffPage& page, Plan* plan, Raster* raster, st
   const int extra = page.samplesPerPixel - plan->colourSamples;
   const bool shaped =
       (greyish || rgbish || p == PHOTOMETRIC_PALETTE) && (extra == 0 || (extra == 1 && p != PHOTOMETRIC_PALETTE));
-  if (shaped && NativeSamples(page)) {
+  if (shaped && TiffSamplesDecodedNatively(page.sampleFormat, page.bitsPerSample)) {
     plan->route = Route::Samples;
     plan->invert = p == PHOTOMETRIC_MINISWHITE;
     plan->xyz = p == PHOTOMETRIC_LOGLUV;

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/picture_geometry.h"
+#include "formats/tiff_io.h"
 #include "host_fixtures.h"
 #include "host_process.h"
+#include "support/temp_files.h"
 
 #if !defined(_WIN32)
 namespace host_test {
@@ -29,6 +32,28 @@ HostRun Shell(const std::string& command) {
   const HostRun run = RunShell(command);
   EXPECT_EQ(run.status, 0) << command << "\n" << run.output;
   return run;
+}
+
+// The header check sizes the job's memory before the file is decoded: the raster the
+// reader makes may be smaller than the header said, never larger.
+void ExpectHeaderBoundsRaster(const std::string& path, const std::string& label) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  const cli::MemorySource source(bytes.data(), bytes.size());
+  cli::PictureGeometry header;
+  std::string error;
+  ASSERT_TRUE(cli::CheckPictureGeometry(
+      source,
+      [&](const cli::PictureGeometry& geometry, std::string*) {
+        header = geometry;
+        return true;
+      },
+      &error))
+      << label << ": " << error;
+  cli::Raster raster;
+  ASSERT_TRUE(cli::ReadTiff(bytes, &raster, &error)) << label << ": " << error;
+  const int sampleBytes = raster.type == cli::SampleType::U8 ? 1 : raster.type == cli::SampleType::U16 ? 2 : 4;
+  EXPECT_LE(raster.PlaneCount(), header.Planes()) << label;
+  EXPECT_LE(sampleBytes, header.sampleBytes) << label;
 }
 
 struct LayoutCase {
@@ -94,6 +119,7 @@ TEST(HostTiffLayouts, VariantsOfOtherToolsComeBackAsTheToolsDecodeThem) {
     std::string make = c.make;
     for (size_t at = make.find("PY"); at != std::string::npos; at = make.find("PY")) make.replace(at, 2, python);
     Shell(cd + "rm -f in.tif out.tif && " + make);
+    ExpectHeaderBoundsRaster(folder.Path("in.tif"), c.label);
     const HostRun run = RunVexlar({"run", folder.Path("in.tif"), "-o", folder.Path("out.tif")});
     ASSERT_EQ(run.status, 0) << c.label << "\n" << run.output;
     if (c.note[0] != '\0') EXPECT_NE(run.output.find(c.note), std::string::npos) << c.label << "\n" << run.output;
