@@ -131,10 +131,41 @@ VX_INLINE void FhtStagePair(float* block, int h, const float* twiddles) {
   }
 }
 
-// The stages in pairs, halving the sweeps over the scratch; an odd last stage alone.
+// Stages 1, 2 and 4 on one block of 8 rows in registers: no twiddles but one.
+template <typename V>
+VX_INLINE void FhtFirstThreeStages(float* block, const float* twiddles) {
+  const int at[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  const Twiddle<V> w(twiddles + 2 * 4);  // stage 4, j = 1
+  for (int l = 0; l < kLines; l += kLanes<V>) {
+    V r[8];
+    LoadRows(block, at, l, r);
+    Plain(r[0], r[1]);
+    Plain(r[2], r[3]);
+    Plain(r[4], r[5]);
+    Plain(r[6], r[7]);
+    Plain(r[0], r[2]);
+    Plain(r[1], r[3]);
+    Plain(r[4], r[6]);
+    Plain(r[5], r[7]);
+    Plain(r[0], r[4]);
+    Plain(r[2], r[6]);
+    Twiddled(r[1], r[5], r[3], r[7], w);
+    StoreRows(block, at, l, r);
+  }
+}
+
+// The stages in pairs, halving the sweeps over the scratch. An odd number of stages
+// starts with three in one sweep, so that no stage takes a sweep of its own, but for
+// lines of two.
 template <typename V>
 VX_INLINE void FhtScratch(float* rows, int length, const float* twiddles) {
+  int stages = 0;
+  while ((1 << stages) < length) ++stages;
   int half = 1;
+  if (stages >= 3 && stages % 2 == 1) {
+    for (int pos = 0; pos < length; pos += 8) FhtFirstThreeStages<V>(rows + pos * kRow, twiddles);
+    half = 8;
+  }
   for (; 4 * half <= length; half *= 4)
     for (int pos = 0; pos < length; pos += 4 * half) FhtStagePair<V>(rows + pos * kRow, half, twiddles);
   if (half < length)
