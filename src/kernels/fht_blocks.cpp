@@ -154,15 +154,17 @@ VX_INLINE void FhtFirstThreeStages(float* block, const float* twiddles) {
   }
 }
 
-// The stages in pairs, halving the sweeps over the scratch. An odd number of stages
-// starts with three in one sweep, so that no stage takes a sweep of its own, but for
-// lines of two.
+// Rows of a group whose early stages run together: 16 KB, which stays in L1 while they do.
+constexpr int kLocalRows = 128;
+
+// Stages `half` ... length / 2 over `length` rows, in pairs, halving the sweeps; an odd
+// number of stages from stage 1 starts with three in one sweep, so that no stage takes a
+// sweep of its own, but for lines of two. Stages from further on may leave the last alone.
 template <typename V>
-VX_INLINE void FhtScratch(float* rows, int length, const float* twiddles) {
+VX_INLINE void FhtStagesFrom(float* rows, int length, int half, const float* twiddles) {
   int stages = 0;
-  while ((1 << stages) < length) ++stages;
-  int half = 1;
-  if (stages >= 3 && stages % 2 == 1) {
+  while ((half << stages) < length) ++stages;
+  if (half == 1 && stages >= 3 && stages % 2 == 1) {
     for (int pos = 0; pos < length; pos += 8) FhtFirstThreeStages<V>(rows + pos * kRow, twiddles);
     half = 8;
   }
@@ -170,6 +172,17 @@ VX_INLINE void FhtScratch(float* rows, int length, const float* twiddles) {
     for (int pos = 0; pos < length; pos += 4 * half) FhtStagePair<V>(rows + pos * kRow, half, twiddles);
   if (half < length)
     for (int pos = 0; pos < length; pos += 2 * half) FhtStage<V>(rows + pos * kRow, half, twiddles);
+}
+
+// The stages on one block of lines. The stages within groups of kLocalRows rows run on
+// one group after another, while it is in L1, instead of each sweeping the whole
+// scratch from L2; the later stages then sweep it. Every butterfly still gets the
+// values the stage-by-stage order gives it.
+template <typename V>
+VX_INLINE void FhtScratch(float* rows, int length, const float* twiddles) {
+  const int local = length < kLocalRows ? length : kLocalRows;
+  for (int pos = 0; pos < length; pos += local) FhtStagesFrom<V>(rows + pos * kRow, local, 1, twiddles);
+  if (local < length) FhtStagesFrom<V>(rows, length, local, twiddles);
 }
 
 template <typename V>
