@@ -19,22 +19,19 @@ struct ComplexPass {
   static constexpr int kIm = LineBlocks<kWidth>::kBlockLines;  // offset of the imaginary parts in a row
   using BlockRows = StoredRows<LineBlocks<kWidth>::kBlockLines>;
 
-  // Elements x ... x+3 of four lines (re[q], im[q] for line c + q) into scratch rows
-  // rev(x) ... rev(x+3), lanes c ... c+3, with 4 x 4 transposes.
-  static VX_INLINE void StoreFourByFour(Vec4 re[4], Vec4 im[4], int x, int c, const BitReversal& reversal,
-                                        float* scratch) {
+  // Four elements of four lines (re[q], im[q] for line c + q) into lanes c ... c+3 of
+  // the scratch rows `to`, with 4 x 4 transposes.
+  static VX_INLINE void StoreFourByFour(Vec4 re[4], Vec4 im[4], int c, float* const to[4]) {
     Transpose4(re[0], re[1], re[2], re[3]);
     Transpose4(im[0], im[1], im[2], im[3]);
     for (int p = 0; p < 4; ++p) {
-      float* row = scratch + static_cast<size_t>(reversal(x + p)) * kRow;
-      StoreVec(row + c, re[p]);
-      StoreVec(row + kIm + c, im[p]);
+      StoreVec(to[p] + c, re[p]);
+      StoreVec(to[p] + kIm + c, im[p]);
     }
   }
 
   template <typename Stored>
-  static VX_INLINE void PackEightByFour(const BlockRows& rows, int x, int c, const BitReversal& reversal,
-                                        float* scratch) {
+  static VX_INLINE void PackEightByFour(const BlockRows& rows, int x, int c, float* const to[8]) {
     Vec4 re[2][4], im[2][4];
     for (int q = 0; q < 4; ++q) {
       if (rows.count[c + q] == 0) {
@@ -51,8 +48,8 @@ struct ComplexPass {
         im[0][q] = im[1][q] = Vec4{};
       }
     }
-    StoreFourByFour(re[0], im[0], x, c, reversal, scratch);
-    StoreFourByFour(re[1], im[1], x + 4, c, reversal, scratch);
+    StoreFourByFour(re[0], im[0], c, to);
+    StoreFourByFour(re[1], im[1], c, to + 4);
   }
 
   template <typename Stored>

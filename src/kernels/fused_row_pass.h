@@ -6,8 +6,8 @@
 //   struct Pass {
 //     static constexpr int kWidth;  // floats per element: 1 real, 2 complex
 //     // Samples x ... x+7 of lines c ... c+3, which WholeEightOfFour accepted, into
-//     // scratch rows rev(x) ... rev(x+7), lanes c ... c+3.
-//     template <typename Stored> static void PackEightByFour(rows, x, c, reversal, scratch);
+//     // lanes c ... c+3 of the scratch rows `to` (rows rev(x) ... rev(x+7)).
+//     template <typename Stored> static void PackEightByFour(rows, x, c, to);
 //     // Element x of line c (zero beyond the stored ones) into lane c of scratch row `row`.
 //     template <typename Stored> static void PackOne(rows, c, x, row);
 //     static void Transform(float* scratch, int length, const float* twiddles);
@@ -51,18 +51,22 @@ struct FusedRowPass {
   static int RowCount(const int16_t sizes[3]) { return sizes[1] * sizes[2]; }
 
   // A block's stored rows into the scratch, element x of line c at row rev(x), lane c.
+  // The scratch rows of eight elements are found once for all the block's lines.
   template <typename Stored>
   static void PackBlock(const BlockRows& rows, int length, float* scratch) {
     const BitReversal reversal(length);
-    for (int x = 0; x < length; x += 8)
+    for (int x = 0; x < length; x += 8) {
+      float* to[8];
+      for (int p = 0; p < 8; ++p)
+        to[p] = scratch + static_cast<size_t>(x + p < length ? reversal(x + p) : 0) * Blocks::kRowFloats;
       for (int c = 0; c < kLines; c += 4) {
         if (WholeEightOfFour(rows, c, x, length)) {
-          Pass::template PackEightByFour<Stored>(rows, x, c, reversal, scratch);
+          Pass::template PackEightByFour<Stored>(rows, x, c, to);
           continue;
         }
         for (int p = x; p < x + 8 && p < length; ++p)
-          for (int q = c; q < c + 4; ++q)
-            Pass::template PackOne<Stored>(rows, q, p, scratch + static_cast<size_t>(reversal(p)) * Blocks::kRowFloats);
+          for (int q = c; q < c + 4; ++q) Pass::template PackOne<Stored>(rows, q, p, to[p - x]);
       }
+    }
   }
 };

@@ -179,7 +179,7 @@ void MirroredBlocks(float* t, const Volume& v, int x0, int y, const float* twidd
 
 }  // namespace
 
-bool HartleyLastAxisFits(const int16_t sizes[3]) { return sizes[0] >= 2 * kLines && sizes[1] >= 2 && sizes[2] >= 2; }
+bool HartleyLastAxisFits(const int16_t sizes[3]) { return sizes[0] >= 2 * kLines && sizes[1] >= 1 && sizes[2] >= 2; }
 
 // Four blocks and lane 0 of each.
 size_t HartleyLastAxisScratchFloats(const int16_t sizes[3]) { return 4 * static_cast<size_t>(sizes[2]) * (kRow + 1); }

@@ -13,8 +13,7 @@ struct HartleyPass {
 
   // Loaded along the lines and turned with 4 x 4 transposes.
   template <typename Stored>
-  static VX_INLINE void PackEightByFour(const BlockRows& rows, int x, int c, const BitReversal& reversal,
-                                        float* scratch) {
+  static VX_INLINE void PackEightByFour(const BlockRows& rows, int x, int c, float* const to[8]) {
     Vec4 lo[4], hi[4];
 #pragma GCC unroll 4
     for (int q = 0; q < 4; ++q) LoadEightOfLine<Stored>(rows, c + q, x, lo[q], hi[q]);
@@ -22,8 +21,8 @@ struct HartleyPass {
     Transpose4(hi[0], hi[1], hi[2], hi[3]);
 #pragma GCC unroll 4
     for (int p = 0; p < 4; ++p) {
-      StoreVec(scratch + static_cast<size_t>(reversal(x + p)) * kRow + c, lo[p]);
-      StoreVec(scratch + static_cast<size_t>(reversal(x + 4 + p)) * kRow + c, hi[p]);
+      StoreVec(to[p] + c, lo[p]);
+      StoreVec(to[4 + p] + c, hi[p]);
     }
   }
 

@@ -64,26 +64,34 @@ bool WorkIsOutput(int16_t outputType, int workElementBytes) {
   return size > 0 && size <= workElementBytes;
 }
 
-// The working array that the FFT's float layers whose output is not their working array
-// share, taken one layer at a time: a call allocates one such array instead of one a
-// layer, so that less fresh memory is faulted in on every call.
+// The working array that the float layers of the FFT and the Hartley transform whose
+// output is not their working array share, taken one layer at a time: a call allocates
+// one such array instead of one a layer, so that less fresh memory is faulted in on
+// every call.
 float* SharedWork(InverseRun& run) {
   const size_t bytes = static_cast<size_t>(run.geometry.elementCount) * sizeof(float);
   if (run.sharedWork == nullptr) run.sharedWork = static_cast<float*>(AllocListAlloc(run.count(), run.blocks(), bytes));
   return run.sharedWork;
 }
 
+// How a member comes by its working array: its own; the shared one unless its output is
+// as wide as a working element (then its own, which becomes the output); or the shared
+// one, which becomes its output too when the output element fits (the last of the
+// layers that go one by one, as nothing is transformed in it after them).
+enum class WorkSharing { kOwn, kShared, kSharedAsOutput };
+
 // Member m's working array of `workBytes` per element (none for 0), its output array
-// (the working array when the output element fits; with `shareWork`, only when it is as
-// wide, and the others take the shared one) and, when `scratchFloats` is not 0, its
-// scratch.
-bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, bool shareWork, size_t scratchFloats) {
-  const bool workIsOutput = workBytes > 0 && (shareWork ? ElementSize(set.targetTypes[m]) == workBytes
+// (the working array when the output element fits, as `sharing` allows) and, when
+// `scratchFloats` is not 0, its scratch.
+bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, WorkSharing sharing, size_t scratchFloats) {
+  const bool workIsOutput =
+      workBytes > 0 && (sharing == WorkSharing::kShared ? ElementSize(set.targetTypes[m]) == workBytes
                                                         : WorkIsOutput(set.targetTypes[m], workBytes));
+  const bool shared = sharing == WorkSharing::kSharedAsOutput || (sharing == WorkSharing::kShared && !workIsOutput);
   set.work[m] = nullptr;
   if (workBytes > 0) {
     const size_t workTotal = static_cast<size_t>(run.geometry.elementCount) * workBytes;
-    void* work = shareWork && !workIsOutput ? SharedWork(run) : AllocListAlloc(run.count(), run.blocks(), workTotal);
+    void* work = shared ? SharedWork(run) : AllocListAlloc(run.count(), run.blocks(), workTotal);
     if (work == nullptr) return false;
     set.work[m] = static_cast<float*>(work);
   }
@@ -98,6 +106,13 @@ bool AllocateArrays(InverseRun& run, LayerSet& set, int m, int workBytes, bool s
     set.scratch[m] = static_cast<float*>(AllocListAlloc(run.count(), run.blocks(), scratchFloats * sizeof(float)));
     if (set.scratch[m] == nullptr) return false;
   }
+  return true;
+}
+
+// Whether no slot after i holds coefficients.
+bool LastLayer(const FrequencyRecord& record, int i) {
+  for (int j = i + 1; j < VX_LAYER_SLOTS; ++j)
+    if (record.coefs[j] != nullptr) return false;
   return true;
 }
 
@@ -126,7 +141,10 @@ bool AddLayer(InverseRun& run, const FrequencyRecord& record, int i) {
   if (packed || folded) scratchFloats = static_cast<size_t>(g.planeCount) * 2;
   // The block DCT stores each row of blocks as it finishes: it needs no working array.
   const int workBytes = run.kind == FREQUENCY_BLOCK_DCT ? 0 : complexSet && !folded ? 8 : 4;
-  return AllocateArrays(run, set, m, workBytes, packed || folded, scratchFloats);
+  WorkSharing sharing = packed || folded ? WorkSharing::kShared : WorkSharing::kOwn;
+  if (run.kind == FREQUENCY_HARTLEY)
+    sharing = LastLayer(record, i) ? WorkSharing::kSharedAsOutput : WorkSharing::kShared;
+  return AllocateArrays(run, set, m, workBytes, sharing, scratchFloats);
 }
 
 bool GatherLayers(InverseRun& run, const FrequencyRecord& record, LatticeRecord& lattice) {
@@ -185,13 +203,18 @@ bool RunBlockDct(InverseRun& run) {
   return InverseBlockDct(set.sources, set.targets, set.targetTypes, g, set.count);
 }
 
+// The layers one by one, as they share their working array: each layer's output is
+// stored from it, still in cache when the grid is small, before the next layer is
+// transformed into it; the last layer's output may be the shared array itself.
 bool RunFht(InverseRun& run) {
   const TransformGeometry& g = run.geometry;
+  const TransformGeometry stored = StoredGrid(g);
   LayerSet& set = run.real;
-  if (set.count == 0) return true;
-  if (!HartleyTransform(set.sources, set.sourceTypes, set.work, StoredGrid(g), set.count)) return false;
-  StoreFloatLayers(set.work, set.targets, g.sizes, g.origSizes, set.targetTypes, set.count,
-                   static_cast<float>(g.elementCount));
+  for (int m = 0; m < set.count; ++m) {
+    if (!HartleyTransform(&set.sources[m], &set.sourceTypes[m], &set.work[m], stored, 1)) return false;
+    StoreFloatLayers(&set.work[m], &set.targets[m], g.sizes, g.origSizes, &set.targetTypes[m], 1,
+                     static_cast<float>(g.elementCount));
+  }
   return true;
 }
 
@@ -211,9 +234,11 @@ bool FinishLayers(InverseRun& run, LayerSet& set, int which, LatticeRecord& latt
     void* output = set.targets[m];
     if (output == set.work[m]) {
       const int size = ElementSize(set.targetTypes[m]);
+      const bool shared = output == run.sharedWork;
       output = AllocListResize(run.count(), run.blocks(), output, static_cast<size_t>(run.origElementCount) * size);
       if (output == nullptr) return false;
       set.targets[m] = output;
+      if (shared) run.sharedWork = nullptr;  // now the layer's output, no longer released
     } else if (set.work[m] != run.sharedWork) {
       AllocListRelease(run.count(), run.blocks(), set.work[m]);
     }

@@ -301,14 +301,19 @@ bool InverseBlockDct(SourceLayerArrays coefficients, void* const targets[], cons
 
 namespace {
 
-// Axis 3 of a volume and the 3-D fix-up: in one pass where the grid and its scratch allow.
-void LastAxisAndFix3D(LayerArrays out, const TransformGeometry& g, const float* twiddles, int count) {
-  if (HartleyLastAxisFits(g.sizes)) {
-    const ScratchBuffer scratch(HartleyLastAxisScratchFloats(g.sizes));
-    if (scratch.get() != nullptr) return HartleyLastAxis(out, g.sizes, twiddles, count, scratch.get());
+// The last axis and the fix-up in one pass where the grid and its scratch allow: axis 3
+// of a volume with the 3-D fix-up, or axis 2 of a picture, seen as a volume of one row a
+// plane, with the 2-D fix-up.
+void LastAxisAndFix(LayerArrays out, const TransformGeometry& g, const float* twiddles, int count) {
+  const bool picture = g.dims == 2;
+  const int16_t sizes[3] = {g.sizes[0], picture ? int16_t{1} : g.sizes[1], picture ? g.sizes[1] : g.sizes[2]};
+  if (HartleyLastAxisFits(sizes)) {
+    const ScratchBuffer scratch(HartleyLastAxisScratchFloats(sizes));
+    if (scratch.get() != nullptr) return HartleyLastAxis(out, sizes, twiddles, count, scratch.get());
   }
-  FhtAxis(out, g.logSizes, twiddles, count, 3);
-  HartleyFix3D(out, g.sizes, count);
+  FhtAxis(out, g.logSizes, twiddles, count, g.dims);
+  if (picture) HartleyFix2D(out, g.sizes, count, 0);
+  else HartleyFix3D(out, g.sizes, count);
 }
 
 }  // namespace
@@ -331,8 +336,9 @@ bool HartleyTransform(SourceLayerArrays sources, const int16_t sourceTypes[], La
   if (firstAxis == 1 && !LoadBitReversed(sources, out, g.origSizes, g.sizes, g.logSizes, sourceTypes,
                                          floatCodes.codes, KernelDims(g), count, kReverseAllAxes, kLoadCopy))
     return false;
-  for (int k = firstAxis; k <= g.dims && k < 3; ++k) FhtAxis(out, g.logSizes, twiddles, count, k);
-  if (g.dims == 2) HartleyFix2D(out, g.sizes, count, 0);
-  if (g.dims == 3) LastAxisAndFix3D(out, g, twiddles, count);
+  // The axes before the last alone; a line needs no fix-up.
+  const int lastAlone = g.dims >= 2 ? g.dims - 1 : g.dims;
+  for (int k = firstAxis; k <= lastAlone; ++k) FhtAxis(out, g.logSizes, twiddles, count, k);
+  if (g.dims >= 2) LastAxisAndFix(out, g, twiddles, count);
   return true;
 }

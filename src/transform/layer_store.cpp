@@ -9,7 +9,15 @@
 #endif
 
 #include "frame/element_types.h"
+#include "kernels/kernel_paths.h"
 #include "vexlar/records.h"
+
+#if defined(__SSE2__) && VX_HAVE_AVX2_PATH
+#include <immintrin.h>
+#define VX_STORE_AVX2 1
+#else
+#define VX_STORE_AVX2 0
+#endif
 
 namespace {
 
@@ -138,11 +146,54 @@ int64_t StoreFloatFours(const Row& row) {
 }
 #endif
 
+#if VX_STORE_AVX2
+// What StoreEights does, sixteen elements at a time with AVX2 on the kernels' AVX2 path,
+// for rows of adjacent values: the same operations on every element, so the same results
+// and the same read-before-write order. The packs work within 128-bit halves, and the
+// permutes put the halves' results back in order.
+template <typename T>
+VX_TARGET_AVX2 int64_t StoreSixteens(const Row& row) {
+  auto* out = static_cast<unsigned char*>(row.out);
+  const __m256 low = _mm256_set1_ps(IntegerRange<T>::low), high = _mm256_set1_ps(IntegerRange<T>::high);
+  const __m256 reciprocal = _mm256_set1_ps(row.reciprocal), scale = _mm256_set1_ps(row.scale);
+  int64_t i = 0;
+  for (; i + 16 <= row.length; i += 16) {
+    __m256i whole[2];
+    for (int h = 0; h < 2; ++h) {
+      __m256 q = _mm256_loadu_ps(row.in + i + 8 * h);
+      q = row.reciprocal != 0.0f ? _mm256_mul_ps(q, reciprocal) : _mm256_div_ps(q, scale);
+      q = _mm256_and_ps(q, _mm256_cmp_ps(q, q, _CMP_ORD_Q));
+      whole[h] = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(q, low), high));
+    }
+    const __m256i shorts = _mm256_permute4x64_epi64(_mm256_packs_epi32(whole[0], whole[1]), 0xD8);
+    if constexpr (sizeof(T) == 2) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), shorts);
+    } else {
+      const __m256i bytes =
+          std::is_signed_v<T> ? _mm256_packs_epi16(shorts, shorts) : _mm256_packus_epi16(shorts, shorts);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)));
+    }
+  }
+  return i;
+}
+#endif
+
 template <typename T>
 void StoreIntegerRow(const Row& row) {
   int64_t i = 0;
+#if VX_STORE_AVX2
+  if constexpr (sizeof(T) <= 2)
+    if (row.stride == 1 && ChosenKernelPath() == KernelPath::kVec8) i = StoreSixteens<T>(row);
+#endif
 #if defined(__SSE2__)
-  if constexpr (sizeof(T) <= 2) i = StoreEights<T>(row);
+  if constexpr (sizeof(T) <= 2) {
+    Row rest = row;
+    rest.in += i * row.stride;
+    rest.out = static_cast<unsigned char*>(row.out) + i * static_cast<int64_t>(sizeof(T));
+    rest.length -= i;
+    i += StoreEights<T>(rest);
+  }
 #endif
   for (; i < row.length; ++i) StoreElement(row.out, i, Saturate<T>(row.At(i)));
 }

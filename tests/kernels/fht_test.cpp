@@ -131,6 +131,30 @@ TEST(HartleyLastAxis, EqualsTheLastAxisThenTheFixUp) {
   EXPECT_FALSE(HartleyLastAxisFits(narrow));
 }
 
+// A picture passes as a volume of one row a plane and gives, bit for bit, the stages along
+// its axis 2 followed by the 2-D fix-up: one block of columns and several, long columns.
+TEST(HartleyLastAxis, OfAPictureEqualsItsAxis2ThenThe2DFixUp) {
+  for (const StoredSizes c : {StoredSizes{{64, 2, 1}}, StoredSizes{{64, 16, 1}}, StoredSizes{{256, 512, 1}}}) {
+    SCOPED_TRACE(ShapeText(c.stored));
+    const TransformGeometry g = GeometryOf(c);
+    const int16_t asVolume[3] = {g.sizes[0], 1, g.sizes[1]};
+    ASSERT_TRUE(HartleyLastAxisFits(asVolume));
+    ScopedAllocList list;
+    const float* table = MakeTwiddleTable(g.logSizes, 1.0f, &list.count, list.blocks);
+    ASSERT_NE(table, nullptr);
+    Buffers fused(2, g.elementCount), separate(2, g.elementCount);
+    for (int k = 0; k < 2; ++k) {
+      fused.Set(k, RandomFloats(g.elementCount, 80 + k));
+      separate.Set(k, fused.data[k]);
+    }
+    std::vector<float> scratch(HartleyLastAxisScratchFloats(asVolume));
+    HartleyLastAxis(fused, asVolume, table, 2, scratch.data());
+    FhtAxis(separate, g.logSizes, table, 2, 2);
+    HartleyFix2D(separate, g.sizes, 2, 0);
+    EXPECT_EQ(fused.data, separate.data);
+  }
+}
+
 TEST(HartleyFix2D, PlaneWithAnAxisOfTwoIsLeftAlone) {
   for (int plane = 0; plane < 3; ++plane) {
     const int16_t sizes[3] = {2, 8, 2};
