@@ -15,7 +15,6 @@ struct ComplexSample {
 
 struct ComplexPass {
   static constexpr int kWidth = 2;
-  static constexpr int kRow = LineBlocks<kWidth>::kRowFloats;
   static constexpr int kIm = LineBlocks<kWidth>::kBlockLines;  // offset of the imaginary parts in a row
   using BlockRows = StoredRows<LineBlocks<kWidth>::kBlockLines>;
 

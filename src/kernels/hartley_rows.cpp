@@ -8,7 +8,6 @@ namespace {
 
 struct HartleyPass {
   static constexpr int kWidth = 1;
-  static constexpr int kRow = LineBlocks<kWidth>::kRowFloats;
   using BlockRows = StoredRows<LineBlocks<kWidth>::kBlockLines>;
 
   // Loaded along the lines and turned with 4 x 4 transposes.
