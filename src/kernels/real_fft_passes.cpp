@@ -124,19 +124,19 @@ void SplitInverse(float* rows, int half, const float* w, const float* planeValue
 
 using BlockRows = StoredRows<kLines>;
 
-// Pair m = (x[2m], x[2m+1]) of every line into scratch row rev(m), one element at a time.
+// Pair m = (x[2m], x[2m+1]) of line c into lane c of its scratch row `row`.
 template <typename Stored>
-void PackPair(const BlockRows& rows, int m, int c, const BitReversal& reversal, float* scratch) {
-  float* row = scratch + static_cast<size_t>(reversal(m)) * kRow;
+void PackPair(const BlockRows& rows, int m, int c, float* row) {
   row[c] = SampleOf<Stored, kLines>(rows, c, 2 * m);
   row[kIm + c] = SampleOf<Stored, kLines>(rows, c, 2 * m + 1);
 }
 
 // Pairs m ... m+3 of lines c ... c+3, when the eight samples of each load as a group:
-// loaded along the lines and turned with 4 x 4 transposes.
+// loaded along the lines and turned with 4 x 4 transposes, into the scratch rows `to`.
 template <typename Stored>
-VX_INLINE void PackFourByFour(const BlockRows& rows, int m, int c, const BitReversal& reversal, float* scratch) {
+VX_INLINE void PackFourByFour(const BlockRows& rows, int m, int c, float* const (&to)[4]) {
   Vec4 re[4], im[4];
+#pragma GCC unroll 4
   for (int q = 0; q < 4; ++q) {
     Vec4 lo, hi;
     LoadEightOfLine<Stored>(rows, c + q, 2 * m, lo, hi);
@@ -145,27 +145,31 @@ VX_INLINE void PackFourByFour(const BlockRows& rows, int m, int c, const BitReve
   }
   Transpose4(re[0], re[1], re[2], re[3]);
   Transpose4(im[0], im[1], im[2], im[3]);
+#pragma GCC unroll 4
   for (int p = 0; p < 4; ++p) {
-    float* row = scratch + static_cast<size_t>(reversal(m + p)) * kRow;
-    StoreVec(row + c, re[p]);
-    StoreVec(row + kIm + c, im[p]);
+    StoreVec(to[p] + c, re[p]);
+    StoreVec(to[p] + kIm + c, im[p]);
   }
 }
 
 // A block's stored rows packed two samples per complex value into the scratch,
-// bit-reversed along the lines (LoadRealPacked's mapping within each row).
+// bit-reversed along the lines (LoadRealPacked's mapping within each row). The scratch
+// rows of four pairs are found once for all the block's lines, not once per four lines.
 template <typename Stored>
 void PackBlock(const BlockRows& rows, int half, float* scratch) {
   const BitReversal reversal(half);
-  for (int m = 0; m < half; m += 4)
+  for (int m = 0; m < half; m += 4) {
+    float* to[4];
+    for (int p = 0; p < 4; ++p) to[p] = scratch + static_cast<size_t>(m + p < half ? reversal(m + p) : 0) * kRow;
     for (int c = 0; c < kLines; c += 4) {
       if (WholeEightOfFour(rows, c, 2 * m, 2 * half)) {
-        PackFourByFour<Stored>(rows, m, c, reversal, scratch);
+        PackFourByFour<Stored>(rows, m, c, to);
         continue;
       }
       for (int p = m; p < m + 4 && p < half; ++p)
-        for (int q = c; q < c + 4; ++q) PackPair<Stored>(rows, p, q, reversal, scratch);
+        for (int q = c; q < c + 4; ++q) PackPair<Stored>(rows, p, q, to[p - m]);
     }
+  }
 }
 
 template <typename Stored>
