@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The host's spectrum pictures and PNG save beside the same jobs in Python, on one
 # 2048 x 2048 colour picture: ours from the step times of `vexlar run -v`, the peers timed
-# in process (numpy_spectrum.py, pillow_png.py), both pinned to one core, interleaved,
+# in process (numpy_magnitude_picture.py, pillow_png.py), both pinned to one core, interleaved,
 # the fastest of several runs of each.
 #   bench/python_peers_bench.sh [BUILD_DIR] [RUNS] [CORE]   (default build/native 5 2)
 # The spectrum job: the forward transform and the picture of its log magnitudes on the
@@ -34,7 +34,7 @@ ours_spectrum=() peer_spectrum=() ours_png=() peer_png=()
 for _ in $(seq "$runs"); do
   ours_spectrum+=("$(pinned "$vexlar" run "$work/in.bmp" -o "$work/out.bmp" --input-spectrum "$work/ours.bmp" -v |
     step "forward spectrum")")
-  peer_spectrum+=("$(pinned "$python" "$here/numpy_spectrum.py" "$work/in.bmp" "$work/numpy.bmp" 1)")
+  peer_spectrum+=("$(pinned "$python" "$here/numpy_magnitude_picture.py" "$work/in.bmp" "$work/numpy.bmp" 1)")
   ours_png+=("$(pinned "$vexlar" run "$work/in.bmp" -o "$work/ours.png" -t fht -v | step save)")
   peer_png+=("$(pinned "$python" "$here/pillow_png.py" "$work/in.bmp" "$work/pillow.png" 1)")
 done

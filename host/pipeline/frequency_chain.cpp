@@ -10,7 +10,7 @@
 #include "library/host_sets.h"
 #include "library/transform_sizes.h"
 #include "pipeline/memory_budget.h"
-#include "pipeline/spectrum_mask.h"
+#include "pipeline/painted_mask.h"
 #include "spectrum/magnitude_data.h"
 
 namespace cli {

@@ -20,7 +20,7 @@
 #include "spectrum/magnitude_picture.h"
 #include "spectrum/magnitude_scale.h"
 #include "spectrum/peak_finder.h"
-#include "spectrum/spectrum_parts.h"
+#include "spectrum/coefficient_view.h"
 
 namespace cli {
 

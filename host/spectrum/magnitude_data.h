@@ -9,7 +9,7 @@
 #include <string>
 
 #include "library/library_session.h"
-#include "spectrum/spectrum_parts.h"
+#include "spectrum/coefficient_view.h"
 #include "vexlar/records.h"
 
 namespace cli {

@@ -12,7 +12,7 @@
 #include "formats/picture.h"
 #include "library/library_session.h"
 #include "spectrum/magnitude_scale.h"
-#include "spectrum/spectrum_parts.h"
+#include "spectrum/coefficient_view.h"
 #include "vexlar/records.h"
 
 namespace cli {

@@ -184,7 +184,7 @@ TEST(HostSpectrumParts, EveryPartAgreesWithNumpysSpectrum) {
                                      "1", "--spectrum-data", folder.Path("data.nrrd"), "--spectrum-part", part});
       ASSERT_EQ(run.status, 0) << run.output;
       const HostRun check =
-          RunShell(Python() + " " + ShellQuoted(BesideTests("spectrum_parts_reference.py")) + " " +
+          RunShell(Python() + " " + ShellQuoted(BesideTests("coefficient_view_reference.py")) + " " +
                    ShellQuoted(folder.Path("in.bmp")) + " " + ShellQuoted(folder.Path("data.nrrd")) + " " + part);
       EXPECT_EQ(check.status, 0) << kind << " " << part << ": " << check.output;
     }

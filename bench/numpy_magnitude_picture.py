@@ -2,7 +2,7 @@
 channel (numpy's fastest transform for real data), log(1 + |X|) of the half spectrum, the
 other half from the conjugate symmetry, zero frequency in the centre, 0 ... largest
 mapped to 0 ... 255 and rounded into bytes, saved as a BMP by Pillow.
-    numpy_spectrum.py IN OUT.bmp RUNS    prints the fastest run in ms"""
+    numpy_magnitude_picture.py IN OUT.bmp RUNS    prints the fastest run in ms"""
 import sys
 import time
 

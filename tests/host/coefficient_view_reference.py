@@ -1,6 +1,6 @@
 """numpy's spectrum of a picture against the host's --spectrum-data of every part.
 
-  spectrum_parts_reference.py PICTURE DATA.nrrd PART   exits 1 when they differ
+  coefficient_view_reference.py PICTURE DATA.nrrd PART   exits 1 when they differ
 
 A colour picture's first channel is compared (the host's layer 1 of a grey bitmap).
 

@@ -1,4 +1,4 @@
-#include "pipeline/spectrum_mask.h"
+#include "pipeline/painted_mask.h"
 
 #include <algorithm>
 #include <cstdlib>
