@@ -2,9 +2,9 @@
 
 #include "formats/nifti_io.h"
 #include "formats/volume_io.h"
-#include "library/host_lattice.h"
 #include "library/transform_sizes.h"
 #include "pipeline/memory_budget.h"
+#include "pipeline/volume_series.h"
 
 namespace cli {
 
@@ -29,22 +29,9 @@ bool RunNiftiVolumePipeline(const LibrarySession& session, const VolumeJob& job,
   if (!CheckVolumeMemory(job.memoryLimit, peak, job.input, error) || !volume.Read(error)) return false;
   times->Stop("read");
 
-  // A series is filtered volume by volume, each on the grid of one volume.
-  const auto count = static_cast<size_t>(volume.sizes()[0] * volume.sizes()[1] * volume.sizes()[2]);
-  for (int64_t t = 0; t < volume.volumes(); ++t) {
-    float* samples = volume.samples().data() + static_cast<size_t>(t) * count;
-    OwnedSet restored;
-    {
-      float* layers[VX_LAYER_SLOTS] = {samples, nullptr, nullptr, nullptr};
-      HostLattice lattice(volume.sizes(), volume.scales(), 0, layers);
-      if (!RunFrequencyChain(session, &lattice.set, settings, job.spectra, job.input, &restored, times, error))
-        return false;
-    }
-    if (!TakeFloatLayer(restored, 0, volume.sizes(), samples, error)) {
-      *error = job.input + ": " + *error;
-      return false;
-    }
-  }
+  if (!FilterVolumeSeries(session, volume.sizes(), volume.scales(), volume.volumes(), volume.samples().data(), settings,
+                          job.spectra, job.input, times, error))
+    return false;
 
   times->Start();
   if (!volume.Write(job.output, job.offset, error)) return false;
